@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Builds Lumarek and starts it from data/, where its pictures and sound are.
+set -euo pipefail
+ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+. "$ROOT/tools/deps.sh"
+need_packages "${BUILD_PACKAGES[@]}"
+configure_and_build "$ROOT/build"
+cd "$ROOT/data"
+exec "$ROOT/build/src/lumarek"

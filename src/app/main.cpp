@@ -1,0 +1,13 @@
+#include "ui/lumarek.h"
+#include "ui/lumarek_application.h"
+#include "ui/lumarek_help.h"
+
+int main(int argc, char** argv)
+{
+    LumarekApplication application(argc, argv);
+    TForm1 Form1;
+    TForm2 Form2;
+    Form1.SetAboutWindow(&Form2);
+    Form1.show();
+    return application.exec();
+}

@@ -1,0 +1,136 @@
+#include "audio_out.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <stdexcept>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+namespace lumarek {
+
+namespace {
+
+constexpr int StartChannel = 0;
+constexpr int SampleRate = 44100;
+constexpr int BufferFrames = 512;
+
+void MixBeeps(void* mixer, Uint8* stream, int bytes)
+{
+    auto* beeps = static_cast<BeepMixer*>(mixer);
+    const int frames = bytes / int(sizeof(std::int16_t)) / beeps->Channels();
+    beeps->Render(reinterpret_cast<std::int16_t*>(stream), frames);
+}
+
+// The loudest sample of the loaded sound, 0..1, in the device's S16 format.
+float PeakOf(const Mix_Chunk& chunk)
+{
+    const auto* samples = reinterpret_cast<const std::int16_t*>(chunk.abuf);
+    const std::size_t count = chunk.alen / sizeof(std::int16_t);
+    int peak = 0;
+    for (std::size_t i = 0; i < count; ++i)
+        peak = std::max(peak, std::abs(int(samples[i])));
+    return float(peak) / 32768.0f;
+}
+
+std::runtime_error SdlError()
+{
+    return std::runtime_error(Mix_GetError());
+}
+
+} // namespace
+
+AudioOut::~AudioOut()
+{
+    if (!deviceOpen_)
+        return;
+    Mix_HookMusic(nullptr, nullptr);
+    Mix_HaltChannel(-1);
+    if (startSound_)
+        Mix_FreeChunk(startSound_);
+    Mix_CloseAudio();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void AudioOut::OpenDevice()
+{
+    if (deviceOpen_)
+        return;
+    SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Lumarek");
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+        throw SdlError();
+    if (Mix_OpenAudio(SampleRate, AUDIO_S16SYS, 2, BufferFrames) != 0) {
+        const std::runtime_error error = SdlError();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        throw error;
+    }
+    deviceOpen_ = true;
+    Mix_AllocateChannels(1);
+    Mix_ReserveChannels(1);
+    int frequency = 0, channels = 0;
+    Uint16 format = 0;
+    Mix_QuerySpec(&frequency, &format, &channels);
+    beeps_ = std::make_unique<BeepMixer>(frequency, channels);
+    Mix_HookMusic(MixBeeps, beeps_.get());
+}
+
+void AudioOut::Open(const std::string& soundFile)
+{
+    OpenDevice();
+    // Opening the file ourselves keeps SDL's own "Couldn't open" text.
+    SDL_RWops* file = SDL_RWFromFile(soundFile.c_str(), "rb");
+    if (!file)
+        throw std::runtime_error(SDL_GetError());
+    Mix_Chunk* chunk = Mix_LoadWAV_RW(file, 1);
+    if (!chunk)
+        throw SdlError();
+    if (chunk->alen == 0) {
+        Mix_FreeChunk(chunk);
+        throw std::runtime_error("The sound " + soundFile + " holds no samples");
+    }
+    // Half of full scale is the start sound's, the other half the beeps'.
+    const float peak = PeakOf(*chunk);
+    if (peak > 0)
+        Mix_VolumeChunk(chunk, std::clamp(int(MIX_MAX_VOLUME * (1.0f - BeepMixer::Budget) / peak), 1, MIX_MAX_VOLUME));
+    startSound_ = chunk;
+}
+
+void AudioOut::PlayStartSound()
+{
+    if (!startSound_ || StartSoundPlaying())
+        return;
+    if (Mix_PlayChannel(StartChannel, startSound_, 0) < 0)
+        throw SdlError();
+}
+
+bool AudioOut::StartSoundPlaying() const
+{
+    return startSound_ && Mix_Playing(StartChannel) != 0;
+}
+
+void AudioOut::SimpleBeep()
+{
+#ifdef _WIN32
+    MessageBeep(0xFFFFFFFF);
+#else
+    if (beeps_)
+        beeps_->Trigger(Beep::Simple);
+#endif
+}
+
+void AudioOut::DefaultBeep()
+{
+#ifdef _WIN32
+    MessageBeep(MB_OK);
+#else
+    if (beeps_)
+        beeps_->Trigger(Beep::Default);
+#endif
+}
+
+} // namespace lumarek

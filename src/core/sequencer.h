@@ -1,0 +1,45 @@
+#pragma once
+
+#include "release_draw.h"
+#include "tick.h"
+#include "window_ops.h"
+
+namespace lumarek {
+
+// The countdown: on each 500 ms tick it blinks the LED, shows the counter and
+// beeps, lights the lamps at their ticks and, on the release tick, plays the
+// start sound and darkens them all. It knows the window only as WindowOps.
+class Sequencer {
+public:
+    Sequencer(WindowOps& window, DigitSource drawDigit);
+
+    TickNumber ImpulseCount = 0;
+    TickNumber Time1 = 0;
+    TickNumber Time2 = 0;
+    TickNumber Time3 = 0;
+    TickNumber Time4 = 0;
+    TickNumber Time5 = 0;
+    TickNumber ReleaseTime = 0;
+    TickNumber LightDelay = 0;
+    bool Running = false;
+
+    void AllLightsOff();
+    void CalcLightTimes();
+    void StartCounting();
+    void StopCounting();
+    // Halts or resumes a running countdown; with none running it does nothing,
+    // so that the timer never runs without a countdown to end it.
+    void PauseCounting();
+
+    void StartStop();
+    void Paused();
+    void Tick();
+
+    TickNumber LampTime(int lamp) const; // lamp 1..5
+
+private:
+    WindowOps& window_;
+    DigitSource drawDigit_;
+};
+
+} // namespace lumarek

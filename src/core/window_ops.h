@@ -1,0 +1,30 @@
+#pragma once
+
+#include "tick.h"
+
+#include <string>
+
+namespace lumarek {
+
+enum class LampPicture { Unlit, Lit };
+
+// Everything the countdown does to the window. The main window binds these to
+// its controls, the tests to a recorder.
+class WindowOps {
+public:
+    virtual ~WindowOps() = default;
+
+    virtual void ShowLampPicture(int lamp, LampPicture picture) = 0; // lamp 1..5
+    virtual Colour LedColour() const = 0;
+    virtual void SetLedColour(Colour colour) = 0;
+    virtual void SetCounterText(const std::string& text) = 0;
+    virtual void SimpleBeep() = 0;
+    virtual void DefaultBeep() = 0;
+    virtual void PlayStartSound() = 0;
+    virtual void SetStartStopCaption(const std::string& caption) = 0;
+    virtual bool TimerEnabled() const = 0;
+    // Setting the state it already has must change nothing; enabling starts a fresh interval.
+    virtual void SetTimerEnabled(bool enabled) = 0;
+};
+
+} // namespace lumarek

@@ -1,0 +1,28 @@
+#include "picture_file.h"
+
+#include "core/bitmap_check.h"
+
+#include <QFile>
+
+#include <stdexcept>
+
+namespace {
+constexpr qint64 MaxFileBytes = 160 * 1024 * 1024; // beyond what a valid lamp picture can need
+}
+
+QImage LoadBitmapFile(const QString& fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error("Cannot open file " + fileName.toStdString());
+    const std::runtime_error invalid("Bitmap image is not valid");
+    if (file.size() > MaxFileBytes)
+        throw invalid;
+    const QByteArray bytes = file.readAll();
+    if (!lumarek::BitmapIsComplete(reinterpret_cast<const unsigned char*>(bytes.constData()), std::size_t(bytes.size())))
+        throw invalid;
+    QImage picture;
+    if (!picture.loadFromData(bytes, "BMP"))
+        throw invalid;
+    return picture;
+}

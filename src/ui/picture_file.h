@@ -1,0 +1,8 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+// Loads a BMP whole; throws std::runtime_error with "Cannot open file <name>"
+// or "Bitmap image is not valid".
+QImage LoadBitmapFile(const QString& fileName);

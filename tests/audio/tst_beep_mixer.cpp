@@ -1,0 +1,117 @@
+#include "audio/beep_mixer.h"
+
+#include <QTest>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+using namespace lumarek;
+
+namespace {
+
+constexpr int Rate = 44100;
+
+// Frequency from the zero crossings of the loudest half of the wave.
+double Pitch(const std::vector<float>& wave)
+{
+    int crossings = 0;
+    const std::size_t end = wave.size() / 2;
+    for (std::size_t i = 1; i < end; ++i)
+        if ((wave[i - 1] < 0) != (wave[i] < 0))
+            ++crossings;
+    return crossings / 2.0 / (double(end) / Rate);
+}
+
+std::vector<std::int16_t> Render(BeepMixer& mixer, int frames)
+{
+    std::vector<std::int16_t> out(std::size_t(frames) * std::size_t(mixer.Channels()), 12345);
+    mixer.Render(out.data(), frames);
+    return out;
+}
+
+int Peak(const std::vector<std::int16_t>& samples)
+{
+    int peak = 0;
+    for (auto s : samples)
+        peak = std::max(peak, std::abs(int(s)));
+    return peak;
+}
+
+} // namespace
+
+class TestBeepMixer : public QObject {
+    Q_OBJECT
+private slots:
+    void beepsAreShortCleanAndDistinct()
+    {
+        const auto simple = SimpleBeepWave(Rate);
+        const auto chime = DefaultBeepWave(Rate);
+        for (const auto* wave : {&simple, &chime}) {
+            QVERIFY(!wave->empty());
+            QVERIFY2(wave->size() < Rate / 4, "a beep must be over well before the next tick");
+            QVERIFY(std::abs(wave->front()) < 0.01f && std::abs(wave->back()) < 0.01f); // no clicks
+            float peak = 0;
+            for (float v : *wave)
+                peak = std::max(peak, std::abs(v));
+            QCOMPARE(peak, 1.0f);
+        }
+        const double simplePitch = Pitch(simple), chimePitch = Pitch(chime);
+        QVERIFY2(simplePitch > 800 && simplePitch < 960, qPrintable(QString::number(simplePitch)));
+        QVERIFY2(chimePitch > 1.3 * simplePitch, qPrintable(QString::number(chimePitch)));
+        QVERIFY(chime.size() > 2 * simple.size());
+    }
+
+    void triggeredBeepPlaysFromTheNextBufferThenSilence()
+    {
+        BeepMixer mixer(Rate, 2);
+        QCOMPARE(Peak(Render(mixer, 512)), 0); // overwrites what the buffer held
+        mixer.Trigger(Beep::Simple);
+        const auto first = Render(mixer, 512);
+        QVERIFY(Peak(first) > 0.2 * 32767);
+        for (std::size_t i = 0; i < first.size(); i += 2)
+            QCOMPARE(first[i], first[i + 1]); // both channels alike
+        Render(mixer, Rate / 10);
+        QCOMPARE(Peak(Render(mixer, 512)), 0);
+    }
+
+    void beepsOnOneTickNeverClip_data()
+    {
+        QTest::addColumn<int>("simple");
+        QTest::addColumn<int>("lamps");
+        QTest::newRow("plain tick") << 1 << 0;
+        QTest::newRow("lamp tick") << 1 << 1;
+        QTest::newRow("two lamps") << 1 << 2;
+        QTest::newRow("five lamps at once") << 1 << 5;
+        QTest::newRow("sixteen voices") << 6 << 10;
+    }
+    void beepsOnOneTickNeverClip()
+    {
+        QFETCH(int, simple);
+        QFETCH(int, lamps);
+        BeepMixer mixer(Rate, 2);
+        for (int i = 0; i < simple; ++i)
+            mixer.Trigger(Beep::Simple);
+        for (int i = 0; i < lamps; ++i)
+            mixer.Trigger(Beep::Default);
+        const int peak = Peak(Render(mixer, Rate / 2));
+        QVERIFY2(peak <= int(BeepMixer::Budget * 32767) + 1, qPrintable(QString::number(peak)));
+        QVERIFY(peak > 0.2 * 32767);
+    }
+
+    void beepsSplitAcrossBuffersStayWithinBudget()
+    {
+        BeepMixer mixer(Rate, 1);
+        mixer.Trigger(Beep::Simple);
+        mixer.Trigger(Beep::Default);
+        std::vector<std::int16_t> all = Render(mixer, 64);
+        for (int i = 0; i < 4; ++i)
+            mixer.Trigger(Beep::Default);
+        auto rest = Render(mixer, Rate / 2);
+        all.insert(all.end(), rest.begin(), rest.end());
+        QVERIFY(Peak(all) <= int(BeepMixer::Budget * 32767) + 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestBeepMixer)
+#include "tst_beep_mixer.moc"
