@@ -7,10 +7,10 @@
 
 #include "core/delay_number.h"
 
+#include <QApplication>
 #include <QFocusEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
-#include <QScreen>
 #include <QTimer>
 
 #include <stdexcept>
@@ -62,18 +62,17 @@ TForm1::TForm1(DigitSource drawDigit, QWidget* parent)
     connect(ui->StartStopButton, &QPushButton::clicked, this, &TForm1::StartStop);
     connect(ui->PausaButton, &QPushButton::clicked, this, &TForm1::Paused);
     connect(ui->Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
-    for (QObject* control : {static_cast<QObject*>(ui->StartStopButton), static_cast<QObject*>(ui->PausaButton),
-                             static_cast<QObject*>(ui->Button1), static_cast<QObject*>(ui->LightDelayEdit),
-                             static_cast<QObject*>(ui->Time1Edit)})
+    for (QWidget* control : FilteredControls())
         control->installEventFilter(this);
 
     NactiObrazky();
-    CentreOnScreen();
     ui->StartStopButton->setFocus();
 }
 
 TForm1::~TForm1()
 {
+    for (QWidget* control : FilteredControls())
+        control->removeEventFilter(this);
     timer_->stop();
     ZrusObrazky();
 }
@@ -113,14 +112,14 @@ void TForm1::ZrusObrazky()
     LitBitmap = QImage();
 }
 
-void TForm1::CentreOnScreen()
+void TForm1::showEvent(QShowEvent* event)
 {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    QRect frame(QPoint(0, 0), size());
-    frame.moveCenter(screen->availableGeometry().center());
-    move(frame.topLeft());
+    // Centred once, when the frame around the window is known.
+    if (!centred_) {
+        centred_ = true;
+        CentreOnScreen(*this);
+    }
+    QWidget::showEvent(event);
 }
 
 void TForm1::StartStop() { countdown_.StartStop(); }
@@ -157,6 +156,11 @@ void TForm1::SetTime1Key(int& key, Qt::KeyboardModifiers)
 {
     if (IsEnter(key))
         ui->StartStopButton->setFocus(Qt::OtherFocusReason);
+}
+
+std::array<QWidget*, 5> TForm1::FilteredControls() const
+{
+    return {ui->StartStopButton, ui->PausaButton, ui->Button1, ui->LightDelayEdit, ui->Time1Edit};
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
@@ -198,11 +202,17 @@ bool TForm1::FieldEvent(QObject* field, QEvent* event)
         enteredField_ = field;
         return false;
     case QEvent::FocusOut: {
+        // Qt has already given the focus to its new owner; a window being
+        // hidden or closed has none of its own.
+        const QWidget* next = QApplication::focusWidget();
+        if (!next || next == field || !isAncestorOf(next)
+            || !MovesWithinWindow(static_cast<QFocusEvent*>(event)->reason()))
+            return false; // the field is still the one the user is in
         // Qt also sends FocusOut to a field that was only passed through on
         // the way, and that field was never entered.
         const bool wasEntered = enteredField_ == field;
         enteredField_ = nullptr;
-        if (wasEntered && MovesWithinWindow(static_cast<QFocusEvent*>(event)->reason())) {
+        if (wasEntered) {
             if (field == ui->LightDelayEdit)
                 SetLightDelay();
             else

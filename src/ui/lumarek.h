@@ -15,6 +15,7 @@
 #include <QImage>
 #include <QWidget>
 
+#include <array>
 #include <memory>
 
 class LampBox;
@@ -52,14 +53,15 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void NactiObrazky();
     void ZrusObrazky();
-    void CentreOnScreen();
     bool ButtonEvent(QObject* button, QEvent* event);
     bool FieldEvent(QObject* field, QEvent* event);
     LampBox* Lamp(int lamp) const;
+    std::array<QWidget*, 5> FilteredControls() const;
 
     // WindowOps
     void ShowLampPicture(int lamp, lumarek::LampPicture picture) override;
@@ -81,4 +83,5 @@ private:
     lumarek::Sequencer countdown_;
     TForm2* about_ = nullptr;
     QObject* enteredField_ = nullptr; // the field that had the focus last
+    bool centred_ = false;
 };

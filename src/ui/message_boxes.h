@@ -7,6 +7,9 @@ class QWidget;
 // The application's title: the caption of every box and the task bar's name.
 inline const QString ApplicationTitle = QStringLiteral("Lumarek");
 
+// Centres a window's frame on the primary screen.
+void CentreOnScreen(QWidget& window);
+
 // Error texts end in a full stop unless their last character sorts before it.
 QString WithFullStop(const QString& text);
 
