@@ -62,6 +62,9 @@ void AudioOut::OpenDevice()
     if (deviceOpen_)
         return;
     SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Lumarek");
+    // SDL would turn SIGINT and SIGTERM into events that nobody reads, and
+    // the program could then no longer be ended by the system.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
         throw SdlError();
     if (Mix_OpenAudio(SampleRate, AUDIO_S16SYS, 2, BufferFrames) != 0) {

@@ -1,0 +1,31 @@
+#include <QProcess>
+#include <QTest>
+
+#include <csignal>
+
+// The program itself, as the system starts and ends it.
+class TestProgram : public QObject {
+    Q_OBJECT
+private slots:
+    void endsOnTerminateOrInterrupt_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGTERM") << SIGTERM;
+        QTest::newRow("SIGINT") << SIGINT;
+    }
+    void endsOnTerminateOrInterrupt()
+    {
+        QFETCH(int, signal);
+        QProcess program;
+        program.setWorkingDirectory(qEnvironmentVariable("LUMAREK_DATA"));
+        program.start(qEnvironmentVariable("LUMAREK_PROGRAM"), {});
+        QVERIFY(program.waitForStarted());
+        QVERIFY(!program.waitForFinished(1000)); // opened and running
+        ::kill(pid_t(program.processId()), signal);
+        QVERIFY2(program.waitForFinished(3000), "still running after the signal");
+        QCOMPARE(program.exitStatus(), QProcess::CrashExit); // ended by the signal, as any program is
+    }
+};
+
+QTEST_GUILESS_MAIN(TestProgram)
+#include "tst_program.moc"
