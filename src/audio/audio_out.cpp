@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <stdexcept>
+#include <utility>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -18,13 +19,12 @@ namespace {
 
 constexpr int StartChannel = 0;
 constexpr int SampleRate = 44100;
-constexpr int BufferFrames = 512;
 
 void MixBeeps(void* mixer, Uint8* stream, int bytes)
 {
     auto* beeps = static_cast<BeepMixer*>(mixer);
     const int frames = bytes / int(sizeof(std::int16_t)) / beeps->Channels();
-    beeps->Render(reinterpret_cast<std::int16_t*>(stream), frames);
+    beeps->Render(reinterpret_cast<std::int16_t*>(stream), frames, SteadyNow());
 }
 
 // The loudest sample of the loaded sound, 0..1, in the device's S16 format.
@@ -47,6 +47,8 @@ std::runtime_error SdlError()
 
 AudioOut::~AudioOut()
 {
+    if (opening_.joinable())
+        opening_.join();
     if (!deviceOpen_)
         return;
     Mix_HookMusic(nullptr, nullptr);
@@ -78,13 +80,41 @@ void AudioOut::OpenDevice()
     int frequency = 0, channels = 0;
     Uint16 format = 0;
     Mix_QuerySpec(&frequency, &format, &channels);
-    beeps_ = std::make_unique<BeepMixer>(frequency, channels);
+    beeps_ = std::make_unique<BeepMixer>(frequency, channels, BeepLead);
+    beeps_->observer.store(observer_.load());
     Mix_HookMusic(MixBeeps, beeps_.get());
 }
 
 void AudioOut::Open(const std::string& soundFile)
 {
-    OpenDevice();
+    BeginOpen(soundFile);
+    FinishOpen();
+}
+
+void AudioOut::BeginOpen(const std::string& soundFile)
+{
+    if (opening_.joinable())
+        opening_.join();
+    opening_ = std::thread([this, soundFile] {
+        try {
+            OpenDevice();
+            LoadStartSound(soundFile);
+        } catch (...) {
+            openError_ = std::current_exception();
+        }
+    });
+}
+
+void AudioOut::FinishOpen()
+{
+    if (opening_.joinable())
+        opening_.join();
+    if (openError_)
+        std::rethrow_exception(std::exchange(openError_, nullptr));
+}
+
+void AudioOut::LoadStartSound(const std::string& soundFile)
+{
     // Opening the file ourselves keeps SDL's own "Couldn't open" text.
     SDL_RWops* file = SDL_RWFromFile(soundFile.c_str(), "rb");
     if (!file)
@@ -107,8 +137,30 @@ void AudioOut::PlayStartSound()
 {
     if (!startSound_ || StartSoundPlaying())
         return;
+    if (observer_.load()) {
+        // The mixer drops a channel's effects when its sound ends.
+        startReported_.store(false);
+        Mix_RegisterEffect(StartChannel, StartSoundMixed, nullptr, this);
+    }
     if (Mix_PlayChannel(StartChannel, startSound_, 0) < 0)
         throw SdlError();
+}
+
+void AudioOut::StartSoundMixed(int, void*, int, void* self)
+{
+    // Called for every buffer the sound is in; only the first one counts.
+    auto* audio = static_cast<AudioOut*>(self);
+    if (audio->startReported_.exchange(true))
+        return;
+    if (MixObserver* observer = audio->observer_.load())
+        observer->StartSoundStarted(SteadyNow());
+}
+
+void AudioOut::SetMixObserver(MixObserver* observer)
+{
+    observer_.store(observer);
+    if (beeps_)
+        beeps_->observer.store(observer);
 }
 
 bool AudioOut::StartSoundPlaying() const
@@ -116,23 +168,25 @@ bool AudioOut::StartSoundPlaying() const
     return startSound_ && Mix_Playing(StartChannel) != 0;
 }
 
-void AudioOut::SimpleBeep()
+void AudioOut::SimpleBeep(BeepTime at)
 {
 #ifdef _WIN32
+    (void)at;
     MessageBeep(0xFFFFFFFF);
 #else
     if (beeps_)
-        beeps_->Trigger(Beep::Simple);
+        beeps_->Schedule(Beep::Simple, at);
 #endif
 }
 
-void AudioOut::DefaultBeep()
+void AudioOut::DefaultBeep(BeepTime at)
 {
 #ifdef _WIN32
+    (void)at;
     MessageBeep(MB_OK);
 #else
     if (beeps_)
-        beeps_->Trigger(Beep::Default);
+        beeps_->Schedule(Beep::Default, at);
 #endif
 }
 

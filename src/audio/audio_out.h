@@ -2,8 +2,11 @@
 
 #include "beep_mixer.h"
 
+#include <atomic>
+#include <exception>
 #include <memory>
 #include <string>
+#include <thread>
 
 struct Mix_Chunk;
 
@@ -22,6 +25,11 @@ public:
     // sound library's text. Beeps work once the device is open, even if the
     // file was refused.
     void Open(const std::string& soundFile);
+    // The same in two halves: opening a sound server's connection takes longer
+    // than building the window, so it runs on a thread meanwhile. Finish
+    // waits for it and throws what Open would have thrown.
+    void BeginOpen(const std::string& soundFile);
+    void FinishOpen();
     bool SoundOpen() const { return startSound_ != nullptr; }
 
     // Starts the sound without waiting; one that is still playing plays on.
@@ -29,15 +37,28 @@ public:
     void PlayStartSound();
     bool StartSoundPlaying() const;
 
-    void SimpleBeep();
-    void DefaultBeep();
+    void SimpleBeep(BeepTime at);
+    void DefaultBeep(BeepTime at);
+
+    // Frames a buffer holds, and how long after its tick a beep is heard.
+    static constexpr int BufferFrames = 256;
+    static constexpr Nanos BeepLead = 12'000'000;
+
+    // For measuring: told on the audio thread when sounds start in the mix.
+    void SetMixObserver(MixObserver* observer);
 
 private:
     void OpenDevice();
+    void LoadStartSound(const std::string& soundFile);
+    static void StartSoundMixed(int channel, void* stream, int bytes, void* self);
 
+    std::thread opening_;
+    std::exception_ptr openError_;
     bool deviceOpen_ = false;
     std::unique_ptr<BeepMixer> beeps_;
     Mix_Chunk* startSound_ = nullptr;
+    std::atomic<MixObserver*> observer_{nullptr};
+    std::atomic<bool> startReported_{false};
 };
 
 } // namespace lumarek

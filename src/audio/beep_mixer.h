@@ -1,14 +1,35 @@
 #pragma once
 
+#include "core/beat_clock.h"
+
 #include <array>
-#include <atomic>
 #include <cstddef>
+#include <climits>
 #include <cstdint>
+#include <atomic>
+#include <mutex>
 #include <vector>
 
 namespace lumarek {
 
 enum class Beep { Simple, Default };
+
+// A beep's place in time: `offset` after the start of a beat. Beeps of one
+// beat are laid at exact sample distances, so the beat is heard as steady as
+// it is counted, whatever the timer's and the audio buffers' jitter.
+struct BeepTime {
+    Nanos beatStart = 0;
+    Nanos offset = 0;
+};
+
+// Told, on the audio thread, when a sound's first sample is mixed: `frame`
+// samples into the buffer that was asked for at `callbackTime`. For measuring.
+class MixObserver {
+public:
+    virtual ~MixObserver() = default;
+    virtual void BeepStarted(Beep kind, Nanos callbackTime, int frame) = 0;
+    virtual void StartSoundStarted(Nanos callbackTime) = 0;
+};
 
 // Our own two beeps, mixed on the audio thread. All beeps together never
 // exceed Budget, which leaves the other half of full scale to the start sound,
@@ -18,32 +39,55 @@ public:
     static constexpr float Budget = 0.5f;
     static constexpr float VoicePeak = 0.25f; // two beeps at once still fit at full level
 
-    BeepMixer(int sampleRate, int channels);
+    // lead: how long after its time a beep is heard; it covers a late tick
+    // and the wait for the next buffer.
+    BeepMixer(int sampleRate, int channels, Nanos lead);
 
-    // Any thread; the beep starts with the next buffer that Render fills.
+    // Any thread. Without a time, the beep starts with the next buffer.
     void Trigger(Beep kind);
-    // Audio thread: overwrites frames * channels samples.
-    void Render(std::int16_t* out, int frames);
+    void Schedule(Beep kind, BeepTime at);
+
+    // Audio thread: overwrites frames * channels samples; `now` is when this
+    // buffer was asked for.
+    void Render(std::int16_t* out, int frames, Nanos now);
+
+    std::atomic<MixObserver*> observer{nullptr};
 
     const std::vector<float>& Waveform(Beep kind) const;
     int SampleRate() const { return sampleRate_; }
     int Channels() const { return channels_; }
 
 private:
+    struct Request {
+        Beep kind;
+        bool scheduled;
+        BeepTime at;
+    };
     struct Voice {
-        const std::vector<float>* wave;
+        Beep kind;
+        std::int64_t startFrame;
         std::size_t position;
         float gain;
     };
-    void StartPendingVoices();
+    void StartRequestedVoices(Nanos now);
+    std::int64_t FrameOf(const Request& request, Nanos now);
+    float FreeBudgetAt(std::int64_t frame, std::size_t length) const;
 
     int sampleRate_;
     int channels_;
+    Nanos lead_;
     std::vector<float> simple_;
     std::vector<float> default_;
-    std::atomic<unsigned> pendingSimple_{0};
-    std::atomic<unsigned> pendingDefault_{0};
-    std::array<Voice, 16> voices_{};
+
+    std::mutex requestsLock_;
+    std::vector<Request> requests_;
+    std::vector<Request> taken_; // audio thread only from here on
+
+    std::int64_t framesDone_ = 0;
+    Nanos anchorBeat_ = -1;
+    std::int64_t anchorFrame_ = 0;
+    std::int64_t aheadOfClock_ = INT64_MIN; // frames mixed minus frames the clock has seen pass
+    std::array<Voice, 32> voices_{};
     std::size_t activeVoices_ = 0;
 };
 

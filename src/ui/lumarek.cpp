@@ -49,6 +49,7 @@ TForm1::TForm1(DigitSource drawDigit, QWidget* parent)
     : QWidget(parent), ui(std::make_unique<Ui::TForm1>()), timer_(new QTimer(this)),
       countdown_(*this, std::move(drawDigit))
 {
+    mediaPlayer_.BeginOpen("start.wav"); // while the controls are built
     ui->setupUi(this);
     // Labels grow to their text, as the font here may be wider than the one
     // the layout was drawn with.
@@ -95,7 +96,7 @@ void TForm1::NactiObrazky()
     };
     attempt([this] { UnlitBitmap = LoadBitmapFile(QStringLiteral("nesviti.bmp")); });
     attempt([this] { LitBitmap = LoadBitmapFile(QStringLiteral("sviti.bmp")); });
-    attempt([this] { mediaPlayer_.Open("start.wav"); });
+    attempt([this] { mediaPlayer_.FinishOpen(); });
     SetLedColour(BrightYellow);
     countdown_.AllLightsOff();
     countdown_.LightDelay = 2;
@@ -124,7 +125,11 @@ void TForm1::showEvent(QShowEvent* event)
 
 void TForm1::StartStop() { countdown_.StartStop(); }
 void TForm1::Paused() { countdown_.Paused(); }
-void TForm1::Tick() { countdown_.Tick(); }
+void TForm1::Tick()
+{
+    tickArrived_ = SteadyNow();
+    countdown_.Tick();
+}
 
 void TForm1::Button1Click()
 {
@@ -254,8 +259,13 @@ void TForm1::SetCounterText(const std::string& text)
     ui->Label1->adjustSize();
 }
 
-void TForm1::SimpleBeep() { mediaPlayer_.SimpleBeep(); }
-void TForm1::DefaultBeep() { mediaPlayer_.DefaultBeep(); }
+BeepTime TForm1::CurrentTickTime() const
+{
+    return {beat_.BeatStart(), beat_.TickOffset(tickArrived_)};
+}
+
+void TForm1::SimpleBeep() { mediaPlayer_.SimpleBeep(CurrentTickTime()); }
+void TForm1::DefaultBeep() { mediaPlayer_.DefaultBeep(CurrentTickTime()); }
 void TForm1::PlayStartSound() { mediaPlayer_.PlayStartSound(); }
 
 void TForm1::SetStartStopCaption(const std::string& caption)
@@ -269,8 +279,9 @@ void TForm1::SetTimerEnabled(bool enabled)
 {
     if (enabled == timer_->isActive())
         return;
-    if (enabled)
+    if (enabled) {
         timer_->start();
-    else
+        beat_.Start(SteadyNow());
+    } else
         timer_->stop();
 }

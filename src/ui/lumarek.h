@@ -9,6 +9,7 @@
 // LumarekApplication shows them.
 
 #include "audio/audio_out.h"
+#include "core/beat_clock.h"
 #include "core/sequencer.h"
 #include "core/window_ops.h"
 
@@ -62,6 +63,7 @@ private:
     bool FieldEvent(QObject* field, QEvent* event);
     LampBox* Lamp(int lamp) const;
     std::array<QWidget*, 5> FilteredControls() const;
+    lumarek::BeepTime CurrentTickTime() const;
 
     // WindowOps
     void ShowLampPicture(int lamp, lumarek::LampPicture picture) override;
@@ -80,6 +82,8 @@ private:
     lumarek::AudioOut mediaPlayer_;
     QImage UnlitBitmap;
     QImage LitBitmap;
+    lumarek::BeatClock beat_;
+    lumarek::Nanos tickArrived_ = 0;
     lumarek::Sequencer countdown_;
     TForm2* about_ = nullptr;
     QObject* enteredField_ = nullptr; // the field that had the focus last

@@ -107,9 +107,10 @@ private slots:
         {
             AudioOut audio;
             audio.Open(DataFile("start.wav").toStdString());
-            audio.SimpleBeep();
+            const BeepTime now{SteadyNow() - TickInterval, TickInterval};
+            audio.SimpleBeep(now);
             for (int i = 0; i < 5; ++i)
-                audio.DefaultBeep();
+                audio.DefaultBeep(now);
             audio.PlayStartSound();
             QTest::qWait(600);
         }
@@ -148,7 +149,7 @@ private slots:
             QCOMPARE(message, text.arg(name));
         QVERIFY(!audio.SoundOpen());
         audio.PlayStartSound(); // silently nothing
-        audio.SimpleBeep();     // the device itself is open
+        audio.SimpleBeep({SteadyNow(), TickInterval}); // the device itself is open
     }
 };
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <vector>
 
 using namespace lumarek;
@@ -23,12 +24,16 @@ double Pitch(const std::vector<float>& wave)
     return crossings / 2.0 / (double(end) / Rate);
 }
 
-std::vector<std::int16_t> Render(BeepMixer& mixer, int frames)
+constexpr Nanos Lead = 12'000'000;
+
+std::vector<std::int16_t> Render(BeepMixer& mixer, int frames, Nanos now = 0)
 {
     std::vector<std::int16_t> out(std::size_t(frames) * std::size_t(mixer.Channels()), 12345);
-    mixer.Render(out.data(), frames);
+    mixer.Render(out.data(), frames, now);
     return out;
 }
+
+
 
 int Peak(const std::vector<std::int16_t>& samples)
 {
@@ -64,7 +69,7 @@ private slots:
 
     void triggeredBeepPlaysFromTheNextBufferThenSilence()
     {
-        BeepMixer mixer(Rate, 2);
+        BeepMixer mixer(Rate, 2, Lead);
         QCOMPARE(Peak(Render(mixer, 512)), 0); // overwrites what the buffer held
         mixer.Trigger(Beep::Simple);
         const auto first = Render(mixer, 512);
@@ -89,7 +94,7 @@ private slots:
     {
         QFETCH(int, simple);
         QFETCH(int, lamps);
-        BeepMixer mixer(Rate, 2);
+        BeepMixer mixer(Rate, 2, Lead);
         for (int i = 0; i < simple; ++i)
             mixer.Trigger(Beep::Simple);
         for (int i = 0; i < lamps; ++i)
@@ -99,9 +104,73 @@ private slots:
         QVERIFY(peak > 0.2 * 32767);
     }
 
+    void beatIsLaidAtExactSampleDistances()
+    {
+        // Buffers asked for four at a time, as a sound server does, with up
+        // to 1 ms of jitter, and ticks arriving up to 4 ms late: the beeps
+        // still lie exactly 22050 samples apart.
+        BeepMixer mixer(Rate, 1, Lead);
+        struct Starts : MixObserver {
+            std::map<Nanos, std::int64_t> bufferAt; // callback time -> first frame
+            std::vector<std::int64_t> simple;
+            void BeepStarted(Beep kind, Nanos callbackTime, int frame) override
+            {
+                if (kind == Beep::Simple)
+                    simple.push_back(bufferAt.at(callbackTime) + frame);
+            }
+            void StartSoundStarted(Nanos) override {}
+        } starts;
+        mixer.observer = &starts;
+        const int buffer = 256;
+        const Nanos beatStart = 1'000'000'000;
+        std::uint32_t noise = 12345;
+        const auto jitter = [&](Nanos range) {
+            noise = noise * 1664525u + 1013904223u;
+            return Nanos(noise >> 8) % range;
+        };
+        int nextTick = 1;
+        for (std::int64_t done = 0; done < Rate * 6; done += buffer) {
+            const std::int64_t burstStart = done / (4 * buffer) * (4 * buffer);
+            const Nanos now = beatStart + burstStart * 1'000'000'000 / Rate + jitter(1'000'000);
+            const Nanos tickTime = beatStart + nextTick * TickInterval;
+            if (now >= tickTime + jitter(4'000'000)) {
+                mixer.Schedule(Beep::Simple, {beatStart, nextTick * TickInterval});
+                if (nextTick % 2 == 0)
+                    mixer.Schedule(Beep::Default, {beatStart, nextTick * TickInterval});
+                ++nextTick;
+            }
+            starts.bufferAt[now] = done;
+            Render(mixer, buffer, now);
+        }
+        const auto& onsets = starts.simple;
+        QCOMPARE(int(onsets.size()), nextTick - 1);
+        for (std::size_t i = 1; i < onsets.size(); ++i)
+            QCOMPARE(onsets[i] - onsets[i - 1], std::int64_t(Rate / 2));
+        // Heard `Lead` after its tick, plus what the bursts run ahead: the
+        // first tick is 500 ms into the beat.
+        const std::int64_t late = onsets[0] - (TickInterval + Lead) * Rate / 1'000'000'000;
+        QVERIFY2(late >= 0 && late <= 4 * buffer, qPrintable(QString::number(late)));
+    }
+
+    void beepThatIsLateOrOutsideABeatPlaysAtOnce_data()
+    {
+        QTest::addColumn<qint64>("offset");
+        QTest::newRow("tick long past") << qint64(0);
+        QTest::newRow("far ahead of the beat") << qint64(100) * TickInterval;
+    }
+    void beepThatIsLateOrOutsideABeatPlaysAtOnce()
+    {
+        QFETCH(qint64, offset);
+        BeepMixer mixer(Rate, 1, Lead);
+        Render(mixer, 256, 0);
+        mixer.Schedule(Beep::Simple, {-10 * TickInterval, offset});
+        const auto out = Render(mixer, 256, 0);
+        QVERIFY(out[1] != 0 || out[2] != 0);
+    }
+
     void beepsSplitAcrossBuffersStayWithinBudget()
     {
-        BeepMixer mixer(Rate, 1);
+        BeepMixer mixer(Rate, 1, Lead);
         mixer.Trigger(Beep::Simple);
         mixer.Trigger(Beep::Default);
         std::vector<std::int16_t> all = Render(mixer, 64);

@@ -1,0 +1,377 @@
+// Measures the start light as a racer meets it: the beat of the real window's
+// ticks, how soon the sounds reach the mixer, the beat heard in the output,
+// start-up against a bare Qt window, and what the program costs while idle.
+#include "heard_beat.h"
+#include "stats.h"
+
+#include "audio/audio_out.h"
+#include "core/beat_clock.h"
+#include "ui/lumarek.h"
+#include "ui/lumarek_application.h"
+#include "ui/lumarek_help.h"
+#include "ui_lumarek.h"
+
+#include <QCommandLineParser>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QPushButton>
+#include <QThread>
+#include <QTimer>
+
+#include <atomic>
+#include <cstdio>
+#include <mutex>
+#include <sys/resource.h>
+#include <thread>
+#include <vector>
+
+using namespace lumarek;
+
+namespace {
+
+double Ms(Nanos n) { return double(n) / 1e6; }
+
+double CpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+long PeakRssKb()
+{
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+
+// Counts timer events: on the window's own Timer they are its ticks.
+class TimerEvents : public QObject {
+public:
+    std::vector<Nanos> times;
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Timer) {
+            times.push_back(SteadyNow());
+            ++count;
+        }
+        return false;
+    }
+};
+
+class MixProbe : public MixObserver {
+public:
+    struct Start {
+        Beep kind;
+        Nanos at;
+    };
+    std::mutex lock;
+    std::vector<Start> beeps;
+    std::vector<Nanos> startSounds;
+    void BeepStarted(Beep kind, Nanos callbackTime, int) override
+    {
+        const std::lock_guard guard(lock);
+        beeps.push_back({kind, callbackTime});
+    }
+    void StartSoundStarted(Nanos callbackTime) override
+    {
+        const std::lock_guard guard(lock);
+        startSounds.push_back(callbackTime);
+    }
+};
+
+// Busy threads for a loaded run, ended by the benchmark or by their deadline.
+class CpuLoad {
+public:
+    CpuLoad(int threads, Nanos limit)
+    {
+        const Nanos deadline = SteadyNow() + limit;
+        for (int i = 0; i < threads; ++i)
+            workers_.emplace_back([this, deadline] {
+                volatile std::uint64_t x = 0;
+                while (!stop_.load(std::memory_order_relaxed) && SteadyNow() < deadline)
+                    for (int k = 0; k < 100000; ++k)
+                        x = x + k;
+            });
+    }
+    ~CpuLoad()
+    {
+        stop_ = true;
+        for (auto& w : workers_)
+            w.join();
+    }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::vector<std::thread> workers_;
+};
+
+void WaitUntil(const std::function<bool()>& done, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    QTimer wake; // so that the wait notices the time limit
+    wake.start(100);
+    while (!done() && clock.elapsed() < timeoutMs)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+struct Row {
+    QString name;
+    Summary s;
+    QString unit;
+    QString target;
+};
+
+struct Report {
+    std::vector<Row> rows;
+    QJsonObject json;
+    void Add(const QString& name, const Summary& s, const QString& unit, const QString& target = {})
+    {
+        rows.push_back({name, s, unit, target});
+        json[name] = QJsonObject{{"min", s.min}, {"median", s.median}, {"p99", s.p99}, {"max", s.max},
+                                 {"count", s.count}, {"unit", unit}};
+    }
+    void Add(const QString& name, double value, const QString& unit, const QString& target = {})
+    {
+        Summary s;
+        s.min = s.median = s.p99 = s.max = value;
+        s.count = 1;
+        rows.push_back({name, s, unit, target});
+        json[name] = QJsonObject{{"value", value}, {"unit", unit}};
+    }
+    void Print() const
+    {
+        std::printf("%-40s %10s %10s %10s %10s %6s  %-6s %s\n", "figure", "min", "median", "p99", "max", "n", "unit",
+                    "target");
+        for (const Row& r : rows) {
+            if (r.s.count == 1)
+                std::printf("%-40s %10s %10.3f %10s %10s %6d  %-6s %s\n", qPrintable(r.name), "", r.s.median, "", "",
+                            1, qPrintable(r.unit), qPrintable(r.target));
+            else
+                std::printf("%-40s %10.3f %10.3f %10.3f %10.3f %6d  %-6s %s\n", qPrintable(r.name), r.s.min,
+                            r.s.median, r.s.p99, r.s.max, r.s.count, qPrintable(r.unit), qPrintable(r.target));
+        }
+    }
+};
+
+// One start of the program up to its first paint, in a child process, as
+// its entry point does it.
+int RunStartupChild(int argc, char** argv, const QString& dataDir)
+{
+    QDir::setCurrent(dataDir);
+    LumarekApplication app(argc, argv);
+    TForm1 Form1;
+    TForm2 Form2;
+    Form1.SetAboutWindow(&Form2);
+    QWidget* window = &Form1;
+    struct FirstPaint : QObject {
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::Paint && !seen) {
+                seen = true;
+                const Nanos at = SteadyNow();
+                QTimer::singleShot(0, [at] {
+                    std::printf("painted %lld rss %ld\n", static_cast<long long>(at), PeakRssKb());
+                    std::fflush(stdout);
+                    QCoreApplication::exit(0);
+                });
+            }
+            return false;
+        }
+        bool seen = false;
+    } firstPaint;
+    window->installEventFilter(&firstPaint);
+    window->show();
+    return app.exec();
+}
+
+struct StartupFigures {
+    std::vector<double> ms;
+    std::vector<double> rssMb;
+};
+
+StartupFigures MeasureStartup(const QString& kind, const QString& dataDir, int runs)
+{
+    StartupFigures f;
+    for (int i = 0; i < runs; ++i) {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        const Nanos before = SteadyNow();
+        if (kind == "app")
+            child.start(QCoreApplication::applicationFilePath(), {"--startup-child", dataDir});
+        else
+            child.start(QCoreApplication::applicationDirPath() + "/lumarek_bare_window", {});
+        if (!child.waitForFinished(20000))
+            continue;
+        const QList<QByteArray> words = child.readAllStandardOutput().trimmed().split(' ');
+        if (words.size() < 4 || words[0] != "painted")
+            continue;
+        f.ms.push_back(Ms(words[1].toLongLong() - before));
+        f.rssMb.push_back(words[3].toDouble() / 1024.0);
+    }
+    return f;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    for (int i = 1; i + 1 < argc; ++i)
+        if (QByteArray(argv[i]) == "--startup-child")
+            return RunStartupChild(argc, argv, argv[i + 1]);
+
+    LumarekApplication app(argc, argv);
+    QCommandLineParser args;
+    args.setApplicationDescription("Lumarek benchmark: beat, sound latency, heard beat, start-up, idle cost.");
+    args.addHelpOption();
+    args.addOption({"ticks", "Ticks in each countdown (1..256).", "n", "40"});
+    args.addOption({"runs", "Countdowns to run.", "n", "2"});
+    args.addOption({"load", "Busy threads to start during the countdowns.", "n", "0"});
+    args.addOption({"idle", "Seconds of idle to measure.", "s", "10"});
+    args.addOption({"startups", "Start-ups to time, of each kind.", "n", "10"});
+    args.addOption({"data", "Folder with the data files.", "dir", QDir::currentPath()});
+    args.addOption({"heard", "Recording of the output to read the heard beat from (raw s16 stereo 44.1 kHz), "
+                             "made while this runs.", "file"});
+    args.addOption({"json", "Also write the figures as JSON to this file.", "file"});
+    args.process(app);
+    const int ticks = std::clamp(args.value("ticks").toInt(), 1, 256);
+    const int runs = std::max(1, args.value("runs").toInt());
+    const int load = std::max(0, args.value("load").toInt());
+    const QString dataDir = QDir(args.value("data")).absolutePath();
+
+    Report report;
+    report.json["ticks"] = ticks;
+    report.json["runs"] = runs;
+    report.json["load_threads"] = load;
+
+    // Start-up first, while nothing else runs in this process.
+    const StartupFigures lumarek = MeasureStartup("app", dataDir, args.value("startups").toInt());
+    const StartupFigures bare = MeasureStartup("bare", dataDir, args.value("startups").toInt());
+
+    QDir::setCurrent(dataDir);
+    TForm1 window([] { return 0u; }); // r = 0: the release comes on the last tick
+    window.show();
+    MixProbe mix;
+    const_cast<AudioOut&>(window.MediaPlayer()).SetMixObserver(&mix);
+    TimerEvents ticksSeen;
+    const_cast<QTimer&>(window.Timer()).installEventFilter(&ticksSeen);
+
+    std::vector<double> tickError, drift;
+    std::vector<double> beepLatency, startLatency;
+    double countdownCpu = 0, countdownSeconds = 0;
+    {
+        std::unique_ptr<CpuLoad> busy;
+        if (load > 0)
+            busy = std::make_unique<CpuLoad>(load, Nanos(runs) * (ticks + 4) * TickInterval);
+        for (int run = 0; run < runs; ++run) {
+            window.Countdown().LightDelay = 0;
+            window.Countdown().Time1 = TickNumber(ticks - 1);
+            ticksSeen.times.clear();
+            {
+                const std::lock_guard guard(mix.lock);
+                mix.beeps.clear();
+                mix.startSounds.clear();
+            }
+            const double cpuBefore = CpuSeconds();
+            const Nanos t0 = SteadyNow();
+            window.Controls().StartStopButton->click();
+            WaitUntil([&] { return !window.Countdown().Running; }, (ticks + 4) * 500);
+            countdownCpu += CpuSeconds() - cpuBefore;
+            countdownSeconds += Ms(SteadyNow() - t0) / 1000;
+            const auto& t = ticksSeen.times;
+            for (std::size_t k = 0; k < t.size(); ++k)
+                tickError.push_back(Ms(t[k] - (t0 + Nanos(k + 1) * TickInterval)));
+            if (!t.empty())
+                drift.push_back(Ms(t.back() - (t0 + Nanos(t.size()) * TickInterval)));
+            QThread::msleep(300); // let the last sounds reach the mixer
+            const std::lock_guard guard(mix.lock);
+            std::size_t k = 0;
+            for (const MixProbe::Start& b : mix.beeps) {
+                if (b.kind != Beep::Simple || k >= t.size())
+                    continue;
+                beepLatency.push_back(Ms(b.at - t[k++]));
+            }
+            if (!mix.startSounds.empty() && !t.empty())
+                startLatency.push_back(Ms(mix.startSounds.front() - t.back()));
+            QThread::msleep(1200); // the start sound ends
+        }
+    }
+
+    // Idle: no countdown, nothing of ours should wake up. The one timer that
+    // ends the wait is the benchmark's and is not counted.
+    const int idleMs = args.value("idle").toInt() * 1000;
+    QEventLoop idleLoop;
+    QTimer endOfIdle;
+    endOfIdle.setSingleShot(true);
+    QObject::connect(&endOfIdle, &QTimer::timeout, &idleLoop, &QEventLoop::quit);
+    struct OtherTimers : QObject {
+        QObject* ours = nullptr;
+        int count = 0;
+        bool eventFilter(QObject* receiver, QEvent* event) override
+        {
+            count += event->type() == QEvent::Timer && receiver != ours;
+            return false;
+        }
+    } appTimers;
+    appTimers.ours = &endOfIdle;
+    app.installEventFilter(&appTimers);
+    ticksSeen.count = 0;
+    const double idleCpuBefore = CpuSeconds();
+    endOfIdle.start(idleMs);
+    idleLoop.exec();
+    const double idleCpu = CpuSeconds() - idleCpuBefore;
+    app.removeEventFilter(&appTimers);
+
+    const double bufferMs = 1000.0 * AudioOut::BufferFrames / 44100;
+    report.Add("tick error", Summarise(tickError), "ms", "max <= 2 idle, <= 5 loaded");
+    report.Add("drift at the last tick", Summarise(drift), "ms", "<= 1");
+    report.Add("beep: tick to first mixed buffer", Summarise(beepLatency), "ms",
+               QString("scheduled %1 ms after the tick").arg(Ms(AudioOut::BeepLead)));
+    report.Add("start sound: tick to first mixed buffer", Summarise(startLatency), "ms",
+               QString("<= one buffer, %1 ms").arg(bufferMs, 0, 'f', 1));
+    report.Add("audio buffer", bufferMs, "ms");
+    if (args.isSet("heard")) {
+        // Beep to beep; the start sound, which starts sooner, and the gaps
+        // between countdowns are left out.
+        const std::vector<double> onsets = RecordedOnsets(args.value("heard"), 44100);
+        std::vector<double> beat;
+        for (std::size_t i = 1; i < onsets.size(); ++i) {
+            const double gap = 1000 * (onsets[i] - onsets[i - 1]);
+            if (gap > 450 && gap < 550)
+                beat.push_back(gap - 500);
+        }
+        report.Add("heard beat: onset interval - 500 ms", Summarise(beat), "ms", "p99 within +-2");
+    }
+    report.Add("start-up to first paint: Lumarek", Summarise(lumarek.ms), "ms");
+    report.Add("start-up to first paint: bare Qt window", Summarise(bare.ms), "ms");
+    const double startupRatio = Summarise(lumarek.ms).median / Summarise(bare.ms).median;
+    report.Add("start-up ratio (medians)", startupRatio, "x", "<= 1.3");
+    report.Add("peak RSS at first paint: Lumarek", Summarise(lumarek.rssMb), "MB");
+    report.Add("peak RSS at first paint: bare Qt window", Summarise(bare.rssMb), "MB");
+    report.Add("peak RSS ratio (medians)", Summarise(lumarek.rssMb).median / Summarise(bare.rssMb).median, "x",
+               "<= 1.3");
+    report.Add("idle: ticks of our Timer", ticksSeen.count, "", "0");
+    report.Add("idle: timer events in the process", appTimers.count, "");
+    report.Add("idle: CPU per 10 s", idleCpu * 10000.0 / idleMs, "s");
+    report.Add("countdown: CPU per 20 s", countdownSeconds > 0 ? countdownCpu * 20 / countdownSeconds : NAN, "s");
+    std::printf("Lumarek benchmark: %d countdown(s) of %d ticks, %d busy thread(s), %d cores\n", runs, ticks, load,
+                int(std::thread::hardware_concurrency()));
+    report.Print();
+    if (args.isSet("json")) {
+        QFile out(args.value("json"));
+        if (out.open(QIODevice::WriteOnly))
+            out.write(QJsonDocument(report.json).toJson());
+    }
+    return 0;
+}

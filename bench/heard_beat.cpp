@@ -1,0 +1,27 @@
+#include "heard_beat.h"
+
+#include <QFile>
+
+#include <cstdint>
+#include <cstdlib>
+
+std::vector<double> RecordedOnsets(const QString& rawFile, int sampleRate)
+{
+    QFile file(rawFile);
+    std::vector<double> onsets;
+    if (!file.open(QIODevice::ReadOnly))
+        return onsets;
+    const QByteArray raw = file.readAll();
+    const auto* samples = reinterpret_cast<const std::int16_t*>(raw.constData());
+    const qsizetype frames = raw.size() / 4;
+    const int threshold = 1000;
+    qsizetype lastLoud = -sampleRate;
+    for (qsizetype i = 0; i < frames; ++i) {
+        if (std::abs(int(samples[2 * i])) > threshold) {
+            if (i - lastLoud > sampleRate / 20)
+                onsets.push_back(double(i) / sampleRate);
+            lastLoud = i;
+        }
+    }
+    return onsets;
+}
