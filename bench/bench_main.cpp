@@ -302,6 +302,12 @@ int main(int argc, char** argv)
                     continue;
                 beepLatency.push_back(Ms(b.at - t[k++]));
             }
+            if (qEnvironmentVariableIsSet("LUMAREK_BENCH_DUMP")) {
+                for (const auto& b : mix.beeps)
+                    std::fprintf(stderr, "beep %d at %.3f\n", int(b.kind), Ms(b.at - t0));
+                for (Nanos x : t)
+                    std::fprintf(stderr, "tick at %.3f\n", Ms(x - t0));
+            }
             if (!mix.startSounds.empty() && !t.empty())
                 startLatency.push_back(Ms(mix.startSounds.front() - t.back()));
             QThread::msleep(1200); // the start sound ends

@@ -81,19 +81,51 @@ void BeepMixer::Schedule(Beep kind, BeepTime at)
     requests_.push_back({kind, true, at});
 }
 
-std::int64_t BeepMixer::FrameOf(const Request& request, Nanos now)
+void BeepMixer::FollowClock(Nanos now)
+{
+    // Where the output stands against the clock: a straight line through the
+    // last few seconds of buffers. The device's clock runs at its own rate
+    // and buffers are asked for in bursts; the line smooths out the bursts
+    // and follows the rate, so beeps stay on the ticks' beat.
+    if (framesDone_ == 0)
+        epoch_ = now;
+    history_[historyNext_] = {double(now - epoch_) / 1e9, double(framesDone_)};
+    historyNext_ = (historyNext_ + 1) % history_.size();
+    historyCount_ = std::min(historyCount_ + 1, history_.size());
+    double meanT = 0, meanF = 0;
+    for (std::size_t i = 0; i < historyCount_; ++i) {
+        meanT += history_[i].seconds;
+        meanF += history_[i].frames;
+    }
+    meanT /= double(historyCount_);
+    meanF /= double(historyCount_);
+    double covariance = 0, variance = 0;
+    for (std::size_t i = 0; i < historyCount_; ++i) {
+        covariance += (history_[i].seconds - meanT) * (history_[i].frames - meanF);
+        variance += (history_[i].seconds - meanT) * (history_[i].seconds - meanT);
+    }
+    const double slope = historyCount_ >= 16 && variance > 0 ? covariance / variance : double(sampleRate_);
+    // Nominal rate give or take 1%: anything else is a stall, not a clock.
+    framesPerSecond_ = std::clamp(slope, 0.99 * sampleRate_, 1.01 * sampleRate_);
+    framesAtZero_ = meanF - framesPerSecond_ * meanT;
+    double ahead = 0; // how far the bursts have run ahead of the line
+    for (std::size_t i = 0; i < historyCount_; ++i)
+        ahead = std::max(ahead, history_[i].frames - (framesAtZero_ + framesPerSecond_ * history_[i].seconds));
+    aheadOfLine_ = ahead;
+}
+
+std::int64_t BeepMixer::FrameAt(Nanos time) const
+{
+    const double seconds = double(time - epoch_) / 1e9;
+    return std::int64_t(std::llround(framesAtZero_ + framesPerSecond_ * seconds + aheadOfLine_));
+}
+
+std::int64_t BeepMixer::FrameOf(const Request& request)
 {
     if (!request.scheduled)
         return framesDone_;
-    const auto framesIn = [this](Nanos t) { return t * sampleRate_ / 1'000'000'000; };
-    if (request.at.beatStart != anchorBeat_) {
-        // The first beep of a beat fixes where the beat lies in the output;
-        // the ones after it follow at whole multiples of the interval.
-        anchorBeat_ = request.at.beatStart;
-        anchorFrame_ = framesIn(request.at.beatStart + lead_) + aheadOfClock_;
-    }
-    const std::int64_t frame = anchorFrame_ + framesIn(request.at.offset);
-    // A beep from outside any beat plays at once rather than at a far-off place.
+    const std::int64_t frame = FrameAt(request.at.beatStart + request.at.offset + lead_);
+    // A late beep, or one from outside any beat, plays at once.
     return frame < framesDone_ || frame > framesDone_ + sampleRate_ ? framesDone_ : frame;
 }
 
@@ -109,7 +141,7 @@ float BeepMixer::FreeBudgetAt(std::int64_t frame, std::size_t length) const
     return std::max(0.0f, Budget - used);
 }
 
-void BeepMixer::StartRequestedVoices(Nanos now)
+void BeepMixer::StartRequestedVoices()
 {
     {
         const std::lock_guard lock(requestsLock_);
@@ -117,9 +149,9 @@ void BeepMixer::StartRequestedVoices(Nanos now)
     }
     // Beeps that start together share what is left of the budget.
     for (std::size_t i = 0; i < taken_.size();) {
-        const std::int64_t frame = FrameOf(taken_[i], now);
+        const std::int64_t frame = FrameOf(taken_[i]);
         std::size_t end = i + 1;
-        while (end < taken_.size() && FrameOf(taken_[end], now) == frame)
+        while (end < taken_.size() && FrameOf(taken_[end]) == frame)
             ++end;
         const float gain = std::min(VoicePeak, FreeBudgetAt(frame, default_.size()) / float(end - i));
         for (; i < end; ++i)
@@ -131,12 +163,8 @@ void BeepMixer::StartRequestedVoices(Nanos now)
 
 void BeepMixer::Render(std::int16_t* out, int frames, Nanos now)
 {
-    // Buffers are asked for in bursts, so the output runs ahead of the clock
-    // by a varying amount. A beat laid out from the furthest it has lately
-    // been ahead stays clear of the frames already mixed.
-    const std::int64_t ahead = framesDone_ - now * sampleRate_ / 1'000'000'000;
-    aheadOfClock_ = std::max(ahead, aheadOfClock_ == INT64_MIN ? ahead : aheadOfClock_ - 1);
-    StartRequestedVoices(now);
+    FollowClock(now);
+    StartRequestedVoices();
     MixObserver* const watcher = observer.load(std::memory_order_acquire);
     for (int f = 0; f < frames; ++f) {
         const std::int64_t frame = framesDone_ + f;

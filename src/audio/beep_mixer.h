@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cstddef>
-#include <climits>
 #include <cstdint>
 #include <atomic>
 #include <mutex>
@@ -14,9 +13,9 @@ namespace lumarek {
 
 enum class Beep { Simple, Default };
 
-// A beep's place in time: `offset` after the start of a beat. Beeps of one
-// beat are laid at exact sample distances, so the beat is heard as steady as
-// it is counted, whatever the timer's and the audio buffers' jitter.
+// A beep's place in time: `offset` after the start of a beat. Each beep is
+// laid at the sample that plays at that time, so the beat is heard as steady
+// as it is counted, whatever the timer's and the audio buffers' jitter.
 struct BeepTime {
     Nanos beatStart = 0;
     Nanos offset = 0;
@@ -69,8 +68,14 @@ private:
         std::size_t position;
         float gain;
     };
-    void StartRequestedVoices(Nanos now);
-    std::int64_t FrameOf(const Request& request, Nanos now);
+    struct ClockPoint {
+        double seconds;
+        double frames;
+    };
+    void FollowClock(Nanos now);
+    void StartRequestedVoices();
+    std::int64_t FrameOf(const Request& request);
+    std::int64_t FrameAt(Nanos time) const;
     float FreeBudgetAt(std::int64_t frame, std::size_t length) const;
 
     int sampleRate_;
@@ -84,9 +89,13 @@ private:
     std::vector<Request> taken_; // audio thread only from here on
 
     std::int64_t framesDone_ = 0;
-    Nanos anchorBeat_ = -1;
-    std::int64_t anchorFrame_ = 0;
-    std::int64_t aheadOfClock_ = INT64_MIN; // frames mixed minus frames the clock has seen pass
+    Nanos epoch_ = 0; // the clock's time at frame 0
+    std::array<ClockPoint, 512> history_{}; // about three seconds of buffers
+    std::size_t historyNext_ = 0;
+    std::size_t historyCount_ = 0;
+    double framesPerSecond_ = 0;
+    double framesAtZero_ = 0;
+    double aheadOfLine_ = 0;
     std::array<Voice, 32> voices_{};
     std::size_t activeVoices_ = 0;
 };

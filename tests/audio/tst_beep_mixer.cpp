@@ -104,11 +104,19 @@ private slots:
         QVERIFY(peak > 0.2 * 32767);
     }
 
-    void beatIsLaidAtExactSampleDistances()
+    void beatFollowsTheClock_data()
+    {
+        QTest::addColumn<double>("deviceSpeed"); // the device's clock against the system's
+        QTest::newRow("same clock") << 1.0;
+        QTest::newRow("device 0.2% fast") << 1.002;
+        QTest::newRow("device 0.2% slow") << 0.998;
+    }
+    void beatFollowsTheClock()
     {
         // Buffers asked for four at a time, as a sound server does, with up
         // to 1 ms of jitter, and ticks arriving up to 4 ms late: the beeps
-        // still lie exactly 22050 samples apart.
+        // still lie 500 ms of the clock apart, to within a tenth of a ms.
+        QFETCH(double, deviceSpeed);
         BeepMixer mixer(Rate, 1, Lead);
         struct Starts : MixObserver {
             std::map<Nanos, std::int64_t> bufferAt; // callback time -> first frame
@@ -122,18 +130,18 @@ private slots:
         } starts;
         mixer.observer = &starts;
         const int buffer = 256;
-        const Nanos beatStart = 1'000'000'000;
+        const Nanos beatStart = 5'000'000'000;
         std::uint32_t noise = 12345;
         const auto jitter = [&](Nanos range) {
             noise = noise * 1664525u + 1013904223u;
             return Nanos(noise >> 8) % range;
         };
         int nextTick = 1;
-        for (std::int64_t done = 0; done < Rate * 6; done += buffer) {
+        for (std::int64_t done = 0; done < Rate * 12; done += buffer) {
             const std::int64_t burstStart = done / (4 * buffer) * (4 * buffer);
-            const Nanos now = beatStart + burstStart * 1'000'000'000 / Rate + jitter(1'000'000);
+            const Nanos now = Nanos(double(burstStart) * 1e9 / (Rate * deviceSpeed)) + jitter(1'000'000);
             const Nanos tickTime = beatStart + nextTick * TickInterval;
-            if (now >= tickTime + jitter(4'000'000)) {
+            if (nextTick <= 10 && now >= tickTime + jitter(4'000'000)) {
                 mixer.Schedule(Beep::Simple, {beatStart, nextTick * TickInterval});
                 if (nextTick % 2 == 0)
                     mixer.Schedule(Beep::Default, {beatStart, nextTick * TickInterval});
@@ -144,11 +152,12 @@ private slots:
         }
         const auto& onsets = starts.simple;
         QCOMPARE(int(onsets.size()), nextTick - 1);
+        const double spacing = Rate / 2 * deviceSpeed;
         for (std::size_t i = 1; i < onsets.size(); ++i)
-            QCOMPARE(onsets[i] - onsets[i - 1], std::int64_t(Rate / 2));
-        // Heard `Lead` after its tick, plus what the bursts run ahead: the
-        // first tick is 500 ms into the beat.
-        const std::int64_t late = onsets[0] - (TickInterval + Lead) * Rate / 1'000'000'000;
+            QVERIFY2(std::abs(double(onsets[i] - onsets[i - 1]) - spacing) < Rate / 10000.0,
+                     qPrintable(QString("%1 apart").arg(onsets[i] - onsets[i - 1])));
+        // Heard `Lead` after its tick, plus what the bursts run ahead.
+        const double late = double(onsets[0]) - double(beatStart + TickInterval + Lead) * 1e-9 * Rate * deviceSpeed;
         QVERIFY2(late >= 0 && late <= 4 * buffer, qPrintable(QString::number(late)));
     }
 

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Renews docs/screenshot.png: the window under Xvfb 12.8 s into a countdown,
+# with three lamps lit.
+#   tools/screenshot.sh [program] [output]
+set -euo pipefail
+ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+. "$ROOT/tools/deps.sh"
+need_packages "${BUILD_PACKAGES[@]}" xvfb xauth xdotool imagemagick
+program=${1:-}
+if [ -z "$program" ]; then
+    configure_and_build "$ROOT/build" >/dev/null
+    program=$ROOT/build/src/lumarek
+fi
+out=${2:-$ROOT/docs/screenshot.png}
+
+display=:$((90 + RANDOM % 100))
+Xvfb "$display" -screen 0 800x400x24 -nolisten tcp >/dev/null 2>&1 & xvfb=$!
+trap 'kill $app $xvfb 2>/dev/null || true' EXIT
+export DISPLAY=$display
+for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
+
+cd "$ROOT/data"
+SDL_AUDIODRIVER=dummy "$program" >/dev/null 2>&1 & app=$!
+for _ in $(seq 100); do window=$(xdotool search --name 'Startovní lumarek' 2>/dev/null | head -1) && [ -n "$window" ] && break; sleep 0.1; done
+sleep 0.5
+xdotool windowfocus "$window"
+xdotool key --window "$window" Return
+sleep 12.8
+import -window "$window" "$out"
+echo "wrote $out"
