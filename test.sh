@@ -1,9 +1,21 @@
 #!/usr/bin/env bash
 # Builds Lumarek and runs every test, headless.
+#   ./test.sh               the normal build, in build/
+#   ./test.sh --sanitize    the same under AddressSanitizer and UBSan, in build-sanitize/
+# Further arguments go to ctest (e.g. -R delay).
 set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$ROOT/tools/deps.sh"
 need_packages "${BUILD_PACKAGES[@]}" desktop-file-utils
-configure_and_build "$ROOT/build"
-cd "$ROOT/build"
+dir=$ROOT/build
+options=()
+if [ "${1:-}" = "--sanitize" ]; then
+    shift
+    dir=$ROOT/build-sanitize
+    options=(-DLUMAREK_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug)
+    export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+    export LSAN_OPTIONS=suppressions=$ROOT/tests/lsan.supp:print_suppressions=0
+fi
+configure_and_build "$dir" "${options[@]}"
+cd "$dir"
 ctest --output-on-failure --parallel "$(nproc)" "$@"

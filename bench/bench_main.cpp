@@ -266,6 +266,9 @@ int main(int argc, char** argv)
     const_cast<AudioOut&>(window.MediaPlayer()).SetMixObserver(&mix);
     TimerEvents ticksSeen;
     const_cast<QTimer&>(window.Timer()).installEventFilter(&ticksSeen);
+    // A sound server may hold a new stream for a second or two before it
+    // runs; racers press Start a moment after the window has opened.
+    WaitUntil([] { return false; }, 3000);
 
     std::vector<double> tickError, drift;
     std::vector<double> beepLatency, startLatency;
@@ -301,12 +304,6 @@ int main(int argc, char** argv)
                 if (b.kind != Beep::Simple || k >= t.size())
                     continue;
                 beepLatency.push_back(Ms(b.at - t[k++]));
-            }
-            if (qEnvironmentVariableIsSet("LUMAREK_BENCH_DUMP")) {
-                for (const auto& b : mix.beeps)
-                    std::fprintf(stderr, "beep %d at %.3f\n", int(b.kind), Ms(b.at - t0));
-                for (Nanos x : t)
-                    std::fprintf(stderr, "tick at %.3f\n", Ms(x - t0));
             }
             if (!mix.startSounds.empty() && !t.empty())
                 startLatency.push_back(Ms(mix.startSounds.front() - t.back()));

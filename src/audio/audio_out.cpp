@@ -67,6 +67,8 @@ void AudioOut::OpenDevice()
     // SDL would turn SIGINT and SIGTERM into events that nobody reads, and
     // the program could then no longer be ended by the system.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // A sound cut short is refused rather than played as far as it goes.
+    SDL_SetHint(SDL_HINT_WAVE_TRUNCATION, "strict");
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
         throw SdlError();
     if (Mix_OpenAudio(SampleRate, AUDIO_S16SYS, 2, BufferFrames) != 0) {
@@ -115,6 +117,10 @@ void AudioOut::FinishOpen()
 
 void AudioOut::LoadStartSound(const std::string& soundFile)
 {
+    if (startSound_) { // opened again: the old sound goes
+        Mix_HaltChannel(StartChannel);
+        Mix_FreeChunk(std::exchange(startSound_, nullptr));
+    }
     // Opening the file ourselves keeps SDL's own "Couldn't open" text.
     SDL_RWops* file = SDL_RWFromFile(soundFile.c_str(), "rb");
     if (!file)

@@ -69,16 +69,22 @@ const std::vector<float>& BeepMixer::Waveform(Beep kind) const
     return kind == Beep::Simple ? simple_ : default_;
 }
 
+// Far more beeps than fit in one buffer cannot be told apart; the rest are
+// dropped rather than queued without bound when the audio thread stalls.
+constexpr std::size_t MaxWaiting = 64;
+
 void BeepMixer::Trigger(Beep kind)
 {
     const std::lock_guard lock(requestsLock_);
-    requests_.push_back({kind, false, {}});
+    if (requests_.size() < MaxWaiting)
+        requests_.push_back({kind, false, {}});
 }
 
 void BeepMixer::Schedule(Beep kind, BeepTime at)
 {
     const std::lock_guard lock(requestsLock_);
-    requests_.push_back({kind, true, at});
+    if (requests_.size() < MaxWaiting)
+        requests_.push_back({kind, true, at});
 }
 
 void BeepMixer::FollowClock(Nanos now)
@@ -89,6 +95,12 @@ void BeepMixer::FollowClock(Nanos now)
     // and follows the rate, so beeps stay on the ticks' beat.
     if (framesDone_ == 0)
         epoch_ = now;
+    // A stall (a sound server starting a stream, a suspended machine) breaks
+    // the line; it starts afresh from here.
+    constexpr Nanos Stall = 50'000'000;
+    if (historyCount_ > 0 && now - lastCallback_ > Stall)
+        historyCount_ = historyNext_ = 0;
+    lastCallback_ = now;
     history_[historyNext_] = {double(now - epoch_) / 1e9, double(framesDone_)};
     historyNext_ = (historyNext_ + 1) % history_.size();
     historyCount_ = std::min(historyCount_ + 1, history_.size());
@@ -114,17 +126,24 @@ void BeepMixer::FollowClock(Nanos now)
     aheadOfLine_ = ahead;
 }
 
-std::int64_t BeepMixer::FrameAt(Nanos time) const
+std::int64_t BeepMixer::FrameAt(Nanos time, double margin) const
 {
     const double seconds = double(time - epoch_) / 1e9;
-    return std::int64_t(std::llround(framesAtZero_ + framesPerSecond_ * seconds + aheadOfLine_));
+    return std::int64_t(std::llround(framesAtZero_ + framesPerSecond_ * seconds + margin));
 }
 
 std::int64_t BeepMixer::FrameOf(const Request& request)
 {
     if (!request.scheduled)
         return framesDone_;
-    const std::int64_t frame = FrameAt(request.at.beatStart + request.at.offset + lead_);
+    // Within one beat the margin only grows, so that it moves the beat once
+    // when the bursts grow rather than back and forth with each of them.
+    if (request.at.beatStart != marginBeat_) {
+        marginBeat_ = request.at.beatStart;
+        beatMargin_ = 0;
+    }
+    beatMargin_ = std::max(beatMargin_, aheadOfLine_);
+    const std::int64_t frame = FrameAt(request.at.beatStart + request.at.offset + lead_, beatMargin_);
     // A late beep, or one from outside any beat, plays at once.
     return frame < framesDone_ || frame > framesDone_ + sampleRate_ ? framesDone_ : frame;
 }

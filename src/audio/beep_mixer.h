@@ -75,7 +75,7 @@ private:
     void FollowClock(Nanos now);
     void StartRequestedVoices();
     std::int64_t FrameOf(const Request& request);
-    std::int64_t FrameAt(Nanos time) const;
+    std::int64_t FrameAt(Nanos time, double margin) const;
     float FreeBudgetAt(std::int64_t frame, std::size_t length) const;
 
     int sampleRate_;
@@ -90,12 +90,15 @@ private:
 
     std::int64_t framesDone_ = 0;
     Nanos epoch_ = 0; // the clock's time at frame 0
+    Nanos lastCallback_ = 0;
     std::array<ClockPoint, 512> history_{}; // about three seconds of buffers
     std::size_t historyNext_ = 0;
     std::size_t historyCount_ = 0;
     double framesPerSecond_ = 0;
     double framesAtZero_ = 0;
     double aheadOfLine_ = 0;
+    Nanos marginBeat_ = -1;
+    double beatMargin_ = 0;
     std::array<Voice, 32> voices_{};
     std::size_t activeVoices_ = 0;
 };

@@ -15,10 +15,14 @@ QImage LoadBitmapFile(const QString& fileName)
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         throw std::runtime_error("Cannot open file " + fileName.toStdString());
-    const std::runtime_error invalid("Bitmap image is not valid");
     if (file.size() > MaxFileBytes)
-        throw invalid;
-    const QByteArray bytes = file.readAll();
+        throw std::runtime_error("Bitmap image is not valid");
+    return LoadBitmapData(file.readAll());
+}
+
+QImage LoadBitmapData(const QByteArray& bytes)
+{
+    const std::runtime_error invalid("Bitmap image is not valid");
     if (!lumarek::BitmapIsComplete(reinterpret_cast<const unsigned char*>(bytes.constData()), std::size_t(bytes.size())))
         throw invalid;
     QImage picture;

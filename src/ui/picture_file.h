@@ -6,3 +6,5 @@
 // Loads a BMP whole; throws std::runtime_error with "Cannot open file <name>"
 // or "Bitmap image is not valid".
 QImage LoadBitmapFile(const QString& fileName);
+// The same for a file's bytes already read.
+QImage LoadBitmapData(const QByteArray& bytes);

@@ -110,6 +110,7 @@ private slots:
         QTest::newRow("same clock") << 1.0;
         QTest::newRow("device 0.2% fast") << 1.002;
         QTest::newRow("device 0.2% slow") << 0.998;
+        QTest::newRow("stream stalls at its start") << -1.0;
     }
     void beatFollowsTheClock()
     {
@@ -117,6 +118,9 @@ private slots:
         // to 1 ms of jitter, and ticks arriving up to 4 ms late: the beeps
         // still lie 500 ms of the clock apart, to within a tenth of a ms.
         QFETCH(double, deviceSpeed);
+        // A sound server may take the first buffer, then none for seconds.
+        const bool stall = deviceSpeed < 0;
+        deviceSpeed = std::abs(deviceSpeed);
         BeepMixer mixer(Rate, 1, Lead);
         struct Starts : MixObserver {
             std::map<Nanos, std::int64_t> bufferAt; // callback time -> first frame
@@ -139,7 +143,8 @@ private slots:
         int nextTick = 1;
         for (std::int64_t done = 0; done < Rate * 12; done += buffer) {
             const std::int64_t burstStart = done / (4 * buffer) * (4 * buffer);
-            const Nanos now = Nanos(double(burstStart) * 1e9 / (Rate * deviceSpeed)) + jitter(1'000'000);
+            const Nanos stalled = stall && done > 0 ? 2'000'000'000 : 0;
+            const Nanos now = Nanos(double(burstStart) * 1e9 / (Rate * deviceSpeed)) + jitter(1'000'000) + stalled;
             const Nanos tickTime = beatStart + nextTick * TickInterval;
             if (nextTick <= 10 && now >= tickTime + jitter(4'000'000)) {
                 mixer.Schedule(Beep::Simple, {beatStart, nextTick * TickInterval});
@@ -157,7 +162,8 @@ private slots:
             QVERIFY2(std::abs(double(onsets[i] - onsets[i - 1]) - spacing) < Rate / 10000.0,
                      qPrintable(QString("%1 apart").arg(onsets[i] - onsets[i - 1])));
         // Heard `Lead` after its tick, plus what the bursts run ahead.
-        const double late = double(onsets[0]) - double(beatStart + TickInterval + Lead) * 1e-9 * Rate * deviceSpeed;
+        const Nanos stallTime = stall ? 2'000'000'000 : 0;
+        const double late = double(onsets[0]) - double(beatStart + TickInterval + Lead - stallTime) * 1e-9 * Rate * deviceSpeed;
         QVERIFY2(late >= 0 && late <= 4 * buffer, qPrintable(QString::number(late)));
     }
 

@@ -1,0 +1,30 @@
+// Any bytes as a lamp picture, through the program's own loading code: it
+// either gives a picture or says the bitmap is not valid.
+#include "ui/picture_file.h"
+
+#include <QGuiApplication>
+
+#include <cstdint>
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    try {
+        const QImage picture = LoadBitmapData(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
+        if (picture.isNull())
+            std::abort();
+        // Touch every pixel: uninitialised rows show up under the sanitizers.
+        std::uint32_t sum = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                sum += picture.pixel(x, y);
+        volatile std::uint32_t keep = sum;
+        (void)keep;
+    } catch (const std::runtime_error& error) {
+        if (std::string(error.what()) != "Bitmap image is not valid")
+            std::abort();
+    }
+    return 0;
+}
