@@ -104,6 +104,7 @@ void AudioOut::BeginOpen(const std::string& soundFile)
         } catch (...) {
             openError_ = std::current_exception();
         }
+        SDL_TLSCleanup(); // SDL's error text of this thread, which it does not own
     });
 }
 

@@ -84,7 +84,9 @@ private slots:
         const long growth = RssKb() - rssAfterWarmUp;
         qInfo("%d ticks, %d starts or stops, %d pauses, %d edits, %d About openings, %d boxes; RSS grew %ld kB",
               ticks, starts, pauses, edits, abouts, int(boxes.seen.size()), growth);
+#ifndef __SANITIZE_ADDRESS__ // ASan holds freed memory back, so RSS says nothing there; LSan checks the leaks
         QVERIFY2(growth <= 1024, qPrintable(QString("RSS grew by %1 kB").arg(growth)));
+#endif
         QVERIFY(starts > 1000 && pauses > 500 && edits > 1000 && abouts > 100);
         // The fields and the delays agree at the end, too.
         QCOMPARE(int(w->Countdown().LightDelay), c.LightDelayEdit->text().trimmed().replace("$1F", "31").toInt());
