@@ -347,11 +347,12 @@ int main(int argc, char** argv)
     if (args.isSet("heard")) {
         // Beep to beep; the start sound, which starts sooner, and the gaps
         // between countdowns are left out.
-        const std::vector<double> onsets = RecordedOnsets(args.value("heard"), 44100);
+        const std::vector<Onset> onsets = RecordedOnsets(args.value("heard"), 44100);
         std::vector<double> beat;
         for (std::size_t i = 1; i < onsets.size(); ++i) {
-            const double gap = 1000 * (onsets[i] - onsets[i - 1]);
-            if (gap > 450 && gap < 550)
+            const double gap = 1000 * (onsets[i].at - onsets[i - 1].at);
+            const bool startSound = onsets[i].length > 0.5; // starts at once, not on the beat
+            if (gap > 450 && gap < 550 && !startSound)
                 beat.push_back(gap - 500);
         }
         report.Add("heard beat: onset interval - 500 ms", Summarise(beat), "ms", "p99 within +-2");
@@ -367,7 +368,9 @@ int main(int argc, char** argv)
     report.Add("idle: ticks of our Timer", ticksSeen.count, "", "0");
     report.Add("idle: timer events in the process", appTimers.count, "");
     report.Add("idle: CPU per 10 s", idleCpu * 10000.0 / idleMs, "s");
-    report.Add("countdown: CPU per 20 s", countdownSeconds > 0 ? countdownCpu * 20 / countdownSeconds : NAN, "s");
+    // With busy threads running, the process's CPU time is mostly theirs.
+    report.Add("countdown: CPU per 20 s", countdownSeconds > 0 && load == 0 ? countdownCpu * 20 / countdownSeconds : NAN,
+               "s");
     std::printf("Lumarek benchmark: %d countdown(s) of %d ticks, %d busy thread(s), %d cores\n", runs, ticks, load,
                 int(std::thread::hardware_concurrency()));
     report.Print();

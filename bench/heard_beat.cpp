@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <cstdlib>
 
-std::vector<double> RecordedOnsets(const QString& rawFile, int sampleRate)
+std::vector<Onset> RecordedOnsets(const QString& rawFile, int sampleRate)
 {
     QFile file(rawFile);
-    std::vector<double> onsets;
+    std::vector<Onset> onsets;
     if (!file.open(QIODevice::ReadOnly))
         return onsets;
     const QByteArray raw = file.readAll();
@@ -19,8 +19,9 @@ std::vector<double> RecordedOnsets(const QString& rawFile, int sampleRate)
     for (qsizetype i = 0; i < frames; ++i) {
         if (std::abs(int(samples[2 * i])) > threshold) {
             if (i - lastLoud > sampleRate / 20)
-                onsets.push_back(double(i) / sampleRate);
+                onsets.push_back({double(i) / sampleRate, 0});
             lastLoud = i;
+            onsets.back().length = double(i) / sampleRate - onsets.back().at;
         }
     }
     return onsets;

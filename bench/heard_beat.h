@@ -4,7 +4,11 @@
 
 #include <vector>
 
-// Onsets of the sounds in a recording of the output (16-bit stereo raw), in
-// seconds from its start: the first sample above a threshold after 50 ms of
-// quiet.
-std::vector<double> RecordedOnsets(const QString& rawFile, int sampleRate);
+struct Onset {
+    double at;     // seconds from the start of the recording
+    double length; // seconds until the next 50 ms of quiet
+};
+
+// The sounds in a recording of the output (16-bit stereo raw): each starts at
+// the first sample above a threshold after 50 ms of quiet.
+std::vector<Onset> RecordedOnsets(const QString& rawFile, int sampleRate);
