@@ -1,5 +1,6 @@
 // The yardstick for start-up: a plain Qt window of Lumarek's size, linked
 // against Qt Widgets alone. Prints the time of its first paint and its peak RSS.
+#include "core/process_memory.h"
 #include <QApplication>
 #include <QFile>
 #include <QTimer>
@@ -10,16 +11,6 @@
 
 namespace {
 
-long PeakRssKb()
-{
-    QFile status("/proc/self/status");
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return -1;
-}
 
 class Window : public QWidget {
 protected:
@@ -31,7 +22,7 @@ protected:
         const auto at = std::chrono::steady_clock::now().time_since_epoch();
         const long long ns = std::chrono::duration_cast<std::chrono::nanoseconds>(at).count();
         QTimer::singleShot(0, [ns] {
-            std::printf("painted %lld rss %ld\n", ns, PeakRssKb());
+            std::printf("painted %lld rss %ld\n", ns, lumarek::ProcessMemoryKb("VmHWM"));
             std::fflush(stdout);
             QCoreApplication::exit(0);
         });

@@ -1,6 +1,7 @@
 // Measures the start light as a racer meets it: the beat of the real window's
 // ticks, how soon the sounds reach the mixer, the beat heard in the output,
 // start-up against a bare Qt window, and what the program costs while idle.
+#include "core/process_memory.h"
 #include "heard_beat.h"
 #include "stats.h"
 
@@ -43,16 +44,6 @@ double CpuSeconds()
         + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-long PeakRssKb()
-{
-    QFile status("/proc/self/status");
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return -1;
-}
 
 // Counts timer events: on the window's own Timer they are its ticks.
 class TimerEvents : public QObject {
@@ -182,7 +173,7 @@ int RunStartupChild(int argc, char** argv, const QString& dataDir)
                 seen = true;
                 const Nanos at = SteadyNow();
                 QTimer::singleShot(0, [at] {
-                    std::printf("painted %lld rss %ld\n", static_cast<long long>(at), PeakRssKb());
+                    std::printf("painted %lld rss %ld\n", static_cast<long long>(at), lumarek::ProcessMemoryKb("VmHWM"));
                     std::fflush(stdout);
                     QCoreApplication::exit(0);
                 });

@@ -1,3 +1,4 @@
+#include "core/process_memory.h"
 #include "support/modal_boxes.h"
 #include "support/test_main.h"
 #include "support/window_fixture.h"
@@ -5,25 +6,9 @@
 #include "ui/lamp_box.h"
 #include "ui/lumarek_help.h"
 
-#include <QFile>
 #include <QLineEdit>
 
 using namespace lumarek;
-
-namespace {
-
-long RssKb()
-{
-    QFile status("/proc/self/status");
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return -1;
-}
-
-} // namespace
 
 class TestSoak : public QObject {
     Q_OBJECT
@@ -79,9 +64,9 @@ private slots:
             if (ticks % 1000 == 0)
                 QCoreApplication::processEvents();
             if (ticks == 10'000 && rssAfterWarmUp == 0)
-                rssAfterWarmUp = RssKb();
+                rssAfterWarmUp = lumarek::ProcessMemoryKb("VmRSS");
         }
-        const long growth = RssKb() - rssAfterWarmUp;
+        const long growth = lumarek::ProcessMemoryKb("VmRSS") - rssAfterWarmUp;
         qInfo("%d ticks, %d starts or stops, %d pauses, %d edits, %d About openings, %d boxes; RSS grew %ld kB",
               ticks, starts, pauses, edits, abouts, int(boxes.seen.size()), growth);
 #ifndef __SANITIZE_ADDRESS__ // ASan holds freed memory back, so RSS says nothing there; LSan checks the leaks

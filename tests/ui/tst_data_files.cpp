@@ -1,3 +1,4 @@
+#include "core/process_memory.h"
 #include "audio/audio_out.h"
 #include "ui/picture_file.h"
 
@@ -43,16 +44,6 @@ void AddRows(const QString& kind)
             QTest::newRow(qPrintable(e.name)) << e.name << (e.expect == "ok");
 }
 
-long RssKb()
-{
-    QFile status("/proc/self/status");
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return -1;
-}
 
 QString LoadError(const QString& path)
 {
@@ -127,7 +118,7 @@ private slots:
         QDir::setCurrent(FilesDir());
         AudioOut audio;
         QString error;
-        const long rssBefore = RssKb();
+        const long rssBefore = lumarek::ProcessMemoryKb("VmRSS");
         QElapsedTimer clock;
         clock.start();
         try {
@@ -136,7 +127,7 @@ private slots:
             error = e.what();
         }
         qInfo("%s: %s in %lld ms, RSS %+ld kB", qPrintable(name), error.isEmpty() ? "opened" : qPrintable(error),
-              clock.elapsed(), RssKb() - rssBefore);
+              clock.elapsed(), lumarek::ProcessMemoryKb("VmRSS") - rssBefore);
         QCOMPARE(audio.SoundOpen(), valid);
         QCOMPARE(error.isEmpty(), valid);
         if (valid) {
