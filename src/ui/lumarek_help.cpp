@@ -10,6 +10,10 @@ TForm2::TForm2(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TForm
     ui->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFixedSize(size());
+    // With no scroll bars, all sixteen lines must fit: a slimmer margin than
+    // Qt's default leaves room for them in fonts a little taller than the
+    // one the window was drawn for.
+    ui->Memo1->document()->setDocumentMargin(1);
     // Every line centred, including the ones the user types later.
     QTextCursor all(ui->Memo1->document());
     all.select(QTextCursor::Document);
