@@ -1,5 +1,7 @@
 #include "audio_out.h"
 
+#include "core/wave_check.h"
+
 #include <SDL.h>
 #include <SDL_mixer.h>
 
@@ -8,6 +10,7 @@
 #include <cstdlib>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -18,6 +21,7 @@ namespace lumarek {
 namespace {
 
 constexpr int StartChannel = 0;
+constexpr Sint64 MaxSoundFileBytes = 256 * 1024 * 1024;
 constexpr int SampleRate = 44100;
 
 void MixBeeps(void* mixer, Uint8* stream, int bytes)
@@ -122,11 +126,23 @@ void AudioOut::LoadStartSound(const std::string& soundFile)
         Mix_HaltChannel(StartChannel);
         Mix_FreeChunk(std::exchange(startSound_, nullptr));
     }
-    // Opening the file ourselves keeps SDL's own "Couldn't open" text.
+    // Opening the file ourselves keeps SDL's own "Couldn't open" text; reading
+    // it whole lets its chunks be checked before SDL allocates for them.
     SDL_RWops* file = SDL_RWFromFile(soundFile.c_str(), "rb");
     if (!file)
         throw std::runtime_error(SDL_GetError());
-    Mix_Chunk* chunk = Mix_LoadWAV_RW(file, 1);
+    const Sint64 fileSize = SDL_RWsize(file);
+    if (fileSize < 0 || fileSize > MaxSoundFileBytes) {
+        SDL_RWclose(file);
+        throw std::runtime_error(fileSize < 0 ? SDL_GetError() : "WAVE file too long to hold in memory");
+    }
+    std::vector<unsigned char> bytes(static_cast<std::size_t>(fileSize));
+    const std::size_t read = bytes.empty() ? 0 : SDL_RWread(file, bytes.data(), 1, bytes.size());
+    SDL_RWclose(file);
+    bytes.resize(read);
+    if (const std::string problem = WaveProblem(bytes.data(), bytes.size()); !problem.empty())
+        throw std::runtime_error(problem);
+    Mix_Chunk* chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(bytes.data(), int(bytes.size())), 1);
     if (!chunk)
         throw SdlError();
     if (chunk->alen == 0) {

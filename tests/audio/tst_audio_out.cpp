@@ -129,6 +129,14 @@ private slots:
         QTest::newRow("text") << QByteArray("this is not a sound\n") << "";
         QByteArray noSamples("RIFF\x24\0\0\0WAVEfmt \x10\0\0\0\x01\0\x01\0\x44\xAC\0\0\x88\x58\x01\0\x02\0\x10\0data\0\0\0\0", 44);
         QTest::newRow("no samples") << noSamples << "The sound %1 holds no samples";
+        // Headers that would have the sound library allocate gigabytes.
+        QByteArray huge = noSamples + QByteArray(3000, '\xff');
+        huge.replace(40, 4, QByteArray("\x60\x09\xff\xff", 4));
+        QTest::newRow("declares 4 GB of samples") << huge << "WAVE data chunk runs past the end of the file";
+        QByteArray slow = noSamples + QByteArray(3000, '\x10');
+        slow.replace(24, 8, QByteArray("\x08\0\0\0\x10\0\0\0", 8));
+        slow.replace(40, 4, QByteArray("\xb8\x0b\0\0", 4));
+        QTest::newRow("8 samples a second") << slow << "Unsupported WAVE sample rate: 8 Hz";
     }
     void soundThatCannotBeOpenedSaysWhy()
     {
