@@ -1,5 +1,7 @@
 #include "bitmap_check.h"
 
+#include "little_endian.h"
+
 #include <cstdint>
 #include <cstdlib>
 
@@ -7,8 +9,6 @@ namespace lumarek {
 
 namespace {
 
-std::uint32_t U16(const unsigned char* p) { return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8; }
-std::uint32_t U32(const unsigned char* p) { return U16(p) | U16(p + 2) << 16; }
 
 constexpr std::uint32_t FileHeaderSize = 14;
 constexpr std::int64_t MaxSide = 32768;

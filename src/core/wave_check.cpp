@@ -1,5 +1,7 @@
 #include "wave_check.h"
 
+#include "little_endian.h"
+
 #include <cstdint>
 #include <cstring>
 
@@ -7,8 +9,6 @@ namespace lumarek {
 
 namespace {
 
-std::uint32_t U16(const unsigned char* p) { return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8; }
-std::uint32_t U32(const unsigned char* p) { return U16(p) | U16(p + 2) << 16; }
 
 constexpr std::uint32_t MinRate = 1000;
 constexpr std::uint32_t MaxRate = 768000;
