@@ -9,7 +9,6 @@ namespace lumarek {
 
 namespace {
 
-
 constexpr std::uint32_t FileHeaderSize = 14;
 constexpr std::int64_t MaxSide = 32768;
 constexpr std::int64_t MaxPixels = 32 * 1024 * 1024; // 128 MB at 32 bits a pixel

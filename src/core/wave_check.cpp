@@ -9,7 +9,6 @@ namespace lumarek {
 
 namespace {
 
-
 constexpr std::uint32_t MinRate = 1000;
 constexpr std::uint32_t MaxRate = 768000;
 constexpr double OutputRate = 44100;
