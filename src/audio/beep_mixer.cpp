@@ -77,14 +77,14 @@ void BeepMixer::Trigger(Beep kind)
 {
     const std::lock_guard lock(requestsLock_);
     if (requests_.size() < MaxWaiting)
-        requests_.push_back({kind, false, {}});
+        requests_.push_back({kind, false, {}, 0});
 }
 
 void BeepMixer::Schedule(Beep kind, BeepTime at)
 {
     const std::lock_guard lock(requestsLock_);
     if (requests_.size() < MaxWaiting)
-        requests_.push_back({kind, true, at});
+        requests_.push_back({kind, true, at, 0});
 }
 
 void BeepMixer::FollowClock(Nanos now)
@@ -166,11 +166,13 @@ void BeepMixer::StartRequestedVoices()
         const std::lock_guard lock(requestsLock_);
         taken_.swap(requests_);
     }
+    for (Request& request : taken_)
+        request.frame = FrameOf(request);
     // Beeps that start together share what is left of the budget.
     for (std::size_t i = 0; i < taken_.size();) {
-        const std::int64_t frame = FrameOf(taken_[i]);
+        const std::int64_t frame = taken_[i].frame;
         std::size_t end = i + 1;
-        while (end < taken_.size() && FrameOf(taken_[end]) == frame)
+        while (end < taken_.size() && taken_[end].frame == frame)
             ++end;
         const float gain = std::min(VoicePeak, FreeBudgetAt(frame, default_.size()) / float(end - i));
         for (; i < end; ++i)

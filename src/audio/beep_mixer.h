@@ -61,6 +61,7 @@ private:
         Beep kind;
         bool scheduled;
         BeepTime at;
+        std::int64_t frame; // where it starts, worked out once on the audio thread
     };
     struct Voice {
         Beep kind;

@@ -2,7 +2,6 @@
 
 #include "ui_lumarek_help.h"
 
-#include <QTextBlock>
 #include <QTextCursor>
 
 TForm2::TForm2(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TForm2>())
