@@ -23,6 +23,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <mutex>
 #include <sys/resource.h>
@@ -104,6 +105,61 @@ public:
 private:
     std::atomic<bool> stop_{false};
     std::vector<std::thread> workers_;
+};
+
+// What the sound server holds of our stream before it is heard: its queue and
+// the sink's, as `pactl` reports them, sampled while the countdowns run.
+class ServerLatency {
+public:
+    explicit ServerLatency(const char* application)
+        : worker_([this, application] {
+              while (!stop_.load()) {
+                  Sample(application);
+                  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+              }
+          })
+    {
+    }
+    ~ServerLatency()
+    {
+        stop_ = true;
+        worker_.join();
+    }
+    std::vector<double> Milliseconds()
+    {
+        const std::lock_guard guard(lock_);
+        return ms_;
+    }
+
+private:
+    void Sample(const char* application)
+    {
+        FILE* pactl = popen("pactl list sink-inputs 2>/dev/null", "r");
+        if (!pactl)
+            return;
+        // Each sink input lists its latencies before its properties.
+        double buffer = 0, sink = 0;
+        char line[512];
+        const QByteArray ours = QByteArray("application.name = \"") + application + '"';
+        while (std::fgets(line, sizeof line, pactl)) {
+            const QByteArray text = QByteArray(line).trimmed();
+            long long usec = 0;
+            if (std::sscanf(text.constData(), "Buffer Latency: %lld usec", &usec) == 1)
+                buffer = double(usec) / 1000;
+            else if (std::sscanf(text.constData(), "Sink Latency: %lld usec", &usec) == 1)
+                sink = double(usec) / 1000;
+            else if (text == ours) {
+                const std::lock_guard guard(lock_);
+                ms_.push_back(buffer + sink);
+            }
+        }
+        pclose(pactl);
+    }
+
+    std::atomic<bool> stop_{false};
+    std::mutex lock_;
+    std::vector<double> ms_;
+    std::thread worker_;
 };
 
 void WaitUntil(const std::function<bool()>& done, int timeoutMs)
@@ -217,6 +273,7 @@ StartupFigures MeasureStartup(const QString& kind, const QString& dataDir, int r
 
 int main(int argc, char** argv)
 {
+    AudioOut::ChooseServerLatency(); // as the program's entry point does
     for (int i = 1; i + 1 < argc; ++i)
         if (QByteArray(argv[i]) == "--startup-child")
             return RunStartupChild(argc, argv, argv[i + 1]);
@@ -263,7 +320,9 @@ int main(int argc, char** argv)
     std::vector<double> tickError, drift;
     std::vector<double> beepLatency, startLatency;
     double countdownCpu = 0, countdownSeconds = 0;
+    std::vector<double> serverLatency;
     {
+        ServerLatency server("Lumarek");
         std::unique_ptr<CpuLoad> busy;
         if (load > 0)
             busy = std::make_unique<CpuLoad>(load, Nanos(runs) * (ticks + 4) * TickInterval);
@@ -299,6 +358,7 @@ int main(int argc, char** argv)
                 startLatency.push_back(Ms(mix.startSounds.front() - t.back()));
             QThread::msleep(1200); // the start sound ends
         }
+        serverLatency = server.Milliseconds();
     }
 
     // Idle: no countdown, nothing of ours should wake up. The one timer that
@@ -334,6 +394,13 @@ int main(int argc, char** argv)
     report.Add("start sound: tick to first mixed buffer", Summarise(startLatency), "ms",
                QString("<= one buffer, %1 ms").arg(bufferMs, 0, 'f', 1));
     report.Add("audio buffer", bufferMs, "ms");
+    if (!serverLatency.empty()) {
+        const Summary queued = Summarise(serverLatency);
+        report.Add("sound server: queued before output", queued, "ms",
+                   QString("asked for %1 ms").arg(AudioOut::ServerLatencyMs));
+        // The start sound waits for its buffer, then behind what is queued.
+        report.Add("start sound: tick to output, at most", Summarise(startLatency).max + queued.max, "ms", "<= 15");
+    }
     if (args.isSet("heard")) {
         // Beep to beep; the start sound, which starts sooner, and the gaps
         // between countdowns are left out.

@@ -18,9 +18,10 @@ cleanup() { kill "$pa_pid" ${rec_pid:-} ${keep_pid:-} 2>/dev/null || true; rm -r
 trap cleanup EXIT
 for _ in $(seq 50); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
 
-# The monitor only yields data while something plays into the sink.
-pacat --raw -d null /dev/zero & keep_pid=$!
-parec -d null.monitor --raw --format=s16le --rate=44100 --channels=2 >"$XDG_RUNTIME_DIR/heard.raw" & rec_pid=$!
+# The monitor only yields data while something plays into the sink. At their
+# default latency of 2 s, these two would have the sink work in 2 s blocks.
+pacat --latency-msec=10 --raw -d null /dev/zero & keep_pid=$!
+parec --latency-msec=10 -d null.monitor --raw --format=s16le --rate=44100 --channels=2 >"$XDG_RUNTIME_DIR/heard.raw" & rec_pid=$!
 
 cd "$ROOT/data"
 QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=pulseaudio \

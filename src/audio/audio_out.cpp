@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <stdexcept>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -61,6 +62,13 @@ AudioOut::~AudioOut()
         Mix_FreeChunk(startSound_);
     Mix_CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void AudioOut::ChooseServerLatency()
+{
+#ifndef _WIN32
+    setenv("PULSE_LATENCY_MSEC", std::to_string(ServerLatencyMs).c_str(), 0);
+#endif
 }
 
 void AudioOut::OpenDevice()

@@ -44,6 +44,14 @@ public:
     static constexpr int BufferFrames = 256;
     static constexpr Nanos BeepLead = 12'000'000;
 
+    // SDL asks a PulseAudio server to queue a single buffer, of which the
+    // sink holds 1.5 ms; the stream then runs dry whenever a thread wakes a
+    // little late, and each time every later beep is heard later. This asks
+    // for ServerLatencyMs instead, unless the user has chosen a latency. It
+    // sets the environment, so call it before any other thread starts.
+    static constexpr int ServerLatencyMs = 10;
+    static void ChooseServerLatency();
+
     // For measuring: told on the audio thread when sounds start in the mix.
     void SetMixObserver(MixObserver* observer);
 

@@ -159,6 +159,17 @@ private slots:
         audio.PlayStartSound(); // silently nothing
         audio.SimpleBeep({SteadyNow(), TickInterval}); // the device itself is open
     }
+
+    void serverLatencyIsAskedForUnlessTheUserChoseOne()
+    {
+        qunsetenv("PULSE_LATENCY_MSEC");
+        AudioOut::ChooseServerLatency();
+        QCOMPARE(qgetenv("PULSE_LATENCY_MSEC"), QByteArray::number(AudioOut::ServerLatencyMs));
+        qputenv("PULSE_LATENCY_MSEC", "40");
+        AudioOut::ChooseServerLatency();
+        QCOMPARE(qgetenv("PULSE_LATENCY_MSEC"), QByteArray("40"));
+        qunsetenv("PULSE_LATENCY_MSEC");
+    }
 };
 
 QTEST_GUILESS_MAIN(TestAudioOut)
