@@ -22,11 +22,13 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <mutex>
 #include <sys/resource.h>
+#include <unistd.h>
 #include <thread>
 #include <vector>
 
@@ -45,19 +47,10 @@ double CpuSeconds()
 }
 
 
-// Counts timer events: on the window's own Timer they are its ticks.
-class TimerEvents : public QObject {
-public:
+// When each of the window's ticks came.
+struct TicksSeen {
     std::vector<Nanos> times;
     int count = 0;
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Timer) {
-            times.push_back(SteadyNow());
-            ++count;
-        }
-        return false;
-    }
 };
 
 class MixProbe : public MixObserver {
@@ -69,6 +62,7 @@ public:
     std::mutex lock;
     std::vector<Start> beeps;
     std::vector<Nanos> startSounds;
+    std::vector<Nanos> buffers;
     void BeepStarted(Beep kind, Nanos callbackTime, int) override
     {
         const std::lock_guard guard(lock);
@@ -78,6 +72,11 @@ public:
     {
         const std::lock_guard guard(lock);
         startSounds.push_back(callbackTime);
+    }
+    void BufferMixed(Nanos callbackTime) override
+    {
+        const std::lock_guard guard(lock);
+        buffers.push_back(callbackTime);
     }
 };
 
@@ -89,6 +88,7 @@ public:
         const Nanos deadline = SteadyNow() + limit;
         for (int i = 0; i < threads; ++i)
             workers_.emplace_back([this, deadline] {
+                setpriority(PRIO_PROCESS, id_t(gettid()), 0); // other programs', not the beat's
                 volatile std::uint64_t x = 0;
                 while (!stop_.load(std::memory_order_relaxed) && SteadyNow() < deadline)
                     for (int k = 0; k < 100000; ++k)
@@ -274,6 +274,7 @@ StartupFigures MeasureStartup(const QString& kind, const QString& dataDir, int r
 int main(int argc, char** argv)
 {
     AudioOut::ChooseServerLatency(); // as the program's entry point does
+    BeatTimer::RaiseThreadPriority();
     for (int i = 1; i + 1 < argc; ++i)
         if (QByteArray(argv[i]) == "--startup-child")
             return RunStartupChild(argc, argv, argv[i + 1]);
@@ -311,14 +312,17 @@ int main(int argc, char** argv)
     window.show();
     MixProbe mix;
     const_cast<AudioOut&>(window.MediaPlayer()).SetMixObserver(&mix);
-    TimerEvents ticksSeen;
-    const_cast<QTimer&>(window.Timer()).installEventFilter(&ticksSeen);
+    TicksSeen ticksSeen;
+    QObject::connect(&window.Timer(), &BeatTimer::timeout, &window, [&ticksSeen, &window] {
+        ticksSeen.times.push_back(window.Timer().TickCame());
+        ++ticksSeen.count;
+    });
     // A sound server may hold a new stream for a second or two before it
     // runs; racers press Start a moment after the window has opened.
     WaitUntil([] { return false; }, 3000);
 
     std::vector<double> tickError, drift;
-    std::vector<double> beepLatency, startLatency;
+    std::vector<double> beepLatency, startLatency, startBuffer;
     double countdownCpu = 0, countdownSeconds = 0;
     std::vector<double> serverLatency;
     {
@@ -334,6 +338,7 @@ int main(int argc, char** argv)
                 const std::lock_guard guard(mix.lock);
                 mix.beeps.clear();
                 mix.startSounds.clear();
+                mix.buffers.clear();
             }
             const double cpuBefore = CpuSeconds();
             const Nanos t0 = SteadyNow();
@@ -347,15 +352,21 @@ int main(int argc, char** argv)
             if (!t.empty())
                 drift.push_back(Ms(t.back() - (t0 + Nanos(t.size()) * TickInterval)));
             QThread::msleep(300); // let the last sounds reach the mixer
-            const std::lock_guard guard(mix.lock);
-            std::size_t k = 0;
-            for (const MixProbe::Start& b : mix.beeps) {
-                if (b.kind != Beep::Simple || k >= t.size())
-                    continue;
-                beepLatency.push_back(Ms(b.at - t[k++]));
+            {
+                const std::lock_guard guard(mix.lock); // the audio thread waits for it
+                std::size_t k = 0;
+                for (const MixProbe::Start& b : mix.beeps) {
+                    if (b.kind != Beep::Simple || k >= t.size())
+                        continue;
+                    beepLatency.push_back(Ms(b.at - t[k++]));
+                }
+                if (!mix.startSounds.empty() && !t.empty()) {
+                    const Nanos release = t.back(), started = mix.startSounds.front();
+                    startLatency.push_back(Ms(started - release));
+                    startBuffer.push_back(double(std::count_if(mix.buffers.begin(), mix.buffers.end(),
+                                                               [&](Nanos b) { return b > release && b <= started; })));
+                }
             }
-            if (!mix.startSounds.empty() && !t.empty())
-                startLatency.push_back(Ms(mix.startSounds.front() - t.back()));
             QThread::msleep(1200); // the start sound ends
         }
         serverLatency = server.Milliseconds();
@@ -391,15 +402,17 @@ int main(int argc, char** argv)
     report.Add("drift at the last tick", Summarise(drift), "ms", "<= 1");
     report.Add("beep: tick to first mixed buffer", Summarise(beepLatency), "ms",
                QString("scheduled %1 ms after the tick").arg(Ms(AudioOut::BeepLead)));
-    report.Add("start sound: tick to first mixed buffer", Summarise(startLatency), "ms",
-               QString("<= one buffer, %1 ms").arg(bufferMs, 0, 'f', 1));
+    report.Add("start sound: tick to first mixed buffer", Summarise(startLatency), "ms");
+    report.Add("start sound: which buffer after the tick", Summarise(startBuffer), "", "1, the next one mixed");
     report.Add("audio buffer", bufferMs, "ms");
     if (!serverLatency.empty()) {
         const Summary queued = Summarise(serverLatency);
         report.Add("sound server: queued before output", queued, "ms",
                    QString("asked for %1 ms").arg(AudioOut::ServerLatencyMs));
-        // The start sound waits for its buffer, then behind what is queued.
-        report.Add("start sound: tick to output, at most", Summarise(startLatency).max + queued.max, "ms", "<= 15");
+        // The start sound waits for its buffer, which then waits behind what
+        // the server holds: the queue just after a buffer was written.
+        report.Add("start sound: tick to output, typical", Summarise(startLatency).median + queued.median, "ms");
+        report.Add("start sound: tick to output, worst", Summarise(startLatency).max + queued.p99, "ms", "<= 15");
     }
     if (args.isSet("heard")) {
         // Beep to beep; the start sound, which starts sooner, and the gaps

@@ -6,6 +6,7 @@
 int main(int argc, char** argv)
 {
     lumarek::AudioOut::ChooseServerLatency();
+    BeatTimer::RaiseThreadPriority();
     LumarekApplication application(argc, argv);
     TForm1 Form1;
     TForm2 Form2;

@@ -41,7 +41,7 @@ public:
     void DefaultBeep(BeepTime at);
 
     // Frames a buffer holds, and how long after its tick a beep is heard.
-    static constexpr int BufferFrames = 256;
+    static constexpr int BufferFrames = 128;
     static constexpr Nanos BeepLead = 12'000'000;
 
     // SDL asks a PulseAudio server to queue a single buffer, of which the

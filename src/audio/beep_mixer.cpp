@@ -87,6 +87,41 @@ void BeepMixer::Schedule(Beep kind, BeepTime at)
         requests_.push_back({kind, true, at, 0});
 }
 
+void ClockHistory::Add(Point point)
+{
+    points_[next_] = point;
+    next_ = (next_ + 1) % points_.size();
+    count_ = std::min(count_ + 1, points_.size());
+}
+
+ClockHistory::Line ClockHistory::Fit(double nominalRate) const
+{
+    double meanT = 0, meanF = 0;
+    for (std::size_t i = 0; i < count_; ++i) {
+        meanT += points_[i].seconds;
+        meanF += points_[i].frames;
+    }
+    meanT /= double(std::max<std::size_t>(count_, 1));
+    meanF /= double(std::max<std::size_t>(count_, 1));
+    double covariance = 0, variance = 0;
+    for (std::size_t i = 0; i < count_; ++i) {
+        covariance += (points_[i].seconds - meanT) * (points_[i].frames - meanF);
+        variance += (points_[i].seconds - meanT) * (points_[i].seconds - meanT);
+    }
+    const double slope = count_ >= 16 && variance > 0 ? covariance / variance : nominalRate;
+    // Nominal rate give or take 1%: anything else is a stall, not a clock.
+    const double rate = std::clamp(slope, 0.99 * nominalRate, 1.01 * nominalRate);
+    return {rate, meanF - rate * meanT};
+}
+
+double ClockHistory::MostAbove(const Line& line) const
+{
+    double most = 0;
+    for (std::size_t i = 0; i < count_; ++i)
+        most = std::max(most, points_[i].frames - (line.framesAtZero + line.framesPerSecond * points_[i].seconds));
+    return most;
+}
+
 void BeepMixer::FollowClock(Nanos now)
 {
     // Where the output stands against the clock: a straight line through the
@@ -98,54 +133,61 @@ void BeepMixer::FollowClock(Nanos now)
     // A stall (a sound server starting a stream, a suspended machine) breaks
     // the line; it starts afresh from here.
     constexpr Nanos Stall = 50'000'000;
-    if (historyCount_ > 0 && now - lastCallback_ > Stall)
-        historyCount_ = historyNext_ = 0;
+    if (recent_.Count() > 0 && now - lastCallback_ > Stall) {
+        recent_.Clear();
+        longTerm_.Clear();
+        placedAny_ = false; // its frame no longer says when it was heard
+    }
     lastCallback_ = now;
-    history_[historyNext_] = {double(now - epoch_) / 1e9, double(framesDone_)};
-    historyNext_ = (historyNext_ + 1) % history_.size();
-    historyCount_ = std::min(historyCount_ + 1, history_.size());
-    double meanT = 0, meanF = 0;
-    for (std::size_t i = 0; i < historyCount_; ++i) {
-        meanT += history_[i].seconds;
-        meanF += history_[i].frames;
-    }
-    meanT /= double(historyCount_);
-    meanF /= double(historyCount_);
-    double covariance = 0, variance = 0;
-    for (std::size_t i = 0; i < historyCount_; ++i) {
-        covariance += (history_[i].seconds - meanT) * (history_[i].frames - meanF);
-        variance += (history_[i].seconds - meanT) * (history_[i].seconds - meanT);
-    }
-    const double slope = historyCount_ >= 16 && variance > 0 ? covariance / variance : double(sampleRate_);
-    // Nominal rate give or take 1%: anything else is a stall, not a clock.
-    framesPerSecond_ = std::clamp(slope, 0.99 * sampleRate_, 1.01 * sampleRate_);
-    framesAtZero_ = meanF - framesPerSecond_ * meanT;
-    double ahead = 0; // how far the bursts have run ahead of the line
-    for (std::size_t i = 0; i < historyCount_; ++i)
-        ahead = std::max(ahead, history_[i].frames - (framesAtZero_ + framesPerSecond_ * history_[i].seconds));
-    aheadOfLine_ = ahead;
+    const ClockHistory::Point point{double(now - epoch_) / 1e9, double(framesDone_)};
+    recent_.Add(point);
+    if (buffersSeen_++ % 64 == 0)
+        longTerm_.Add(point);
+    line_ = recent_.Fit(sampleRate_);
+    aheadOfLine_ = recent_.MostAbove(line_);
+    // The device's rate from the long run: a server running dry moves the
+    // recent line's slope for seconds, but not the clock's rate.
+    deviceRate_ = longTerm_.Count() >= 16 ? longTerm_.Fit(sampleRate_).framesPerSecond : line_.framesPerSecond;
 }
 
 std::int64_t BeepMixer::FrameAt(Nanos time, double margin) const
 {
     const double seconds = double(time - epoch_) / 1e9;
-    return std::int64_t(std::llround(framesAtZero_ + framesPerSecond_ * seconds + margin));
+    return std::int64_t(std::llround(line_.framesAtZero + line_.framesPerSecond * seconds + margin));
 }
 
 std::int64_t BeepMixer::FrameOf(const Request& request)
 {
     if (!request.scheduled)
         return framesDone_;
-    // Within one beat the margin only grows, so that it moves the beat once
-    // when the bursts grow rather than back and forth with each of them.
-    if (request.at.beatStart != marginBeat_) {
-        marginBeat_ = request.at.beatStart;
-        beatMargin_ = 0;
+    const Nanos time = request.at.beatStart + request.at.offset + lead_;
+    const std::int64_t onLine = FrameAt(time, aheadOfLine_);
+    std::int64_t frame = onLine;
+    // Soon after the last beep, a beep lies the clock's distance from it and
+    // moves towards the line by a little at a time: a burst of buffers or a
+    // sound server running dry moves the line by milliseconds at once, which
+    // would be heard as a beat out of step.
+    constexpr Nanos Follow = 3'000'000'000;
+    constexpr double MaxSlew = 0.0004; // of the time between the two: 0.2 ms a beat
+    constexpr double MaxLag = 0.020;   // seconds off the line, as when the stream starts anew
+    const Nanos since = time - lastTime_;
+    if (placedAny_ && since >= 0 && since <= Follow) {
+        const double seconds = double(since) / 1e9;
+        const std::int64_t expected = lastFrame_ + std::llround(deviceRate_ * seconds);
+        const std::int64_t slew = std::llround(MaxSlew * sampleRate_ * seconds);
+        frame = std::clamp(onLine, expected - slew, expected + slew);
+        if (std::abs(onLine - frame) > std::llround(MaxLag * sampleRate_))
+            frame = onLine;
     }
-    beatMargin_ = std::max(beatMargin_, aheadOfLine_);
-    const std::int64_t frame = FrameAt(request.at.beatStart + request.at.offset + lead_, beatMargin_);
+    if (frame < framesDone_)
+        frame = onLine; // rather on the line than late
     // A late beep, or one from outside any beat, plays at once.
-    return frame < framesDone_ || frame > framesDone_ + sampleRate_ ? framesDone_ : frame;
+    if (frame < framesDone_ || frame > framesDone_ + sampleRate_)
+        frame = framesDone_;
+    placedAny_ = true;
+    lastTime_ = time;
+    lastFrame_ = frame;
+    return frame;
 }
 
 float BeepMixer::FreeBudgetAt(std::int64_t frame, std::size_t length) const
@@ -187,6 +229,8 @@ void BeepMixer::Render(std::int16_t* out, int frames, Nanos now)
     FollowClock(now);
     StartRequestedVoices();
     MixObserver* const watcher = observer.load(std::memory_order_acquire);
+    if (watcher)
+        watcher->BufferMixed(now);
     for (int f = 0; f < frames; ++f) {
         const std::int64_t frame = framesDone_ + f;
         float sum = 0;

@@ -28,6 +28,33 @@ public:
     virtual ~MixObserver() = default;
     virtual void BeepStarted(Beep kind, Nanos callbackTime, int frame) = 0;
     virtual void StartSoundStarted(Nanos callbackTime) = 0;
+    virtual void BufferMixed(Nanos /*callbackTime*/) {}
+};
+
+// Recent (clock, frames mixed) points and the straight line through them.
+class ClockHistory {
+public:
+    struct Point {
+        double seconds;
+        double frames;
+    };
+    struct Line {
+        double framesPerSecond;
+        double framesAtZero;
+    };
+    explicit ClockHistory(std::size_t capacity) : points_(capacity) {}
+    void Add(Point point);
+    void Clear() { next_ = count_ = 0; }
+    std::size_t Count() const { return count_; }
+    // Least squares, with `nominalRate` frames a second until enough points.
+    Line Fit(double nominalRate) const;
+    // The most any point lies above the line.
+    double MostAbove(const Line& line) const;
+
+private:
+    std::vector<Point> points_;
+    std::size_t next_ = 0;
+    std::size_t count_ = 0;
 };
 
 // Our own two beeps, mixed on the audio thread. All beeps together never
@@ -69,10 +96,6 @@ private:
         std::size_t position;
         float gain;
     };
-    struct ClockPoint {
-        double seconds;
-        double frames;
-    };
     void FollowClock(Nanos now);
     void StartRequestedVoices();
     std::int64_t FrameOf(const Request& request);
@@ -92,14 +115,15 @@ private:
     std::int64_t framesDone_ = 0;
     Nanos epoch_ = 0; // the clock's time at frame 0
     Nanos lastCallback_ = 0;
-    std::array<ClockPoint, 512> history_{}; // about three seconds of buffers
-    std::size_t historyNext_ = 0;
-    std::size_t historyCount_ = 0;
-    double framesPerSecond_ = 0;
-    double framesAtZero_ = 0;
+    ClockHistory recent_{1024};   // every buffer of the last three seconds
+    ClockHistory longTerm_{256};  // every 64th buffer of the last 47 seconds
+    std::int64_t buffersSeen_ = 0;
+    ClockHistory::Line line_{};   // where the output stands now
+    double deviceRate_ = 0;       // frames per second of the clock, long term
     double aheadOfLine_ = 0;
-    Nanos marginBeat_ = -1;
-    double beatMargin_ = 0;
+    bool placedAny_ = false; // the last beep laid: when it is heard, and where
+    Nanos lastTime_ = 0;
+    std::int64_t lastFrame_ = 0;
     std::array<Voice, 32> voices_{};
     std::size_t activeVoices_ = 0;
 };

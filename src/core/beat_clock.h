@@ -15,23 +15,12 @@ inline Nanos SteadyNow()
 
 constexpr Nanos TickInterval = 500'000'000;
 
-// Where on the beat a tick belongs. The timer starts a fresh beat whenever it
-// is enabled; a tick that arrives a little late still belongs to its place on
-// the beat, so that sounds can be placed exactly k * 500 ms after its start.
-class BeatClock {
-public:
-    void Start(Nanos now) { start_ = now; }
-    Nanos BeatStart() const { return start_; }
-    // The offset from the beat's start of the tick that arrived at `now`.
-    Nanos TickOffset(Nanos now) const
-    {
-        const Nanos elapsed = now - start_;
-        const Nanos ticks = (elapsed + TickInterval / 2) / TickInterval;
-        return (ticks < 1 ? 1 : ticks) * TickInterval;
-    }
-
-private:
-    Nanos start_ = 0;
-};
+// The place on the beat of a tick that was due at `due` and came at `now`:
+// a late tick belongs to the last beat it has passed, so that the beats it
+// slept through are dropped rather than made up in a burst.
+constexpr Nanos BeatPassed(Nanos due, Nanos now)
+{
+    return now <= due ? due : due + (now - due) / TickInterval * TickInterval;
+}
 
 } // namespace lumarek

@@ -10,7 +10,6 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
-#include <QTimer>
 
 #include <stdexcept>
 
@@ -45,7 +44,7 @@ void TakeOver(const QString& text, const QString& message, const char* resetText
 TForm1::TForm1(QWidget* parent) : TForm1(ClockSeededDigits(UtcTimeOfDayMs()), parent) {}
 
 TForm1::TForm1(DigitSource drawDigit, QWidget* parent)
-    : QWidget(parent), ui(std::make_unique<Ui::TForm1>()), timer_(new QTimer(this)),
+    : QWidget(parent), ui(std::make_unique<Ui::TForm1>()), timer_(new BeatTimer(this)),
       countdown_(*this, std::move(drawDigit))
 {
     mediaPlayer_.BeginOpen("start.wav"); // while the controls are built
@@ -55,10 +54,8 @@ TForm1::TForm1(DigitSource drawDigit, QWidget* parent)
     for (QLabel* label : {ui->Label1, ui->Label2, ui->Label3})
         label->resize(label->size().expandedTo(label->sizeHint()));
     timer_->setObjectName(QStringLiteral("Timer"));
-    timer_->setTimerType(Qt::PreciseTimer);
-    timer_->setInterval(500);
 
-    connect(timer_, &QTimer::timeout, this, &TForm1::Tick);
+    connect(timer_, &BeatTimer::timeout, this, &TForm1::Tick);
     connect(ui->StartStopButton, &QPushButton::clicked, this, &TForm1::StartStop);
     connect(ui->PausaButton, &QPushButton::clicked, this, &TForm1::Paused);
     connect(ui->Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
@@ -124,11 +121,7 @@ void TForm1::showEvent(QShowEvent* event)
 
 void TForm1::StartStop() { countdown_.StartStop(); }
 void TForm1::Paused() { countdown_.Paused(); }
-void TForm1::Tick()
-{
-    tickArrived_ = SteadyNow();
-    countdown_.Tick();
-}
+void TForm1::Tick() { countdown_.Tick(); }
 
 void TForm1::Button1Click()
 {
@@ -260,7 +253,7 @@ void TForm1::SetCounterText(const std::string& text)
 
 BeepTime TForm1::CurrentTickTime() const
 {
-    return {beat_.BeatStart(), beat_.TickOffset(tickArrived_)};
+    return {timer_->BeatStart(), timer_->TickDue() - timer_->BeatStart()};
 }
 
 void TForm1::SimpleBeep() { mediaPlayer_.SimpleBeep(CurrentTickTime()); }
@@ -278,9 +271,8 @@ void TForm1::SetTimerEnabled(bool enabled)
 {
     if (enabled == timer_->isActive())
         return;
-    if (enabled) {
+    if (enabled)
         timer_->start();
-        beat_.Start(SteadyNow());
-    } else
+    else
         timer_->stop();
 }

@@ -9,7 +9,7 @@
 // LumarekApplication shows them.
 
 #include "audio/audio_out.h"
-#include "core/beat_clock.h"
+#include "beat_timer.h"
 #include "core/sequencer.h"
 #include "core/window_ops.h"
 
@@ -20,7 +20,6 @@
 #include <memory>
 
 class LampBox;
-class QTimer;
 class TForm2;
 
 namespace Ui {
@@ -39,7 +38,7 @@ public:
 
     lumarek::Sequencer& Countdown() { return countdown_; }
     const Ui::TForm1& Controls() const { return *ui; }
-    const QTimer& Timer() const { return *timer_; }
+    const BeatTimer& Timer() const { return *timer_; }
     const lumarek::AudioOut& MediaPlayer() const { return mediaPlayer_; }
 
     // Handlers, as the controls are bound to them.
@@ -78,12 +77,10 @@ private:
     void SetTimerEnabled(bool enabled) override;
 
     std::unique_ptr<Ui::TForm1> ui;
-    QTimer* timer_;
+    BeatTimer* timer_;
     lumarek::AudioOut mediaPlayer_;
     QImage UnlitBitmap;
     QImage LitBitmap;
-    lumarek::BeatClock beat_;
-    lumarek::Nanos tickArrived_ = 0;
     lumarek::Sequencer countdown_;
     TForm2* about_ = nullptr;
     QObject* enteredField_ = nullptr; // the field that had the focus last

@@ -107,20 +107,28 @@ private slots:
     void beatFollowsTheClock_data()
     {
         QTest::addColumn<double>("deviceSpeed"); // the device's clock against the system's
-        QTest::newRow("same clock") << 1.0;
-        QTest::newRow("device 0.2% fast") << 1.002;
-        QTest::newRow("device 0.2% slow") << 0.998;
-        QTest::newRow("stream stalls at its start") << -1.0;
+        QTest::addColumn<QString>("upset");
+        QTest::addColumn<double>("toleranceMs"); // of each interval
+        QTest::newRow("same clock") << 1.0 << "" << 0.1;
+        QTest::newRow("device 0.2% fast") << 1.002 << "" << 0.1;
+        QTest::newRow("device 0.2% slow") << 0.998 << "" << 0.1;
+        // A sound server may take the first buffer, then none for seconds.
+        QTest::newRow("stream stalls at its start") << 1.0 << "stall" << 0.1;
+        // Both move the line by milliseconds; the beeps follow it by no more
+        // than a fifth of a ms a beat.
+        QTest::newRow("one buffer asked for 10 ms early") << 1.0 << "early" << 0.25;
+        QTest::newRow("server runs dry for 8 ms") << 1.0 << "dry" << 0.25;
     }
     void beatFollowsTheClock()
     {
         // Buffers asked for four at a time, as a sound server does, with up
         // to 1 ms of jitter, and ticks arriving up to 4 ms late: the beeps
         // still lie 500 ms of the clock apart, to within a tenth of a ms.
+        // When the line itself moves, they follow it a little at a time.
         QFETCH(double, deviceSpeed);
-        // A sound server may take the first buffer, then none for seconds.
-        const bool stall = deviceSpeed < 0;
-        deviceSpeed = std::abs(deviceSpeed);
+        QFETCH(QString, upset);
+        QFETCH(double, toleranceMs);
+        const bool stall = upset == "stall";
         BeepMixer mixer(Rate, 1, Lead);
         struct Starts : MixObserver {
             std::map<Nanos, std::int64_t> bufferAt; // callback time -> first frame
@@ -134,17 +142,22 @@ private slots:
         } starts;
         mixer.observer = &starts;
         const int buffer = 256;
-        const Nanos beatStart = 5'000'000'000;
+        const Nanos beatStart = 60'000'000'000; // the stream has run for a minute
         std::uint32_t noise = 12345;
         const auto jitter = [&](Nanos range) {
             noise = noise * 1664525u + 1013904223u;
             return Nanos(noise >> 8) % range;
         };
         int nextTick = 1;
-        for (std::int64_t done = 0; done < Rate * 12; done += buffer) {
+        for (std::int64_t done = 0; done < Rate * 67; done += buffer) {
             const std::int64_t burstStart = done / (4 * buffer) * (4 * buffer);
-            const Nanos stalled = stall && done > 0 ? 2'000'000'000 : 0;
-            const Nanos now = Nanos(double(burstStart) * 1e9 / (Rate * deviceSpeed)) + jitter(1'000'000) + stalled;
+            Nanos upsetBy = stall && done > 0 ? 2'000'000'000 : 0;
+            const std::int64_t upsetAt = std::int64_t(Rate) * 622 / 10 / buffer * buffer; // between ticks 4 and 5
+            if (upset == "early" && done == upsetAt)
+                upsetBy = -10'000'000;
+            if (upset == "dry" && done >= upsetAt)
+                upsetBy = 8'000'000;
+            const Nanos now = Nanos(double(burstStart) * 1e9 / (Rate * deviceSpeed)) + jitter(1'000'000) + upsetBy;
             const Nanos tickTime = beatStart + nextTick * TickInterval;
             if (nextTick <= 10 && now >= tickTime + jitter(4'000'000)) {
                 mixer.Schedule(Beep::Simple, {beatStart, nextTick * TickInterval});
@@ -159,7 +172,7 @@ private slots:
         QCOMPARE(int(onsets.size()), nextTick - 1);
         const double spacing = Rate / 2 * deviceSpeed;
         for (std::size_t i = 1; i < onsets.size(); ++i)
-            QVERIFY2(std::abs(double(onsets[i] - onsets[i - 1]) - spacing) < Rate / 10000.0,
+            QVERIFY2(std::abs(double(onsets[i] - onsets[i - 1]) - spacing) < toleranceMs * Rate / 1000,
                      qPrintable(QString("%1 apart").arg(onsets[i] - onsets[i - 1])));
         // Heard `Lead` after its tick, plus what the bursts run ahead.
         const Nanos stallTime = stall ? 2'000'000'000 : 0;

@@ -126,7 +126,6 @@ private slots:
         QVERIFY(!s.Running);
         QVERIFY(!w->Timer().isActive());
         QCOMPARE(w->Timer().interval(), 500);
-        QCOMPARE(w->Timer().timerType(), Qt::PreciseTimer);
         QVERIFY(w->MediaPlayer().SoundOpen());
     }
 
@@ -233,7 +232,7 @@ private slots:
         w->Countdown().Time1 = 1;
         QElapsedTimer clock;
         QList<qint64> ticks;
-        connect(&w->Timer(), &QTimer::timeout, w.get(), [&] { ticks << clock.elapsed(); });
+        connect(&w->Timer(), &BeatTimer::timeout, w.get(), [&] { ticks << clock.elapsed(); });
         clock.start();
         QTest::keyClick(w->Controls().StartStopButton, Qt::Key_Return);
         QTRY_COMPARE_WITH_TIMEOUT(w->Controls().Image5->picture(), QImage("sviti.bmp"), 3000);
