@@ -1,16 +1,25 @@
-// The yardstick for start-up: a plain Qt window of Lumarek's size, linked
-// against Qt Widgets alone. Prints the time of its first paint and its peak RSS.
+// The yardsticks for start-up: a plain Qt window of Lumarek's size, linked
+// against Qt Widgets alone. Prints the time of its first paint and its peak
+// RSS. With --text it also shows a line of text, as any window with words
+// does; built with BARE_WINDOW_SOUND it opens the sound device first, as the
+// start light must. Together they show what a start light cannot do without.
 #include "core/process_memory.h"
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
 #include <QTimer>
 #include <QWidget>
 
+#ifdef BARE_WINDOW_SOUND
+#include <SDL.h>
+#include <SDL_mixer.h>
+#endif
+
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 
 namespace {
-
 
 class Window : public QWidget {
 protected:
@@ -37,8 +46,15 @@ private:
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+#ifdef BARE_WINDOW_SOUND
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 || Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 128) != 0)
+        std::fprintf(stderr, "no sound: %s\n", SDL_GetError());
+#endif
     Window window;
     window.resize(536, 165);
+    if (argc > 1 && std::strcmp(argv[1], "--text") == 0)
+        new QLabel(QStringLiteral("Start"), &window);
     window.show();
     return app.exec();
 }

@@ -254,10 +254,15 @@ StartupFigures MeasureStartup(const QString& kind, const QString& dataDir, int r
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         const Nanos before = SteadyNow();
+        const QString here = QCoreApplication::applicationDirPath();
         if (kind == "app")
             child.start(QCoreApplication::applicationFilePath(), {"--startup-child", dataDir});
+        else if (kind == "bare")
+            child.start(here + "/lumarek_bare_window", {});
+        else if (kind == "text")
+            child.start(here + "/lumarek_bare_window", {"--text"});
         else
-            child.start(QCoreApplication::applicationDirPath() + "/lumarek_bare_window", {});
+            child.start(here + "/lumarek_bare_window_sound", {"--text"});
         if (!child.waitForFinished(20000))
             continue;
         const QList<QByteArray> words = child.readAllStandardOutput().trimmed().split(' ');
@@ -306,6 +311,8 @@ int main(int argc, char** argv)
     // Start-up first, while nothing else runs in this process.
     const StartupFigures lumarek = MeasureStartup("app", dataDir, args.value("startups").toInt());
     const StartupFigures bare = MeasureStartup("bare", dataDir, args.value("startups").toInt());
+    const StartupFigures withText = MeasureStartup("text", dataDir, args.value("startups").toInt());
+    const StartupFigures withSound = MeasureStartup("sound", dataDir, args.value("startups").toInt());
 
     QDir::setCurrent(dataDir);
     TForm1 window([] { return 0u; }); // r = 0: the release comes on the last tick
@@ -431,8 +438,13 @@ int main(int argc, char** argv)
     report.Add("start-up to first paint: bare Qt window", Summarise(bare.ms), "ms");
     const double startupRatio = Summarise(lumarek.ms).median / Summarise(bare.ms).median;
     report.Add("start-up ratio (medians)", startupRatio, "x", "<= 1.3");
+    // What any window with words, and then the sound device, cost by themselves.
+    report.Add("start-up: bare window with a label", Summarise(withText.ms), "ms");
+    report.Add("start-up: the same with the sound open", Summarise(withSound.ms), "ms");
     report.Add("peak RSS at first paint: Lumarek", Summarise(lumarek.rssMb), "MB");
     report.Add("peak RSS at first paint: bare Qt window", Summarise(bare.rssMb), "MB");
+    report.Add("peak RSS: bare window with a label", Summarise(withText.rssMb), "MB");
+    report.Add("peak RSS: the same with the sound open", Summarise(withSound.rssMb), "MB");
     report.Add("peak RSS ratio (medians)", Summarise(lumarek.rssMb).median / Summarise(bare.rssMb).median, "x",
                "<= 1.3");
     report.Add("idle: ticks of our Timer", ticksSeen.count, "", "0");
