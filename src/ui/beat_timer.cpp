@@ -17,8 +17,13 @@ using namespace lumarek;
 namespace {
 
 // How long before a tick the Qt timer wakes us: its rounding, and a little
-// for a busy machine.
+// for a busy machine. Windows sleeps in 15.6 ms steps, and Qt's precise
+// timers there are the system's millisecond timers: those tick by themselves.
+#ifdef _WIN32
+constexpr Nanos WakeEarly = 0;
+#else
 constexpr Nanos WakeEarly = 1'500'000;
+#endif
 
 } // namespace
 
@@ -67,11 +72,12 @@ void BeatTimer::WakeUp()
         missed_ = true;
         return;
     }
-    if (due_ - SteadyNow() > 2 * WakeEarly) { // not this tick's wake-up: the timer was restarted
+    if (due_ - SteadyNow() > 2 * WakeEarly + 1'000'000) { // not this tick's: the timer was restarted
         Arm();
         return;
     }
-    std::this_thread::sleep_until(std::chrono::steady_clock::time_point(std::chrono::nanoseconds(due_)));
+    if (WakeEarly > 0)
+        std::this_thread::sleep_until(std::chrono::steady_clock::time_point(std::chrono::nanoseconds(due_)));
     came_ = SteadyNow();
     delivered_ = BeatPassed(due_, came_);
     // Armed before the handler runs, which may stop or restart the timer.
