@@ -4,8 +4,8 @@
 // countdown (core/Sequencer, plain C++), the sound (audio/AudioOut) and the
 // 500 ms Timer (BeatTimer), and binds the countdown's WindowOps to its
 // controls from lumarek.ui. Ticks, clicks and key presses come in here and go
-// on to the Sequencer; the delay fields are read with core/ParseDelay. TForm2 is the
-// About window that "?" opens. Errors leave handlers as exceptions and
+// on to the Sequencer; the delay fields are read with core/ParseDelay. TForm2
+// is the About window that "?" opens. Errors leave handlers as exceptions and
 // LumarekApplication shows them.
 
 #include "audio/audio_out.h"
