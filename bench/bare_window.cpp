@@ -5,7 +5,6 @@
 // start light must. Together they show what a start light cannot do without.
 #include "core/process_memory.h"
 #include <QApplication>
-#include <QFile>
 #include <QLabel>
 #include <QTimer>
 #include <QWidget>

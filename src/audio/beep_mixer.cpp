@@ -124,10 +124,6 @@ double ClockHistory::MostAbove(const Line& line) const
 
 void BeepMixer::FollowClock(Nanos now)
 {
-    // Where the output stands against the clock: a straight line through the
-    // last few seconds of buffers. The device's clock runs at its own rate
-    // and buffers are asked for in bursts; the line smooths out the bursts
-    // and follows the rate, so beeps stay on the ticks' beat.
     if (framesDone_ == 0)
         epoch_ = now;
     // A stall (a sound server starting a stream, a suspended machine) breaks
@@ -143,6 +139,14 @@ void BeepMixer::FollowClock(Nanos now)
     recent_.Add(point);
     if (buffersSeen_++ % 64 == 0)
         longTerm_.Add(point);
+}
+
+void BeepMixer::FitClock()
+{
+    // Where the output stands against the clock: a straight line through the
+    // last few seconds of buffers. The device's clock runs at its own rate
+    // and buffers are asked for in bursts; the line smooths out the bursts
+    // and follows the rate, so beeps stay on the ticks' beat.
     line_ = recent_.Fit(sampleRate_);
     aheadOfLine_ = recent_.MostAbove(line_);
     // The device's rate from the long run: a server running dry moves the
@@ -208,6 +212,8 @@ void BeepMixer::StartRequestedVoices()
         const std::lock_guard lock(requestsLock_);
         taken_.swap(requests_);
     }
+    if (!taken_.empty())
+        FitClock(); // only a buffer that starts beeps needs the line
     for (Request& request : taken_)
         request.frame = FrameOf(request);
     // Beeps that start together share what is left of the budget.

@@ -97,6 +97,7 @@ private:
         float gain;
     };
     void FollowClock(Nanos now);
+    void FitClock();
     void StartRequestedVoices();
     std::int64_t FrameOf(const Request& request);
     std::int64_t FrameAt(Nanos time, double margin) const;

@@ -72,7 +72,7 @@ void BeatTimer::WakeUp()
         missed_ = true;
         return;
     }
-    if (due_ - SteadyNow() > 2 * WakeEarly + 1'000'000) { // not this tick's: the timer was restarted
+    if (due_ - SteadyNow() > 2 * WakeEarly + 1'000'000) { // woken ahead of time: wait on, not asleep here
         Arm();
         return;
     }
