@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Lumarek developers
+# SPDX-License-Identifier: MIT
 # Builds Lumarek and starts it from data/, where its pictures and sound are.
 set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -6,4 +8,4 @@ ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 need_packages "${BUILD_PACKAGES[@]}"
 configure_and_build "$ROOT/build"
 cd "$ROOT/data"
-exec "$ROOT/build/src/lumarek"
+exec "$ROOT/build/lumarek"

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Lumarek developers
+# SPDX-License-Identifier: MIT
 # Builds Lumarek and runs every test, headless.
 #   ./test.sh               the normal build, in build/
 #   ./test.sh --sanitize    the same under AddressSanitizer and UBSan, in build-sanitize/

@@ -1,9 +1,12 @@
+// SPDX-FileCopyrightText: 2026 The Lumarek developers
+// SPDX-License-Identifier: MIT
+
 // The yardsticks for start-up: a plain Qt window of Lumarek's size, linked
 // against Qt Widgets alone. Prints the time of its first paint and its peak
 // RSS. With --text it also shows a line of text, as any window with words
 // does; built with BARE_WINDOW_SOUND it opens the sound device first, as the
 // start light must. Together they show what a start light cannot do without.
-#include "core/process_memory.h"
+#include "support/process_memory.h"
 #include <QApplication>
 #include <QLabel>
 #include <QTimer>

@@ -1,15 +1,18 @@
+// SPDX-FileCopyrightText: 2026 The Lumarek developers
+// SPDX-License-Identifier: MIT
+
 // Measures the start light as a racer meets it: the beat of the real window's
 // ticks, how soon the sounds reach the mixer, the beat heard in the output,
 // start-up against a bare Qt window, and what the program costs while idle.
-#include "core/process_memory.h"
+#include "support/process_memory.h"
 #include "heard_beat.h"
 #include "stats.h"
 
-#include "audio/audio_out.h"
+#include "sound/audio_out.h"
 #include "core/beat_clock.h"
-#include "ui/lumarek.h"
-#include "ui/lumarek_application.h"
-#include "ui/lumarek_help.h"
+#include "qt/lumarek.h"
+#include "qt/lumarek_application.h"
+#include "qt/lumarek_help.h"
 #include "ui_lumarek.h"
 
 #include <QCommandLineParser>

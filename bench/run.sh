@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Lumarek developers
+# SPDX-License-Identifier: MIT
 # Runs the benchmark as a listener would meet the program: the real window
 # offscreen, its sound through a private PulseAudio server with a null sink,
 # and that sink's monitor recorded to measure the heard beat.

@@ -1,6 +1,9 @@
+// SPDX-FileCopyrightText: 2026 The Lumarek developers
+// SPDX-License-Identifier: MIT
+
 // Any bytes as a lamp picture, through the program's own loading code: it
 // either gives a picture or says the bitmap is not valid.
-#include "ui/picture_file.h"
+#include "files/picture_file.h"
 
 #include <QGuiApplication>
 

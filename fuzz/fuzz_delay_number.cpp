@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Lumarek developers
+// SPDX-License-Identifier: MIT
+
 // The delay fields' number syntax against a small model of it written
 // another way: a regular expression and arbitrary-precision arithmetic on
 // the digits. Any disagreement aborts.

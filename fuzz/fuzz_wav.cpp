@@ -1,6 +1,9 @@
+// SPDX-FileCopyrightText: 2026 The Lumarek developers
+// SPDX-License-Identifier: MIT
+
 // Any bytes as the start sound, through the program's own loading code, with
 // the device opened once: it either opens and plays or gives an error text.
-#include "audio/audio_out.h"
+#include "sound/audio_out.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The Lumarek developers
+# SPDX-License-Identifier: MIT
 # Sourced by run.sh and test.sh: makes sure the Debian packages are there.
 # As root it installs what is missing; otherwise it names the one command.
 need_packages() {

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Lumarek developers
+# SPDX-License-Identifier: MIT
 # Builds the libFuzzer targets with clang and runs each for a bounded time
 # (default 60 s), starting from the corpus in fuzz/corpus. A crash, a hang
 # or a disagreement with the model fails the run.

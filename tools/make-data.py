@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 The Lumarek developers
+# SPDX-License-Identifier: MIT
 """Draws the lamp pictures, the start sound and the icons.
 
 Run from the repository root: python3 tools/make-data.py

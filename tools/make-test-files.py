@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 The Lumarek developers
+# SPDX-License-Identifier: MIT
 """Write a matrix of good and broken BMP/WAV files for loader tests.
 
 Usage: python3 tools/make-test-files.py OUTDIR

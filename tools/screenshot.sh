@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Lumarek developers
+# SPDX-License-Identifier: MIT
 # Renews docs/screenshot.png: the window under Xvfb 12.8 s into a countdown,
 # with three lamps lit.
 #   tools/screenshot.sh [program] [output]
@@ -9,7 +11,7 @@ need_packages "${BUILD_PACKAGES[@]}" xvfb xauth xdotool imagemagick
 program=${1:-}
 if [ -z "$program" ]; then
     configure_and_build "$ROOT/build" >/dev/null
-    program=$ROOT/build/src/lumarek
+    program=$ROOT/build/lumarek
 fi
 out=${2:-$ROOT/docs/screenshot.png}
 

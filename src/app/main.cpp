@@ -1,7 +1,10 @@
-#include "audio/audio_out.h"
-#include "ui/lumarek.h"
-#include "ui/lumarek_application.h"
-#include "ui/lumarek_help.h"
+// SPDX-FileCopyrightText: 2026 The Lumarek developers
+// SPDX-License-Identifier: MIT
+
+#include "sound/audio_out.h"
+#include "qt/lumarek.h"
+#include "qt/lumarek_application.h"
+#include "qt/lumarek_help.h"
 
 int main(int argc, char** argv)
 {

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Lumarek developers
+// SPDX-License-Identifier: MIT
+
 #include "release_draw.h"
 
 #include <chrono>

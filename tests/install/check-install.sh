@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Lumarek developers
+# SPDX-License-Identifier: MIT
 # Installs into a staging folder and checks what a desktop finds there.
 set -euo pipefail
 build=$1

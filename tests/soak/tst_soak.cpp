@@ -1,10 +1,13 @@
-#include "core/process_memory.h"
+// SPDX-FileCopyrightText: 2026 The Lumarek developers
+// SPDX-License-Identifier: MIT
+
+#include "support/process_memory.h"
 #include "support/modal_boxes.h"
 #include "support/test_main.h"
 #include "support/window_fixture.h"
 
-#include "ui/lamp_box.h"
-#include "ui/lumarek_help.h"
+#include "qt/lamp_box.h"
+#include "qt/lumarek_help.h"
 
 #include <QLineEdit>
 

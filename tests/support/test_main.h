@@ -1,6 +1,9 @@
+// SPDX-FileCopyrightText: 2026 The Lumarek developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
-#include "ui/lumarek_application.h"
+#include "qt/lumarek_application.h"
 
 #include <QTest>
 

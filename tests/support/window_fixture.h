@@ -1,6 +1,9 @@
+// SPDX-FileCopyrightText: 2026 The Lumarek developers
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
-#include "ui/lumarek.h"
+#include "qt/lumarek.h"
 #include "ui_lumarek.h"
 
 #include <QApplication>

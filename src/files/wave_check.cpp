@@ -1,0 +1,61 @@
+// SPDX-FileCopyrightText: 2026 The Lumarek developers
+// SPDX-License-Identifier: MIT
+
+#include "wave_check.h"
+
+#include "little_endian.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace lumarek {
+
+namespace {
+
+constexpr std::uint32_t MinRate = 1000;
+constexpr std::uint32_t MaxRate = 768000;
+constexpr double OutputRate = 44100;
+constexpr double MaxOutputBytes = 256.0 * 1024 * 1024; // about 25 minutes at 16-bit stereo
+
+enum Format : std::uint32_t { MsAdpcm = 2, ImaAdpcm = 0x11 };
+
+} // namespace
+
+std::string WaveProblem(const unsigned char* data, std::size_t size)
+{
+    if (size < 12 || std::memcmp(data, "RIFF", 4) != 0 || std::memcmp(data + 8, "WAVE", 4) != 0)
+        return {};
+    std::uint32_t format = 0, channels = 0, rate = 0, blockAlign = 0;
+    std::uint64_t dataBytes = 0;
+    bool haveFormat = false;
+    for (std::size_t at = 12; at + 8 <= size;) {
+        const std::uint64_t length = U32(data + at + 4);
+        const std::string id(reinterpret_cast<const char*>(data + at), 4);
+        if (length > size - (at + 8))
+            return "WAVE " + id + " chunk runs past the end of the file";
+        if (id == "fmt " && length >= 16) {
+            format = U16(data + at + 8);
+            channels = U16(data + at + 10);
+            rate = U32(data + at + 12);
+            blockAlign = U16(data + at + 20);
+            haveFormat = true;
+        } else if (id == "data") {
+            dataBytes = length;
+        }
+        at += 8 + length + (length & 1);
+    }
+    if (!haveFormat)
+        return {};
+    if (rate < MinRate || rate > MaxRate)
+        return "Unsupported WAVE sample rate: " + std::to_string(rate) + " Hz";
+    if (channels == 0 || blockAlign == 0)
+        return {};
+    // Frames the data holds: whole blocks, or two samples a byte for ADPCM.
+    const bool adpcm = format == MsAdpcm || format == ImaAdpcm;
+    const double frames = adpcm ? 2.0 * double(dataBytes) / channels : double(dataBytes) / blockAlign;
+    if (frames * (OutputRate / rate) * 4 > MaxOutputBytes)
+        return "WAVE file too long to hold in memory";
+    return {};
+}
+
+} // namespace lumarek

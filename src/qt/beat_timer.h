@@ -1,0 +1,52 @@
+// SPDX-FileCopyrightText: 2026 The Lumarek developers
+// SPDX-License-Identifier: MIT
+
+#pragma once
+
+#include "core/beat_clock.h"
+
+#include <QObject>
+
+class QTimer;
+
+// The window's Timer: a tick every 500 ms on a beat that starts with start().
+// Qt's precise timers round each wait up to a whole millisecond, so their
+// ticks come up to a millisecond late; this one wakes a little early on such a
+// timer and sleeps the rest of the way on the steady clock.
+class BeatTimer : public QObject {
+    Q_OBJECT
+public:
+    explicit BeatTimer(QObject* parent = nullptr);
+
+    void start(); // the first tick is one interval from now
+    void stop();
+    bool isActive() const { return active_; }
+    int interval() const { return int(lumarek::TickInterval / 1'000'000); }
+
+    // Where the system lets it, the thread that counts the beat wakes ahead
+    // of busy programs: on a loaded machine a tick may otherwise wait for
+    // their time slice, by milliseconds. Call it from that thread before it
+    // starts others, which take its priority over.
+    static void RaiseThreadPriority();
+
+    lumarek::Nanos BeatStart() const { return start_; }
+    // While a tick is delivered: when it was due, and when it came.
+    lumarek::Nanos TickDue() const { return delivered_; }
+    lumarek::Nanos TickCame() const { return came_; }
+
+signals:
+    void timeout();
+
+private:
+    void Arm();
+    void WakeUp();
+
+    QTimer* wake_;
+    bool active_ = false;
+    bool delivering_ = false;
+    bool missed_ = false;
+    lumarek::Nanos start_ = 0;
+    lumarek::Nanos due_ = 0;
+    lumarek::Nanos delivered_ = 0;
+    lumarek::Nanos came_ = 0;
+};

@@ -1,0 +1,272 @@
+// SPDX-FileCopyrightText: 2026 The Lumarek developers
+// SPDX-License-Identifier: MIT
+
+#include "support/modal_boxes.h"
+#include "support/test_main.h"
+#include "support/window_fixture.h"
+
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QMenu>
+#include <QScreen>
+
+using namespace lumarek;
+
+class TestDelayFields : public QObject {
+    Q_OBJECT
+private:
+    static QLineEdit* Field(TForm1& w, const QString& name) { return w.findChild<QLineEdit*>(name); }
+
+    // Enters the field by keyboard, as a user tabbing into it would.
+    static void Enter(TForm1& w, QLineEdit* field)
+    {
+        // Time1Edit is reached backwards: leaving LightDelayEdit always ends on Start/Stop.
+        const bool forward = field == w.Controls().LightDelayEdit;
+        QWidget* before = forward ? static_cast<QWidget*>(w.Controls().PausaButton) : w.Controls().Button1;
+        before->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(before, forward ? Qt::Key_Tab : Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), field);
+    }
+
+private slots:
+    void leavingAFieldTakesItsText_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("message"); // empty: none
+        QTest::addColumn<QString>("shown");   // the field's text afterwards
+        QTest::addColumn<int>("value");
+        const QString one = "Cislo musi byt v rozsahu 1..255", zero = "Cislo musi byt v rozsahu 0..255";
+        QTest::newRow("delay 5") << "LightDelayEdit" << "5" << "" << "5" << 5;
+        QTest::newRow("delay 0 is valid") << "LightDelayEdit" << "0" << "" << "0" << 0;
+        QTest::newRow("delay empty") << "LightDelayEdit" << "" << one << "1" << 1;
+        QTest::newRow("delay letters") << "LightDelayEdit" << "abc" << one << "1" << 1;
+        QTest::newRow("delay 300 refused") << "LightDelayEdit" << "300" << one << "1" << 1;
+        QTest::newRow("delay -1 refused") << "LightDelayEdit" << "-1" << one << "1" << 1;
+        QTest::newRow("delay $1F") << "LightDelayEdit" << "$1F" << "" << "$1F" << 31;
+        QTest::newRow("delay leading space") << "LightDelayEdit" << " 7" << "" << " 7" << 7;
+        QTest::newRow("delay trailing space") << "LightDelayEdit" << "7 " << one << "1" << 1;
+        QTest::newRow("time1 40") << "Time1Edit" << "40" << "" << "40" << 40;
+        QTest::newRow("time1 letters") << "Time1Edit" << "xyz" << zero << "0" << 0;
+        QTest::newRow("time1 256 refused") << "Time1Edit" << "256" << zero << "0" << 0;
+        QTest::newRow("time1 300 refused") << "Time1Edit" << "300" << zero << "0" << 0;
+        QTest::newRow("time1 $FF") << "Time1Edit" << "$FF" << "" << "$FF" << 255;
+        QTest::newRow("time1 $FFFFFFFF refused") << "Time1Edit" << "$FFFFFFFF" << zero << "0" << 0;
+    }
+    void leavingAFieldTakesItsText()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, text);
+        QFETCH(QString, message);
+        QFETCH(QString, shown);
+        QFETCH(int, value);
+        auto w = OpenMainWindow();
+        ModalBoxes watcher;
+        QLineEdit* edit = Field(*w, field);
+        Enter(*w, edit);
+        QCOMPARE(edit->selectedText(), edit->text()); // entered by keyboard: all selected
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QTest::keyClicks(edit, text);
+        QTest::keyClick(edit, Qt::Key_Tab);
+        QCOMPARE(watcher.Texts(), message.isEmpty() ? QStringList() : QStringList{message});
+        if (!message.isEmpty()) {
+            const ModalBoxes::Seen& box = watcher.seen[0];
+            QCOMPARE(box.caption, QString("Lumarek"));
+            QCOMPARE(box.icon, QMessageBox::NoIcon);
+            QCOMPARE(box.buttons, QStringList{"OK"});
+            QVERIFY2((box.centre - QGuiApplication::primaryScreen()->availableGeometry().center()).manhattanLength() <= 2,
+                     qPrintable(QString("%1,%2").arg(box.centre.x()).arg(box.centre.y())));
+        }
+        QCOMPARE(edit->text(), shown);
+        const Sequencer& s = w->Countdown();
+        if (field == "LightDelayEdit") {
+            QCOMPARE(int(s.LightDelay), value);
+            QCOMPARE(w->focusWidget(), w->Controls().StartStopButton); // wherever Tab was heading
+            QCOMPARE(int(s.Time2), 22); // lamp ticks wait for the next start
+        } else {
+            QCOMPARE(int(s.Time1), value);
+            QCOMPARE(int(s.Time2), (value + 2) % 256);
+            QCOMPARE(int(s.Time5), (value + 8) % 256);
+            QCOMPARE(w->focusWidget(), w->Controls().Button1); // Tab went on as usual
+        }
+    }
+
+    void tabFromTheDelayPassesOverTheOtherField()
+    {
+        auto w = OpenMainWindow();
+        ModalBoxes watcher;
+        w->Controls().Time1Edit->setText("not a number");
+        Enter(*w, w->Controls().LightDelayEdit);
+        QTest::keyClick(w->Controls().LightDelayEdit, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), w->Controls().StartStopButton);
+        QVERIFY(watcher.seen.isEmpty()); // Time1Edit was never entered, so never left
+        QCOMPARE(int(w->Countdown().Time1), 20);
+    }
+
+    void enterMovesToStartAndASecondEnterStarts_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("delay, Enter") << "LightDelayEdit" << int(Qt::NoModifier);
+        QTest::newRow("delay, Shift+Enter") << "LightDelayEdit" << int(Qt::ShiftModifier);
+        QTest::newRow("time1, Enter") << "Time1Edit" << int(Qt::NoModifier);
+        QTest::newRow("time1, Ctrl+Enter") << "Time1Edit" << int(Qt::ControlModifier);
+    }
+    void enterMovesToStartAndASecondEnterStarts()
+    {
+        QFETCH(QString, field);
+        QFETCH(int, modifiers);
+        auto w = OpenMainWindow();
+        QLineEdit* edit = Field(*w, field);
+        Enter(*w, edit);
+        QTest::keyClicks(edit, "4");
+        QTest::keyClick(edit, Qt::Key_Return, Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(QApplication::focusWidget(), w->Controls().StartStopButton);
+        QVERIFY(!w->Countdown().Running);
+        QTest::keyClick(w->Controls().StartStopButton, Qt::Key_Return);
+        const Sequencer& s = w->Countdown();
+        QVERIFY(s.Running);
+        if (field == "LightDelayEdit")
+            QCOMPARE((QList<int>{s.Time1, s.Time2, s.Time5}), (QList<int>{20, 24, 36}));
+        else
+            QCOMPARE((QList<int>{s.Time1, s.Time2, s.Time5}), (QList<int>{4, 6, 12}));
+    }
+
+    void mouseClickOnStartTakesTheNumberFirst()
+    {
+        auto w = OpenMainWindow(0);
+        QLineEdit* edit = w->Controls().LightDelayEdit;
+        QTest::mouseClick(edit, Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), edit);
+        QVERIFY(edit->selectedText().isEmpty()); // a click does not select
+        edit->selectAll();
+        QTest::keyClicks(edit, "3");
+        QTest::mouseClick(w->Controls().StartStopButton, Qt::LeftButton);
+        const Sequencer& s = w->Countdown();
+        QVERIFY(s.Running);
+        QCOMPARE(int(s.LightDelay), 3);
+        QCOMPARE(int(s.Time5), 32);
+        QCOMPARE(int(s.ReleaseTime), 35);
+    }
+
+    void focusLostOutsideTheWindowTakesNothing_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("another window") << "window";
+        QTest::newRow("context menu") << "menu";
+        QTest::newRow("click on a lamp, the LED or a label") << "click";
+    }
+    void focusLostOutsideTheWindowTakesNothing()
+    {
+        QFETCH(QString, how);
+        auto w = OpenMainWindow();
+        ModalBoxes watcher;
+        QLineEdit* edit = w->Controls().Time1Edit;
+        Enter(*w, edit);
+        QTest::keyClicks(edit, "junk");
+        if (how == "window") {
+            QWidget other;
+            other.show();
+            QApplication::setActiveWindow(&other);
+            QCOMPARE(QApplication::activeWindow(), &other);
+            QApplication::setActiveWindow(w.get());
+        } else if (how == "menu") {
+            QMenu menu(w.get());
+            menu.addAction("Copy");
+            menu.popup(edit->mapToGlobal(QPoint(5, 5)));
+            QTRY_VERIFY(menu.isVisible());
+            menu.close();
+        } else {
+            for (QWidget* c : std::initializer_list<QWidget*>{w->Controls().Image3, w->Controls().Shape1, w->Controls().Label1, w->Controls().Label2})
+                QTest::mouseClick(c, Qt::LeftButton);
+        }
+        QTest::qWait(20);
+        QVERIFY(watcher.seen.isEmpty());
+        QCOMPARE(int(w->Countdown().Time1), 20);
+        QCOMPARE(edit->text(), QString("junk"));
+        // Moving on within the window later still takes it over.
+        QApplication::setActiveWindow(w.get());
+        QCOMPARE(QApplication::focusWidget(), edit);
+        QTest::keyClick(edit, Qt::Key_Tab);
+        QCOMPARE(watcher.Texts(), QStringList{"Cislo musi byt v rozsahu 0..255"});
+    }
+
+    void messageBoxClosesWithEnterOrEscape_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Enter") << int(Qt::Key_Return);
+        QTest::newRow("Escape") << int(Qt::Key_Escape);
+    }
+    void messageBoxClosesWithEnterOrEscape()
+    {
+        QFETCH(int, key);
+        auto w = OpenMainWindow();
+        bool pressed = false;
+        QPointer<QMessageBox> seenBox;
+        // Press the key in the box and let it close itself.
+        ModalBoxes watcher([&](QMessageBox& box) {
+            if (!pressed) {
+                pressed = true;
+                seenBox = &box;
+                QTest::keyClick(&box, Qt::Key(key));
+            }
+            return false;
+        });
+        QLineEdit* edit = w->Controls().LightDelayEdit;
+        Enter(*w, edit);
+        QTest::keyClicks(edit, "x");
+        QTest::keyClick(edit, Qt::Key_Return);
+        QVERIFY(pressed);
+        QVERIFY(!seenBox); // closed and gone
+        QCOMPARE(edit->text(), QString("1"));
+        QCOMPARE(int(w->Countdown().LightDelay), 1);
+        QCOMPARE(w->focusWidget(), w->Controls().StartStopButton); // offscreen, the window stays inactive
+    }
+
+    void ticksGoOnWhileTheMessageIsOpen()
+    {
+        auto w = OpenMainWindow();
+        QElapsedTimer open;
+        int ticksWhileOpen = -1;
+        ModalBoxes watcher([&](QMessageBox&) {
+            if (!open.isValid()) {
+                open.start();
+                ticksWhileOpen = w->Countdown().ImpulseCount;
+            }
+            if (open.elapsed() < 1300)
+                return false;
+            ticksWhileOpen = w->Countdown().ImpulseCount - ticksWhileOpen;
+            return true;
+        });
+        w->StartStop();
+        QLineEdit* edit = w->Controls().Time1Edit;
+        Enter(*w, edit);
+        QTest::keyClicks(edit, "?");
+        QTest::keyClick(edit, Qt::Key_Tab);
+        QCOMPARE(watcher.seen.size(), 1);
+        QVERIFY2(ticksWhileOpen >= 2, qPrintable(QString::number(ticksWhileOpen)));
+        QVERIFY(w->Countdown().Running);
+        QCOMPARE(int(w->Countdown().Time1), 0);
+    }
+
+    void newTime1DuringACountdownMovesTheLamps()
+    {
+        auto w = OpenMainWindow(3);
+        w->StartStop();
+        for (int i = 0; i < 12; ++i)
+            w->Tick();
+        QLineEdit* edit = w->Controls().Time1Edit;
+        Enter(*w, edit);
+        QTest::keyClicks(edit, "12");
+        QTest::keyClick(edit, Qt::Key_Return);
+        const Sequencer& s = w->Countdown();
+        QCOMPARE((QList<int>{s.Time1, s.Time2, s.Time3, s.Time4, s.Time5, s.ReleaseTime}),
+                 (QList<int>{12, 14, 16, 18, 20, 33}));
+        w->Tick();
+        QCOMPARE(w->Controls().Image1->picture(), QImage("sviti.bmp"));
+        QCOMPARE(w->Controls().Image2->picture(), QImage("nesviti.bmp"));
+    }
+};
+
+LUMAREK_TEST_MAIN(TestDelayFields)
+#include "tst_delay_fields.moc"

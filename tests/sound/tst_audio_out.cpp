@@ -1,0 +1,179 @@
+// SPDX-FileCopyrightText: 2026 The Lumarek developers
+// SPDX-License-Identifier: MIT
+
+#include "sound/audio_out.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cmath>
+#include <cstdint>
+#include <stdexcept>
+#include <vector>
+
+using namespace lumarek;
+
+namespace {
+
+QString DataFile(const char* name) { return qEnvironmentVariable("LUMAREK_DATA") + "/" + name; }
+
+void WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+// What the disk driver wrote: 16-bit stereo at 44.1 kHz, as 10 ms loudness steps.
+std::vector<double> Loudness(const QString& rawFile)
+{
+    QFile f(rawFile);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray raw = f.readAll();
+    const auto* s = reinterpret_cast<const std::int16_t*>(raw.constData());
+    const std::size_t frames = std::size_t(raw.size()) / 4;
+    std::vector<double> steps;
+    const std::size_t step = 441;
+    for (std::size_t i = 0; i + step <= frames; i += step) {
+        double peak = 0;
+        for (std::size_t k = i; k < i + step; ++k)
+            peak = std::max(peak, std::abs(s[2 * k] / 32768.0));
+        steps.push_back(peak);
+    }
+    return steps;
+}
+
+// Steps at which the sound starts after at least 50 ms of silence.
+std::vector<int> Onsets(const std::vector<double>& loudness)
+{
+    std::vector<int> onsets;
+    int quiet = 5;
+    for (int i = 0; i < int(loudness.size()); ++i) {
+        if (loudness[std::size_t(i)] > 0.05) {
+            if (quiet >= 5)
+                onsets.push_back(i);
+            quiet = 0;
+        } else {
+            ++quiet;
+        }
+    }
+    return onsets;
+}
+
+} // namespace
+
+class TestAudioOut : public QObject {
+    Q_OBJECT
+private:
+    QTemporaryDir dir;
+    QString OutFile() const { return dir.filePath("out.raw"); }
+
+private slots:
+    void init()
+    {
+        qputenv("SDL_AUDIODRIVER", "disk");
+        qputenv("SDL_DISKAUDIOFILE", OutFile().toLocal8Bit());
+    }
+
+    void startSoundPlaysOnceAndIsNotRestartedWhilePlaying()
+    {
+        {
+            AudioOut audio;
+            audio.Open(DataFile("start.wav").toStdString());
+            QVERIFY(audio.SoundOpen());
+            audio.PlayStartSound();
+            QVERIFY(audio.StartSoundPlaying());
+            QTest::qWait(300);
+            audio.PlayStartSound(); // still playing: plays on
+            QTRY_VERIFY_WITH_TIMEOUT(!audio.StartSoundPlaying(), 3000);
+            QTest::qWait(200);
+            audio.PlayStartSound(); // ended: from its beginning
+            QTest::qWait(1500);
+        }
+        const auto loudness = Loudness(OutFile());
+        const auto onsets = Onsets(loudness);
+        QCOMPARE(onsets.size(), std::size_t(2));
+        // The sound lasts 1.2 s; a restart at 300 ms would have stretched it.
+        int loudSteps = 0;
+        for (std::size_t i = std::size_t(onsets[0]); i < std::size_t(onsets[1]); ++i)
+            loudSteps += loudness[i] > 0.05;
+        QVERIFY2(loudSteps >= 95 && loudSteps <= 125, qPrintable(QString::number(loudSteps)));
+        // Half of full scale belongs to the start sound, the other half to the beeps.
+        QVERIFY(*std::max_element(loudness.begin(), loudness.end()) <= 0.51);
+    }
+
+    void startSoundAndEveryBeepOfATickDoNotClip()
+    {
+        {
+            AudioOut audio;
+            audio.Open(DataFile("start.wav").toStdString());
+            const BeepTime now{SteadyNow() - TickInterval, TickInterval};
+            audio.SimpleBeep(now);
+            for (int i = 0; i < 5; ++i)
+                audio.DefaultBeep(now);
+            audio.PlayStartSound();
+            QTest::qWait(600);
+        }
+        const auto loudness = Loudness(OutFile());
+        QVERIFY(!loudness.empty());
+        const double peak = *std::max_element(loudness.begin(), loudness.end());
+        QVERIFY2(peak < 0.999 && peak > 0.3, qPrintable(QString::number(peak)));
+    }
+
+    void soundThatCannotBeOpenedSaysWhy_data()
+    {
+        QTest::addColumn<QByteArray>("content"); // empty name: no file at all
+        QTest::addColumn<QString>("text");
+        QTest::newRow("missing") << QByteArray() << "Couldn't open %1";
+        QTest::newRow("empty") << QByteArray("") << "";
+        QTest::newRow("text") << QByteArray("this is not a sound\n") << "";
+        QByteArray noSamples("RIFF\x24\0\0\0WAVEfmt \x10\0\0\0\x01\0\x01\0\x44\xAC\0\0\x88\x58\x01\0\x02\0\x10\0data\0\0\0\0", 44);
+        QTest::newRow("no samples") << noSamples << "The sound %1 holds no samples";
+        // Headers that would have the sound library allocate gigabytes.
+        QByteArray huge = noSamples + QByteArray(3000, '\xff');
+        huge.replace(40, 4, QByteArray("\x60\x09\xff\xff", 4));
+        QTest::newRow("declares 4 GB of samples") << huge << "WAVE data chunk runs past the end of the file";
+        QByteArray slow = noSamples + QByteArray(3000, '\x10');
+        slow.replace(24, 8, QByteArray("\x08\0\0\0\x10\0\0\0", 8));
+        slow.replace(40, 4, QByteArray("\xb8\x0b\0\0", 4));
+        QTest::newRow("8 samples a second") << slow << "Unsupported WAVE sample rate: 8 Hz";
+    }
+    void soundThatCannotBeOpenedSaysWhy()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, text);
+        const QString name = dir.filePath(QTest::currentDataTag() + QString(".wav"));
+        if (!content.isNull())
+            WriteFile(name, content);
+        AudioOut audio;
+        QString message;
+        try {
+            audio.Open(name.toStdString());
+        } catch (const std::runtime_error& e) {
+            message = e.what();
+        }
+        QVERIFY(!message.isEmpty());
+        if (!text.isEmpty())
+            QCOMPARE(message, text.arg(name));
+        QVERIFY(!audio.SoundOpen());
+        audio.PlayStartSound(); // silently nothing
+        audio.SimpleBeep({SteadyNow(), TickInterval}); // the device itself is open
+    }
+
+    void serverLatencyIsAskedForUnlessTheUserChoseOne()
+    {
+        qunsetenv("PULSE_LATENCY_MSEC");
+        AudioOut::ChooseServerLatency();
+        QCOMPARE(qgetenv("PULSE_LATENCY_MSEC"), QByteArray::number(AudioOut::ServerLatencyMs));
+        qputenv("PULSE_LATENCY_MSEC", "40");
+        AudioOut::ChooseServerLatency();
+        QCOMPARE(qgetenv("PULSE_LATENCY_MSEC"), QByteArray("40"));
+        qunsetenv("PULSE_LATENCY_MSEC");
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAudioOut)
+#include "tst_audio_out.moc"
