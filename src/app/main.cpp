@@ -1,6 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The Lumarek developers
 // SPDX-License-Identifier: MIT
 
+#include "command_line.h"
 #include "sound/audio_out.h"
 #include "qt/lumarek.h"
 #include "qt/lumarek_application.h"
@@ -8,6 +9,7 @@
 
 int main(int argc, char** argv)
 {
+    lumarek::AnswerHelpOrVersion(argc, argv);
     lumarek::AudioOut::ChooseServerLatency();
     BeatTimer::RaiseThreadPriority();
     LumarekApplication application(argc, argv);

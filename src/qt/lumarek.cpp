@@ -5,6 +5,7 @@
 
 #include "lumarek_help.h"
 #include "message_boxes.h"
+#include "files/data_folder.h"
 #include "files/picture_file.h"
 #include "ui_lumarek.h"
 
@@ -50,7 +51,7 @@ TForm1::TForm1(DigitSource drawDigit, QWidget* parent)
     : QWidget(parent), ui(std::make_unique<Ui::TForm1>()), timer_(new BeatTimer(this)),
       countdown_(*this, std::move(drawDigit))
 {
-    mediaPlayer_.BeginOpen("start.wav"); // while the controls are built
+    mediaPlayer_.BeginOpen(DataFilePath("start.wav")); // while the controls are built
     ui->setupUi(this);
     // Labels grow to their text, as the font here may be wider than the one
     // the layout was drawn with.
@@ -93,8 +94,8 @@ void TForm1::NactiObrazky()
             ShowErrorBox(QString::fromUtf8(error.what()));
         }
     };
-    attempt([this] { UnlitBitmap = LoadBitmapFile(QStringLiteral("nesviti.bmp")); });
-    attempt([this] { LitBitmap = LoadBitmapFile(QStringLiteral("sviti.bmp")); });
+    attempt([this] { UnlitBitmap = LoadBitmapFile(QString::fromStdString(DataFilePath("nesviti.bmp"))); });
+    attempt([this] { LitBitmap = LoadBitmapFile(QString::fromStdString(DataFilePath("sviti.bmp"))); });
     attempt([this] { mediaPlayer_.FinishOpen(); });
     SetLedColour(BrightYellow);
     countdown_.AllLightsOff();
