@@ -1,10 +1,9 @@
 // SPDX-FileCopyrightText: 2026 The Lumarek developers
 // SPDX-License-Identifier: MIT
 
-#define DOCTEST_CONFIG_IMPLEMENT_WITH_MAIN
-#include <doctest/doctest.h>
-
 #include "files/data_folder.h"
+
+#include <doctest/doctest.h>
 
 #include <cstdlib>
 #include <fstream>

@@ -91,7 +91,7 @@ private slots:
         }
 
         // The rest of start-up ran as usual.
-        const auto& c = w.Controls();
+        const MainControls c(w);
         QCOMPARE(c.Shape1->fillColour(), BrightYellow);
         QCOMPARE(c.LightDelayEdit->text(), QString("2"));
         QCOMPARE(c.Time1Edit->text(), QString("20"));
