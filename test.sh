@@ -10,11 +10,11 @@ ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$ROOT/tools/deps.sh"
 need_packages "${BUILD_PACKAGES[@]}" desktop-file-utils
 dir=$ROOT/build
-options=()
+options=(-DLUMAREK_BENCHMARK=ON) # built, so that it keeps building; bench/run.sh runs it
 if [ "${1:-}" = "--sanitize" ]; then
     shift
     dir=$ROOT/build-sanitize
-    options=(-DLUMAREK_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug)
+    options+=(-DLUMAREK_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug)
     export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
     export LSAN_OPTIONS=suppressions=$ROOT/tests/lsan.supp:print_suppressions=0
 fi

@@ -21,7 +21,6 @@ public:
     void start(); // the first tick is one interval from now
     void stop();
     bool isActive() const { return active_; }
-    int interval() const { return int(lumarek::TickInterval / 1'000'000); }
 
     // Where the system lets it, the thread that counts the beat wakes ahead
     // of busy programs: on a loaded machine a tick may otherwise wait for
