@@ -44,8 +44,8 @@ private:
     bool active_ = false;
     bool delivering_ = false;
     bool missed_ = false;
-    lumarek::Nanos start_ = 0;
-    lumarek::Nanos due_ = 0;
-    lumarek::Nanos delivered_ = 0;
-    lumarek::Nanos came_ = 0;
+    lumarek::Nanos start_{};
+    lumarek::Nanos due_{};
+    lumarek::Nanos delivered_{};
+    lumarek::Nanos came_{};
 };
