@@ -8,9 +8,10 @@
 set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$ROOT/tools/deps.sh"
-need_packages "${BUILD_PACKAGES[@]}" desktop-file-utils
+need_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+want_packages "${OPTIONAL_TEST_PACKAGES[@]}"
 dir=$ROOT/build
-options=(-DLUMAREK_BENCHMARK=ON) # built, so that it keeps building; bench/run.sh runs it
+options=(-DBUILD_TESTING=ON -DLUMAREK_BENCHMARK=ON) # the benchmark is built so that it keeps building
 if [ "${1:-}" = "--sanitize" ]; then
     shift
     dir=$ROOT/build-sanitize
@@ -20,4 +21,8 @@ if [ "${1:-}" = "--sanitize" ]; then
 fi
 configure_and_build "$dir" "${options[@]}"
 cd "$dir"
-ctest --output-on-failure --parallel "$(nproc)" "$@"
+status=0
+ctest --output-on-failure --parallel "$(nproc)" "$@" || status=$?
+# Why each skipped test was skipped.
+grep -h '^skipped: ' Testing/Temporary/LastTest.log 2>/dev/null || true
+exit $status
