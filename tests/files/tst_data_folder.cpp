@@ -5,6 +5,8 @@
 
 #include <doctest/doctest.h>
 
+#include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -22,9 +24,11 @@ struct Folders {
     fs::path root, here, installed;
     Folders()
     {
-        std::string pattern = (fs::temp_directory_path() / "lumarek-data-XXXXXX").string();
-        REQUIRE(::mkdtemp(pattern.data()) != nullptr);
-        root = pattern;
+        // A name no other run uses: the clock's ticks and this object's address.
+        const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
+        root = fs::temp_directory_path()
+             / ("lumarek-data-" + std::to_string(stamp) + "-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+        REQUIRE(fs::create_directory(root));
         here = root / "here";
         installed = root / "installed";
         fs::create_directories(here);
@@ -62,7 +66,7 @@ struct InFolder {
 TEST_CASE("a data file is looked for here first, then in the installed folder, in any letter case")
 {
     struct Row {
-        const char* name;
+        std::string name;
         std::vector<std::string> here, installed;
         std::string expected; // "here/NAME", "installed/NAME" or "" for found nowhere
         bool needsCaseSensitive = false;
@@ -78,7 +82,9 @@ TEST_CASE("a data file is looked for here first, then in the installed folder, i
         {"exact name before other case", {"SVITI.BMP", "sviti.bmp"}, {}, "here/sviti.bmp", true},
         {"other cases in sorted order", {"Sviti.bmp", "SVITI.BMP"}, {}, "here/SVITI.BMP", true},
         {"a folder of that name is passed over", {"d:sviti.bmp"}, {"sviti.bmp"}, "installed/sviti.bmp"},
+#ifndef _WIN32 // links need rights there that a user does not have
         {"a link to nothing is passed over", {"l:sviti.bmp"}, {"sviti.bmp"}, "installed/sviti.bmp"},
+#endif
         {"similar names do not count", {"sviti.bmp.bak", "xsviti.bmp", "sviti"}, {"nesviti.bmp"}, ""},
         {"found nowhere", {}, {}, ""},
     };
@@ -90,7 +96,11 @@ TEST_CASE("a data file is looked for here first, then in the installed folder, i
         folders.Lay(folders.here, row.here);
         folders.Lay(folders.installed, row.installed);
         const fs::path found = FindDataFile("sviti.bmp", {folders.here, folders.installed});
-        CHECK(found == (row.expected.empty() ? fs::path() : folders.root / row.expected));
+        if (row.expected.empty())
+            CHECK(found.empty());
+        else // where letter case does not matter, any spelling names the same file
+            CHECK((found == folders.root / row.expected
+                   || (!folders.CaseSensitive() && !found.empty() && fs::equivalent(found, folders.root / row.expected))));
     }
 }
 
