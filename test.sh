@@ -11,7 +11,7 @@ ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 need_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
 want_packages "${OPTIONAL_TEST_PACKAGES[@]}"
 dir=$ROOT/build
-options=(-DBUILD_TESTING=ON)
+options=(-DBUILD_TESTING=ON -DLUMAREK_BENCHMARK=ON) # the benchmark is built so that it keeps building
 if [ "${1:-}" = "--sanitize" ]; then
     shift
     dir=$ROOT/build-sanitize
