@@ -36,8 +36,8 @@ want_packages() {
 
 BUILD_PACKAGES=(cmake g++ make python3 qt6-base-dev libsdl2-dev libsdl2-mixer-dev fonts-dejavu-core)
 TEST_PACKAGES=(doctest-dev)
-# Each checks one installed file as distributions do.
-OPTIONAL_TEST_PACKAGES=(desktop-file-utils appstream man-db)
+# Each checks installed files, or the licence headers, as distributions do.
+OPTIONAL_TEST_PACKAGES=(desktop-file-utils appstream man-db reuse)
 PACKAGE_PACKAGES=(dpkg-dev file lintian)
 
 configure_and_build() { # build-dir, extra cmake arguments, then -- and targets
