@@ -20,7 +20,9 @@ need_packages() {
     fi
 }
 
-BUILD_PACKAGES=(cmake g++ make python3 qt6-base-dev libsdl2-dev libsdl2-mixer-dev doctest-dev fonts-dejavu-core)
+# The tests also run the windows on a private X server, with a window manager.
+TEST_PACKAGES=(desktop-file-utils xvfb xauth xdotool openbox)
+BUILD_PACKAGES=(cmake g++ make python3 qt6-base-dev libsdl2-dev libsdl2-mixer-dev libxcb1-dev doctest-dev fonts-dejavu-core)
 
 configure_and_build() { # build-dir, extra cmake arguments...
     local dir=$1; shift
