@@ -128,15 +128,22 @@ inline xcb_window_t AutolaunchedBusOwner()
 inline bool WindowManagerRuns() { return !Property(Root(), "_NET_SUPPORTING_WM_CHECK").empty(); }
 
 // Starts a window manager on the display, if one is installed, and waits
-// until it manages a window; false if there is none.
+// until it manages a window; false if there is none. A window mapped while
+// the manager is still starting may be passed over, so the probe window is
+// mapped again until it is taken.
 inline bool StartWindowManager(QProcess& manager)
 {
     manager.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
     if (!manager.waitForStarted(5000) || !QTest::qWaitFor([] { return WindowManagerRuns(); }, 10000))
         return false;
     QWidget probe;
-    probe.show();
-    return QTest::qWaitFor([&] { return WmState(probe) == State::Normal; }, 10000);
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        probe.show();
+        if (QTest::qWaitFor([&] { return WmState(probe) == State::Normal; }, 500))
+            return true;
+        probe.hide();
+    }
+    return false;
 }
 
 } // namespace x11
