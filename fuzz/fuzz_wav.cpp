@@ -1,29 +1,34 @@
 // SPDX-FileCopyrightText: 2026 The Lumarek developers
 // SPDX-License-Identifier: MIT
 
-// Any bytes as the start sound, through the program's own loading code, with
-// the device opened once: it either opens and plays or gives an error text.
+// Any bytes as the start sound, through the program's own loading code and
+// into the mix: it either decodes and plays within the level or gives an
+// error text.
 #include "sound/audio_out.h"
+#include "sound/start_sound_file.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
-#include <unistd.h>
+#include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static lumarek::AudioOut audio;
-    static const std::string path = "/tmp/lumarek-fuzz-" + std::to_string(getpid()) + ".wav";
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file)
-        return 0;
-    std::fwrite(data, 1, size, file);
-    std::fclose(file);
+    using lumarek::AudioOut;
     try {
-        audio.Open(path);
-        audio.PlayStartSound();
+        const auto sound = lumarek::DecodeStartSound(data, size, "start.wav", AudioOut::SampleRate, AudioOut::Channels);
+        lumarek::VoiceMixer mixer(AudioOut::SampleRate, AudioOut::Channels, AudioOut::BeepLead);
+        mixer.SetStartSound(sound);
+        const lumarek::BeepTime now{lumarek::Nanos(0), lumarek::Nanos(0)};
+        mixer.ScheduleStartSound(now);
+        mixer.Schedule(lumarek::Beep::Simple, now);
+        std::vector<std::int16_t> buffer(std::size_t(AudioOut::BufferFrames) * AudioOut::Channels);
+        for (std::size_t done = 0; done < sound->Frames() + 2 * AudioOut::BufferFrames && mixer.StartSoundPlaying();
+             done += AudioOut::BufferFrames)
+            mixer.Render(buffer.data(), AudioOut::BufferFrames, lumarek::Nanos(0));
+        if (mixer.StartSoundPlaying())
+            std::abort(); // it must have ended with its last sample
     } catch (const std::runtime_error& error) {
         if (std::string(error.what()).empty())
             std::abort();

@@ -20,7 +20,7 @@ need_packages() {
     fi
 }
 
-BUILD_PACKAGES=(cmake g++ make python3 qt6-base-dev libsdl2-dev libsdl2-mixer-dev doctest-dev fonts-dejavu-core)
+BUILD_PACKAGES=(cmake g++ make python3 qt6-base-dev libsdl2-dev doctest-dev fonts-dejavu-core)
 
 configure_and_build() { # build-dir, extra cmake arguments...
     local dir=$1; shift

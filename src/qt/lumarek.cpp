@@ -261,7 +261,7 @@ BeepTime TForm1::CurrentTickTime() const
 
 void TForm1::SimpleBeep() { mediaPlayer_.SimpleBeep(CurrentTickTime()); }
 void TForm1::DefaultBeep() { mediaPlayer_.DefaultBeep(CurrentTickTime()); }
-void TForm1::PlayStartSound() { mediaPlayer_.PlayStartSound(); }
+void TForm1::PlayStartSound() { mediaPlayer_.PlayStartSound(CurrentTickTime()); }
 
 void TForm1::SetStartStopCaption(const std::string& caption)
 {

@@ -135,7 +135,7 @@ private slots:
         QCOMPARE(error.isEmpty(), valid);
         if (valid) {
             QVERIFY(clock.elapsed() < 10000);
-            audio.PlayStartSound();
+            audio.PlayStartSound({lumarek::SteadyNow(), lumarek::Nanos(0)});
             QVERIFY(audio.StartSoundPlaying());
         }
     }

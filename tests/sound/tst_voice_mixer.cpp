@@ -114,7 +114,7 @@ TEST_CASE("the beat follows the output's clock")
                 if (kind == Beep::Simple)
                     simple.push_back(bufferAt.at(callbackTime) + frame);
             }
-            void StartSoundStarted(Nanos) override {}
+            void StartSoundStarted(Nanos, int) override {}
         } starts;
         mixer.observer = &starts;
         const int buffer = 256;
