@@ -13,7 +13,6 @@
 #include "qt/lumarek.h"
 #include "qt/lumarek_application.h"
 #include "qt/lumarek_help.h"
-#include "ui_lumarek.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -352,7 +351,7 @@ int main(int argc, char** argv)
             }
             const double cpuBefore = CpuSeconds();
             const Nanos t0 = SteadyNow();
-            window.Controls().StartStopButton->click();
+            window.findChild<QPushButton*>(QStringLiteral("StartStopButton"))->click();
             WaitUntil([&] { return !window.Countdown().Running; }, (ticks + 4) * 500);
             countdownCpu += CpuSeconds() - cpuBefore;
             countdownSeconds += Ms(SteadyNow() - t0) / 1000;

@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         mixer.ScheduleStartSound(now);
         mixer.Schedule(lumarek::Beep::Simple, now);
         std::vector<std::int16_t> buffer(std::size_t(AudioOut::BufferFrames) * AudioOut::Channels);
-        for (std::size_t done = 0; done < sound->Frames() + 2 * AudioOut::BufferFrames && mixer.StartSoundPlaying();
+        for (std::size_t done = 0; done < sound->Frames() + AudioOut::SampleRate && mixer.StartSoundPlaying();
              done += AudioOut::BufferFrames)
             mixer.Render(buffer.data(), AudioOut::BufferFrames, lumarek::Nanos(0));
         if (mixer.StartSoundPlaying())

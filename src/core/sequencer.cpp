@@ -3,7 +3,6 @@
 
 #include "sequencer.h"
 
-#include <exception>
 #include <string>
 #include <utility>
 
@@ -46,6 +45,7 @@ void Sequencer::StartCounting()
     CalcLightTimes();
     const unsigned r = drawDigit_() % 10;
     ReleaseTime = TickNumber(Time5 + LightDelay + r);
+    window_.SetSoundWanted(true);
     window_.SetTimerEnabled(true);
     Running = true;
     window_.SetStartStopCaption(StopCaption);
@@ -57,6 +57,7 @@ void Sequencer::StopCounting()
     window_.SetTimerEnabled(false);
     Running = false;
     window_.SetStartStopCaption(StartCaption);
+    window_.SetSoundWanted(false);
 }
 
 void Sequencer::PauseCounting()
@@ -74,11 +75,6 @@ void Sequencer::StartStop()
         StartCounting();
 }
 
-void Sequencer::Paused()
-{
-    PauseCounting();
-}
-
 void Sequencer::Tick()
 {
     window_.SetLedColour(window_.LedColour() == BrightYellow ? DimYellow : BrightYellow);
@@ -90,22 +86,15 @@ void Sequencer::Tick()
             window_.DefaultBeep();
         }
     }
+    std::string soundError;
     if (ImpulseCount == ReleaseTime) {
-        // A failed start sound must still end the countdown: the error is
-        // reported only after the tick is complete.
-        std::exception_ptr soundError;
-        try {
-            window_.PlayStartSound();
-        } catch (...) {
-            soundError = std::current_exception();
-        }
+        soundError = window_.PlayStartSound();
         StopCounting();
-        ++ImpulseCount;
-        if (soundError)
-            std::rethrow_exception(soundError);
-        return;
     }
     ++ImpulseCount;
+    // A failed start sound still ends the countdown; it is told once the tick is complete.
+    if (!soundError.empty())
+        window_.ShowErrorBox(soundError);
 }
 
 } // namespace lumarek

@@ -34,8 +34,8 @@ public:
     // so that the timer never runs without a countdown to end it.
     void PauseCounting();
 
+    // The handlers of Start/Stop, Pauza (PauseCounting itself) and the timer.
     void StartStop();
-    void Paused();
     void Tick();
 
     TickNumber LampTime(int lamp) const; // lamp 1..5

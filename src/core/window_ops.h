@@ -11,7 +11,7 @@ namespace lumarek {
 
 enum class LampPicture { Unlit, Lit };
 
-// Everything the countdown does to the window. The main window binds these to
+// Everything the countdown does to the window. Each front end binds these to
 // its controls, the tests to a recorder.
 class WindowOps {
 public:
@@ -23,11 +23,17 @@ public:
     virtual void SetCounterText(const std::string& text) = 0;
     virtual void SimpleBeep() = 0;
     virtual void DefaultBeep() = 0;
-    virtual void PlayStartSound() = 0;
+    // Starts the sound without waiting; the text of what failed, or empty.
+    virtual std::string PlayStartSound() = 0;
     virtual void SetStartStopCaption(const std::string& caption) = 0;
     virtual bool TimerEnabled() const = 0;
     // Setting the state it already has must change nothing; enabling starts a fresh interval.
     virtual void SetTimerEnabled(bool enabled) = 0;
+    // While a countdown runs the sound must be ready at once; between
+    // countdowns it may rest, so that an idle program costs nothing.
+    virtual void SetSoundWanted(bool wanted) = 0;
+    // The application's error box (see ErrorBoxText); waits until closed.
+    virtual void ShowErrorBox(const std::string& text) = 0;
 };
 
 } // namespace lumarek

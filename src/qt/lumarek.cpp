@@ -3,43 +3,65 @@
 
 #include "lumarek.h"
 
+#include "error_boundary.h"
 #include "lumarek_help.h"
 #include "message_boxes.h"
-#include "files/picture_file.h"
 #include "ui_lumarek.h"
 
-#include "core/delay_number.h"
+#include "core/button_keys.h"
+#include "files/picture_file.h"
 
 #include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
 
-#include <stdexcept>
+#include <exception>
 
 using namespace lumarek;
 
 namespace {
 
-// Focus lost to another program, a minimised window, a modal box or a
-// context menu does not count as leaving the field.
-bool MovesWithinWindow(Qt::FocusReason reason)
+FocusReason FocusReasonOf(Qt::FocusReason reason)
 {
-    return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason
-        && reason != Qt::MenuBarFocusReason;
+    switch (reason) {
+    case Qt::TabFocusReason:
+    case Qt::BacktabFocusReason:
+    case Qt::ShortcutFocusReason: return FocusReason::Keyboard;
+    case Qt::MouseFocusReason: return FocusReason::Mouse;
+    case Qt::ActiveWindowFocusReason: return FocusReason::OtherWindow;
+    case Qt::PopupFocusReason:
+    case Qt::MenuBarFocusReason: return FocusReason::Menu;
+    default: return FocusReason::Program;
+    }
 }
 
 bool IsEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
 
-void TakeOver(const QString& text, const QString& message, const char* resetText, TickNumber& delay,
-              QLineEdit& field)
+ButtonKeyPress ButtonKeyPressOf(const QKeyEvent& event)
 {
-    if (const auto value = ParseDelay(text.toStdString())) {
-        delay = *value;
-        return;
+    ButtonKeyPress press;
+    const QString text = event.text();
+    if (IsEnter(event.key()))
+        press.key = ButtonKeyPress::Key::Enter;
+    else if (text.size() == 1 && text[0].unicode() < 0x80 && text[0].isPrint())
+        press = {ButtonKeyPress::Key::Character, char(text[0].unicode())};
+    const Qt::KeyboardModifiers held = event.modifiers();
+    press.shift = held & Qt::ShiftModifier;
+    press.control = held & (Qt::ControlModifier | Qt::MetaModifier);
+    press.alt = held & Qt::AltModifier;
+    return press;
+}
+
+// Runs a handler of ours and catches what escapes it, returning its text.
+template <class Step>
+std::string ErrorOf(Step&& step)
+{
+    try {
+        step();
+    } catch (const std::exception& error) {
+        return error.what();
     }
-    ShowMessage(message);
-    field.setText(QString::fromLatin1(resetText));
-    delay = TickNumber(std::stoi(resetText));
+    return {};
 }
 
 } // namespace
@@ -48,9 +70,15 @@ TForm1::TForm1(QWidget* parent) : TForm1(ClockSeededDigits(UtcTimeOfDayMs()), pa
 
 TForm1::TForm1(DigitSource drawDigit, QWidget* parent)
     : QWidget(parent), ui(std::make_unique<Ui::TForm1>()), timer_(new BeatTimer(this)),
-      countdown_(*this, std::move(drawDigit))
+      countdown_(*this, std::move(drawDigit)), delayFields_(*this, countdown_)
 {
-    mediaPlayer_.BeginOpen("start.wav"); // while the controls are built
+    // A stream that fails after start-up is told of on the sound's own
+    // thread; the box comes on ours, once the handler running now is done.
+    mediaPlayer_.SetErrorReport([](const std::string& text) {
+        QMetaObject::invokeMethod(
+            qApp, [text] { ::ShowErrorBox(QString::fromStdString(text)); }, Qt::QueuedConnection);
+    });
+    mediaPlayer_.BeginOpen(StartSoundFile); // while the controls are built
     ui->setupUi(this);
     // Labels grow to their text, as the font here may be wider than the one
     // the layout was drawn with.
@@ -58,58 +86,23 @@ TForm1::TForm1(DigitSource drawDigit, QWidget* parent)
         label->resize(label->size().expandedTo(label->sizeHint()));
     timer_->setObjectName(QStringLiteral("Timer"));
 
-    connect(timer_, &BeatTimer::timeout, this, &TForm1::Tick);
-    connect(ui->StartStopButton, &QPushButton::clicked, this, &TForm1::StartStop);
-    connect(ui->PausaButton, &QPushButton::clicked, this, &TForm1::Paused);
-    connect(ui->Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
-    for (QWidget* control : FilteredControls())
+    connect(timer_, &BeatTimer::timeout, this, ReportingSlot(this, &TForm1::Tick));
+    connect(ui->StartStopButton, &QPushButton::clicked, this, ReportingSlot(this, &TForm1::StartStop));
+    connect(ui->PausaButton, &QPushButton::clicked, this, ReportingSlot(this, &TForm1::Paused));
+    connect(ui->Button1, &QPushButton::clicked, this, ReportingSlot(this, &TForm1::Button1Click));
+    for (QWidget* control : std::initializer_list<QWidget*>{ui->StartStopButton, ui->PausaButton, ui->Button1,
+                                                           ui->LightDelayEdit, ui->Time1Edit})
         control->installEventFilter(this);
 
-    NactiObrazky();
+    ReportingErrors([this] { StartUp(*this, *this, *this, countdown_).NactiObrazky(); });
     ui->StartStopButton->setFocus();
 }
 
 TForm1::~TForm1()
 {
-    for (QWidget* control : FilteredControls())
+    for (QObject* control : children())
         control->removeEventFilter(this);
     timer_->stop();
-    ZrusObrazky();
-}
-
-void TForm1::NactiObrazky()
-{
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    // The seed went into the DigitSource that the constructor was given.
-    UnlitBitmap = QImage();
-    LitBitmap = QImage();
-    // Each file gets its own try, so one bad file spoils neither the other two
-    // nor the defaults below.
-    const auto attempt = [](auto&& load) {
-        try {
-            load();
-        } catch (const std::exception& error) {
-            ShowErrorBox(QString::fromUtf8(error.what()));
-        }
-    };
-    attempt([this] { UnlitBitmap = LoadBitmapFile(QStringLiteral("nesviti.bmp")); });
-    attempt([this] { LitBitmap = LoadBitmapFile(QStringLiteral("sviti.bmp")); });
-    attempt([this] { mediaPlayer_.FinishOpen(); });
-    SetLedColour(BrightYellow);
-    countdown_.AllLightsOff();
-    countdown_.LightDelay = 2;
-    ui->LightDelayEdit->setText(QStringLiteral("2"));
-    countdown_.Time1 = 20;
-    ui->Time1Edit->setText(QStringLiteral("20"));
-    countdown_.CalcLightTimes();
-    countdown_.Running = false;
-}
-
-void TForm1::ZrusObrazky()
-{
-    UnlitBitmap = QImage();
-    LitBitmap = QImage();
 }
 
 void TForm1::showEvent(QShowEvent* event)
@@ -123,7 +116,7 @@ void TForm1::showEvent(QShowEvent* event)
 }
 
 void TForm1::StartStop() { countdown_.StartStop(); }
-void TForm1::Paused() { countdown_.Paused(); }
+void TForm1::Paused() { countdown_.PauseCounting(); }
 void TForm1::Tick() { countdown_.Tick(); }
 
 void TForm1::Button1Click()
@@ -132,102 +125,76 @@ void TForm1::Button1Click()
         about_->exec();
 }
 
-void TForm1::SetLightDelay()
-{
-    TakeOver(ui->LightDelayEdit->text(), QStringLiteral("Cislo musi byt v rozsahu 1..255"), "1",
-             countdown_.LightDelay, *ui->LightDelayEdit);
-    ui->StartStopButton->setFocus(Qt::OtherFocusReason);
-}
-
-void TForm1::SetTime1()
-{
-    TakeOver(ui->Time1Edit->text(), QStringLiteral("Cislo musi byt v rozsahu 0..255"), "0", countdown_.Time1,
-             *ui->Time1Edit);
-    countdown_.CalcLightTimes();
-}
-
-void TForm1::SetLightDelayKey(int& key, Qt::KeyboardModifiers)
-{
-    if (IsEnter(key))
-        ui->StartStopButton->setFocus(Qt::OtherFocusReason);
-}
-
-void TForm1::SetTime1Key(int& key, Qt::KeyboardModifiers)
-{
-    if (IsEnter(key))
-        ui->StartStopButton->setFocus(Qt::OtherFocusReason);
-}
-
-std::array<QWidget*, 5> TForm1::FilteredControls() const
-{
-    return {ui->StartStopButton, ui->PausaButton, ui->Button1, ui->LightDelayEdit, ui->Time1Edit};
-}
-
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == ui->LightDelayEdit || watched == ui->Time1Edit)
-        return FieldEvent(watched, event);
-    return ButtonEvent(watched, event);
+    bool handled = false;
+    ReportingErrors([&] {
+        if (watched == ui->LightDelayEdit)
+            handled = FieldEvent(DelayField::LightDelay, event);
+        else if (watched == ui->Time1Edit)
+            handled = FieldEvent(DelayField::Time1, event);
+        else if (auto* button = qobject_cast<QPushButton*>(watched))
+            handled = ButtonEvent(button, event);
+    });
+    return handled;
 }
 
-bool TForm1::ButtonEvent(QObject* button, QEvent* event)
+bool TForm1::ButtonEvent(QPushButton* button, QEvent* event)
 {
     if (event->type() == QEvent::Shortcut) {
         // Qt animates a mnemonic click and delivers it 100 ms late; a start
         // must come the moment the key is pressed.
-        static_cast<QPushButton*>(button)->click();
+        button->click();
         return true;
     }
     if (event->type() != QEvent::KeyPress)
         return false;
-    const auto* key = static_cast<QKeyEvent*>(event);
-    if (key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier))
-        return false;
-    const QString letter = key->text().toLower();
-    if (letter == QLatin1String("s")) {
-        ui->StartStopButton->click();
-        return true;
-    }
-    if (letter == QLatin1String("p")) {
-        ui->PausaButton->click();
-        return true;
+    switch (ActionOfButtonKey(ButtonKeyPressOf(*static_cast<QKeyEvent*>(event)))) {
+    case ButtonKeyAction::ClickStartStop: ui->StartStopButton->click(); return true;
+    case ButtonKeyAction::ClickPausa: ui->PausaButton->click(); return true;
+    case ButtonKeyAction::ClickFocusedButton: button->click(); return true;
+    case ButtonKeyAction::Ignore: return true;
+    case ButtonKeyAction::LeaveToControl: return false;
     }
     return false;
 }
 
-bool TForm1::FieldEvent(QObject* field, QEvent* event)
+FocusTarget TForm1::FocusTargetOf(const QWidget* widget) const
+{
+    if (widget == ui->StartStopButton)
+        return FocusTarget::StartStopButton;
+    if (widget == ui->PausaButton)
+        return FocusTarget::PausaButton;
+    if (widget == ui->Button1)
+        return FocusTarget::Button1;
+    if (widget == ui->LightDelayEdit)
+        return FocusTarget::LightDelayEdit;
+    if (widget == ui->Time1Edit)
+        return FocusTarget::Time1Edit;
+    return FocusTarget::Elsewhere;
+}
+
+bool TForm1::FieldEvent(DelayField field, QEvent* event)
 {
     switch (event->type()) {
     case QEvent::FocusIn:
-        enteredField_ = field;
+        delayFields_.FieldEntered(field);
         return false;
-    case QEvent::FocusOut: {
+    case QEvent::FocusOut:
         // Qt has already given the focus to its new owner; a window being
         // hidden or closed has none of its own.
-        const QWidget* next = QApplication::focusWidget();
-        if (!next || next == field || !isAncestorOf(next)
-            || !MovesWithinWindow(static_cast<QFocusEvent*>(event)->reason()))
-            return false; // the field is still the one the user is in
-        // Qt also sends FocusOut to a field that was only passed through on
-        // the way, and that field was never entered.
-        const bool wasEntered = enteredField_ == field;
-        enteredField_ = nullptr;
-        if (wasEntered) {
-            if (field == ui->LightDelayEdit)
-                SetLightDelay();
-            else
-                SetTime1();
-        }
+        delayFields_.FieldLeft(field, FocusTargetOf(QApplication::focusWidget()),
+                               FocusReasonOf(static_cast<QFocusEvent*>(event)->reason()));
         return false;
-    }
     case QEvent::KeyPress: {
-        auto* keyEvent = static_cast<QKeyEvent*>(event);
-        int key = keyEvent->key();
-        if (field == ui->LightDelayEdit)
-            SetLightDelayKey(key, keyEvent->modifiers());
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (!IsEnter(key))
+            return false;
+        if (field == DelayField::LightDelay)
+            delayFields_.SetLightDelayKey(DelayFields::EnterKey);
         else
-            SetTime1Key(key, keyEvent->modifiers());
-        return IsEnter(key);
+            delayFields_.SetTime1Key(DelayFields::EnterKey);
+        return true;
     }
     default:
         return false;
@@ -261,7 +228,11 @@ BeepTime TForm1::CurrentTickTime() const
 
 void TForm1::SimpleBeep() { mediaPlayer_.SimpleBeep(CurrentTickTime()); }
 void TForm1::DefaultBeep() { mediaPlayer_.DefaultBeep(CurrentTickTime()); }
-void TForm1::PlayStartSound() { mediaPlayer_.PlayStartSound(CurrentTickTime()); }
+std::string TForm1::PlayStartSound()
+{
+    return ErrorOf([this] { mediaPlayer_.PlayStartSound(CurrentTickTime()); });
+}
+void TForm1::SetSoundWanted(bool wanted) { mediaPlayer_.SetStreamWanted(wanted); }
 
 void TForm1::SetStartStopCaption(const std::string& caption)
 {
@@ -279,3 +250,34 @@ void TForm1::SetTimerEnabled(bool enabled)
     else
         timer_->stop();
 }
+
+void TForm1::ShowErrorBox(const std::string& text) { ::ShowErrorBox(QString::fromStdString(text)); }
+
+QLineEdit* TForm1::FieldEdit(DelayField field) const
+{
+    return field == DelayField::LightDelay ? ui->LightDelayEdit : ui->Time1Edit;
+}
+
+std::string TForm1::FieldText(DelayField field) const { return FieldEdit(field)->text().toStdString(); }
+
+void TForm1::SetFieldText(DelayField field, const std::string& text)
+{
+    FieldEdit(field)->setText(QString::fromStdString(text));
+}
+
+void TForm1::ShowFieldMessage(const std::string& text) { ShowMessage(QString::fromStdString(text)); }
+void TForm1::FocusStartStop() { ui->StartStopButton->setFocus(Qt::OtherFocusReason); }
+
+void TForm1::SetTitleBarButtons()
+{
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+}
+
+std::string TForm1::LoadPicture(LampPicture picture, const std::string& fileName)
+{
+    QImage& bitmap = picture == LampPicture::Lit ? LitBitmap : UnlitBitmap;
+    return ErrorOf([&] { bitmap = LoadBitmapFile(QString::fromStdString(fileName)); });
+}
+
+std::string TForm1::OpenSound(const std::string&) { return ErrorOf([this] { mediaPlayer_.FinishOpen(); }); }

@@ -3,33 +3,41 @@
 
 #pragma once
 
-// How the pieces fit: TForm1 is the start light's window. It owns the
-// countdown (core/Sequencer, plain C++), the sound (audio/AudioOut) and the
-// 500 ms Timer (BeatTimer), and binds the countdown's WindowOps to its
-// controls from lumarek.ui. Ticks, clicks and key presses come in here and go
-// on to the Sequencer; the delay fields are read with core/ParseDelay. TForm2
-// is the About window that "?" opens. Errors leave handlers as exceptions and
-// LumarekApplication shows them.
+// How the pieces fit: TForm1 is the start light's window on Qt. The rules live
+// in core: the countdown (Sequencer), the delay fields (DelayFields), start-up
+// (StartUp) and the keys on the buttons (ActionOfButtonKey). TForm1 binds
+// their operations to the controls of lumarek.ui, turns Qt's focus, key and
+// timer events into theirs, and owns the sound (AudioOut) and the 500 ms
+// Timer (BeatTimer). TForm2 is the About window that "?" opens.
+//
+// Names that the program's design gives (TForm1, NactiObrazky, Button1,
+// Image1, ...) are kept as they are, so that they can be looked up there.
 
-#include "sound/audio_out.h"
 #include "beat_timer.h"
+#include "core/delay_fields.h"
 #include "core/sequencer.h"
+#include "core/start_up.h"
 #include "core/window_ops.h"
+#include "sound/audio_out.h"
 
 #include <QImage>
 #include <QWidget>
 
-#include <array>
 #include <memory>
 
 class LampBox;
+class QLineEdit;
+class QPushButton;
 class TForm2;
 
 namespace Ui {
 class TForm1;
 }
 
-class TForm1 : public QWidget, private lumarek::WindowOps {
+class TForm1 : public QWidget,
+               private lumarek::WindowOps,
+               private lumarek::DelayFieldsHost,
+               private lumarek::StartUpHost {
     Q_OBJECT
 public:
     explicit TForm1(QWidget* parent = nullptr);
@@ -40,7 +48,6 @@ public:
     void SetAboutWindow(TForm2* about) { about_ = about; }
 
     lumarek::Sequencer& Countdown() { return countdown_; }
-    const Ui::TForm1& Controls() const { return *ui; }
     const BeatTimer& Timer() const { return *timer_; }
     const lumarek::AudioOut& MediaPlayer() const { return mediaPlayer_; }
 
@@ -49,22 +56,17 @@ public:
     void Paused();
     void Tick();
     void Button1Click();
-    void SetLightDelay();
-    void SetTime1();
-    void SetLightDelayKey(int& key, Qt::KeyboardModifiers shift);
-    void SetTime1Key(int& key, Qt::KeyboardModifiers shift);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
-    void NactiObrazky();
-    void ZrusObrazky();
-    bool ButtonEvent(QObject* button, QEvent* event);
-    bool FieldEvent(QObject* field, QEvent* event);
+    bool ButtonEvent(QPushButton* button, QEvent* event);
+    bool FieldEvent(lumarek::DelayField field, QEvent* event);
+    lumarek::FocusTarget FocusTargetOf(const QWidget* widget) const;
     LampBox* Lamp(int lamp) const;
-    std::array<QWidget*, 5> FilteredControls() const;
+    QLineEdit* FieldEdit(lumarek::DelayField field) const;
     lumarek::BeepTime CurrentTickTime() const;
 
     // WindowOps
@@ -74,10 +76,23 @@ private:
     void SetCounterText(const std::string& text) override;
     void SimpleBeep() override;
     void DefaultBeep() override;
-    void PlayStartSound() override;
+    std::string PlayStartSound() override;
     void SetStartStopCaption(const std::string& caption) override;
     bool TimerEnabled() const override;
     void SetTimerEnabled(bool enabled) override;
+    void SetSoundWanted(bool wanted) override;
+    void ShowErrorBox(const std::string& text) override;
+
+    // DelayFieldsHost
+    std::string FieldText(lumarek::DelayField field) const override;
+    void SetFieldText(lumarek::DelayField field, const std::string& text) override;
+    void ShowFieldMessage(const std::string& text) override;
+    void FocusStartStop() override;
+
+    // StartUpHost
+    void SetTitleBarButtons() override;
+    std::string LoadPicture(lumarek::LampPicture picture, const std::string& fileName) override;
+    std::string OpenSound(const std::string& fileName) override;
 
     std::unique_ptr<Ui::TForm1> ui;
     BeatTimer* timer_;
@@ -85,7 +100,7 @@ private:
     QImage UnlitBitmap;
     QImage LitBitmap;
     lumarek::Sequencer countdown_;
+    lumarek::DelayFields delayFields_;
     TForm2* about_ = nullptr;
-    QObject* enteredField_ = nullptr; // the field that had the focus last
     bool centred_ = false;
 };

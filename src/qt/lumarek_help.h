@@ -19,8 +19,6 @@ public:
     explicit TForm2(QWidget* parent = nullptr);
     ~TForm2() override;
 
-    const Ui::TForm2& Controls() const { return *ui; }
-
 protected:
     void showEvent(QShowEvent* event) override;
 

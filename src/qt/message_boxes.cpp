@@ -3,6 +3,8 @@
 
 #include "message_boxes.h"
 
+#include "core/error_text.h"
+
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -10,9 +12,7 @@
 
 QString WithFullStop(const QString& text)
 {
-    if (!text.isEmpty() && text.back() > QLatin1Char('.'))
-        return text + QLatin1Char('.');
-    return text;
+    return QString::fromStdString(lumarek::ErrorBoxText(text.toStdString()));
 }
 
 void CentreOnScreen(QWidget& window)

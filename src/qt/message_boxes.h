@@ -3,12 +3,15 @@
 
 #pragma once
 
+#include "core/error_text.h"
+
 #include <QString>
 
 class QWidget;
 
 // The application's title: the caption of every box and the task bar's name.
-inline const QString ApplicationTitle = QStringLiteral("Lumarek");
+inline const QString ApplicationTitle =
+    QString::fromUtf8(lumarek::ApplicationTitle.data(), qsizetype(lumarek::ApplicationTitle.size()));
 
 // Centres a window's frame on the primary screen.
 void CentreOnScreen(QWidget& window);

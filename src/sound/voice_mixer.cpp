@@ -21,7 +21,7 @@ StartSound::StartSound(std::vector<std::int16_t> interleaved, int channelCount)
     }
     headroom.resize(blocks + 1);
     for (std::size_t k = 0; k < headroom.size(); ++k)
-        headroom[k] = 1.0f - std::max({loudest[k], loudest[k + 1], loudest[k + 2]});
+        headroom[k] = 32767.0f / 32768.0f - std::max({loudest[k], loudest[k + 1], loudest[k + 2]});
 }
 
 float StartSound::RoomAt(std::size_t frame) const

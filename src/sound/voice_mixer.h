@@ -26,7 +26,7 @@ struct BeepTime {
 };
 
 // The start sound in the output's format, and how much room it leaves the
-// beeps: headroom[k] is 1 minus its loudest sample over the blocks k-1..k+1
+// beeps: headroom[k] is full scale less its loudest sample over the blocks k-1..k+1
 // of HeadroomBlock frames, so a gain drawn straight from one block's value to
 // the next never exceeds the room left in the block between.
 struct StartSound {

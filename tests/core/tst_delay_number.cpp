@@ -3,94 +3,94 @@
 
 #include "core/delay_number.h"
 
-#include <QTest>
+#include <doctest/doctest.h>
 
 #include <optional>
+#include <string>
+#include <string_view>
 
 using namespace lumarek;
 
-Q_DECLARE_METATYPE(std::optional<std::int32_t>)
+namespace {
+constexpr std::optional<std::int32_t> None;
+}
 
-class TestDelayNumber : public QObject {
-    Q_OBJECT
-private slots:
-    void parseInteger_data()
-    {
-        using V = std::optional<std::int32_t>;
-        QTest::addColumn<QByteArray>("text");
-        QTest::addColumn<V>("value");
-        const V none;
-        QTest::newRow("plain") << QByteArray("7") << V(7);
-        QTest::newRow("leading space") << QByteArray(" 7") << V(7);
-        QTest::newRow("many leading spaces") << QByteArray("   20") << V(20);
-        QTest::newRow("trailing space") << QByteArray("7 ") << none;
-        QTest::newRow("leading tab") << QByteArray("\t7") << none;
-        QTest::newRow("plus") << QByteArray("+7") << V(7);
-        QTest::newRow("minus zero") << QByteArray("-0") << V(0);
-        QTest::newRow("minus") << QByteArray("-1") << V(-1);
-        QTest::newRow("leading zeros") << QByteArray("007") << V(7);
-        QTest::newRow("space after sign") << QByteArray("- 7") << none;
-        QTest::newRow("two signs") << QByteArray("+-7") << none;
-        QTest::newRow("sign alone") << QByteArray("-") << none;
-        QTest::newRow("empty") << QByteArray("") << none;
-        QTest::newRow("spaces only") << QByteArray("   ") << none;
-        QTest::newRow("letters") << QByteArray("abc") << none;
-        QTest::newRow("digits then letter") << QByteArray("12a") << none;
-        QTest::newRow("exponent") << QByteArray("1e3") << none;
-        QTest::newRow("decimal point") << QByteArray("1.0") << none;
-        QTest::newRow("largest") << QByteArray("2147483647") << V(2147483647);
-        QTest::newRow("one past largest") << QByteArray("2147483648") << none;
-        QTest::newRow("smallest") << QByteArray("-2147483648") << V(-2147483647 - 1);
-        QTest::newRow("one past smallest") << QByteArray("-2147483649") << none;
-        QTest::newRow("zeros before largest") << QByteArray("0002147483647") << V(2147483647);
-        QTest::newRow("far too large") << QByteArray("99999999999999999999") << none;
-        QTest::newRow("hex lower") << QByteArray("$1f") << V(31);
-        QTest::newRow("hex upper") << QByteArray("$1F") << V(31);
-        QTest::newRow("hex after spaces") << QByteArray("  $FF") << V(255);
-        QTest::newRow("dollar alone") << QByteArray("$") << none;
-        QTest::newRow("hex with zeros") << QByteArray("$0000000001F") << V(31);
-        QTest::newRow("hex eight F") << QByteArray("$FFFFFFFF") << V(-1);
-        QTest::newRow("hex top bit") << QByteArray("$80000000") << V(-2147483647 - 1);
-        QTest::newRow("hex nine digits") << QByteArray("$100000000") << none;
-        QTest::newRow("hex bad digit") << QByteArray("$1G") << none;
-        QTest::newRow("sign before dollar") << QByteArray("-$1") << none;
-        QTest::newRow("C hex prefix") << QByteArray("0x1F") << none;
-        QTest::newRow("arabic-indic three") << QByteArray("\xD9\xA3") << none;
-        QTest::newRow("fullwidth seven") << QByteArray("\xEF\xBC\x97") << none;
-        QTest::newRow("no-break space before") << QByteArray("\xC2\xA0" "7") << none;
+TEST_CASE("a field's text as a 32-bit integer")
+{
+    struct Row {
+        std::string name;
+        std::string_view text;
+        std::optional<std::int32_t> value;
+    };
+    const Row rows[] = {
+        {"plain", "7", 7},
+        {"leading space", " 7", 7},
+        {"many leading spaces", "   20", 20},
+        {"trailing space", "7 ", None},
+        {"leading tab", "\t7", None},
+        {"plus", "+7", 7},
+        {"minus zero", "-0", 0},
+        {"minus", "-1", -1},
+        {"leading zeros", "007", 7},
+        {"space after sign", "- 7", None},
+        {"two signs", "+-7", None},
+        {"sign alone", "-", None},
+        {"empty", "", None},
+        {"spaces only", "   ", None},
+        {"letters", "abc", None},
+        {"digits then letter", "12a", None},
+        {"exponent", "1e3", None},
+        {"decimal point", "1.0", None},
+        {"largest", "2147483647", 2147483647},
+        {"one past largest", "2147483648", None},
+        {"smallest", "-2147483648", -2147483647 - 1},
+        {"one past smallest", "-2147483649", None},
+        {"zeros before largest", "0002147483647", 2147483647},
+        {"far too large", "99999999999999999999", None},
+        {"hex lower", "$1f", 31},
+        {"hex upper", "$1F", 31},
+        {"hex after spaces", "  $FF", 255},
+        {"dollar alone", "$", None},
+        {"hex with zeros", "$0000000001F", 31},
+        {"hex eight F", "$FFFFFFFF", -1},
+        {"hex top bit", "$80000000", -2147483647 - 1},
+        {"hex nine digits", "$100000000", None},
+        {"hex bad digit", "$1G", None},
+        {"sign before dollar", "-$1", None},
+        {"C hex prefix", "0x1F", None},
+        {"arabic-indic three", "\xD9\xA3", None},
+        {"fullwidth seven", "\xEF\xBC\x97", None},
+        {"no-break space before", "\xC2\xA0" "7", None},
+    };
+    for (const Row& row : rows) {
+        CAPTURE(row.name);
+        CHECK(ParseInteger(row.text) == row.value);
     }
-    void parseInteger()
-    {
-        QFETCH(QByteArray, text);
-        QFETCH(std::optional<std::int32_t>, value);
-        QCOMPARE(ParseInteger(std::string_view(text.constData(), std::size_t(text.size()))), value);
-    }
+}
 
-    void delayIsRefusedOutside0To255_data()
-    {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<int>("delay"); // -1: refused
-        QTest::newRow("0") << "0" << 0;
-        QTest::newRow("255") << "255" << 255;
-        QTest::newRow("256") << "256" << -1;
-        QTest::newRow("300") << "300" << -1;
-        QTest::newRow("-1") << "-1" << -1;
-        QTest::newRow("-0") << "-0" << 0;
-        QTest::newRow("$FF") << "$FF" << 255;
-        QTest::newRow("$100") << "$100" << -1;
-        QTest::newRow("$FFFFFFFF is -1") << "$FFFFFFFF" << -1;
-        QTest::newRow("not a number") << "x" << -1;
-    }
-    void delayIsRefusedOutside0To255()
-    {
-        QFETCH(QString, text);
-        QFETCH(int, delay);
-        const auto parsed = ParseDelay(text.toStdString());
-        QCOMPARE(parsed.has_value(), delay >= 0);
+TEST_CASE("a delay outside 0..255 is refused like text that is no number")
+{
+    struct Row {
+        std::string_view text;
+        int delay; // -1: refused
+    };
+    const Row rows[] = {
+        {"0", 0},
+        {"255", 255},
+        {"256", -1},
+        {"300", -1},
+        {"-1", -1},
+        {"-0", 0},
+        {"$FF", 255},
+        {"$100", -1},
+        {"$FFFFFFFF", -1}, // $FFFFFFFF is -1
+        {"x", -1}, // not a number
+    };
+    for (const Row& row : rows) {
+        CAPTURE(row.text);
+        const auto parsed = ParseDelay(row.text);
+        REQUIRE(parsed.has_value() == (row.delay >= 0));
         if (parsed)
-            QCOMPARE(int(*parsed), delay);
+            CHECK(int(*parsed) == row.delay);
     }
-};
-
-QTEST_GUILESS_MAIN(TestDelayNumber)
-#include "tst_delay_number.moc"
+}

@@ -5,7 +5,6 @@
 #include "support/window_fixture.h"
 
 #include "qt/lumarek_help.h"
-#include "ui_lumarek_help.h"
 
 #include <QElapsedTimer>
 #include <QScrollBar>
@@ -76,7 +75,7 @@ private slots:
         QCOMPARE(about.font().family(), w->font().family());
         QCOMPARE(about.font().pointSize(), w->font().pointSize());
 
-        QTextEdit* memo = about.Controls().Memo1;
+        QTextEdit* memo = FindControl<QTextEdit>(about, "Memo1");
         QCOMPARE(memo->geometry(), QRect(0, 0, 451, 222));
         QVERIFY(!memo->isReadOnly());
         QCOMPARE(memo->lineWrapMode(), QTextEdit::WidgetWidth);
@@ -98,22 +97,22 @@ private slots:
         auto w = OpenMainWindow();
         TForm2 about;
         w->SetAboutWindow(&about);
-        const auto open = [&] { QTest::mouseClick(w->Controls().Button1, Qt::LeftButton); };
+        const auto open = [&] { QTest::mouseClick(MainControls(*w).Button1, Qt::LeftButton); };
         WhileOpen(about, open, [&] {
             QCOMPARE(about.pos(), QPoint(220, 174));
             QVERIFY(about.isModal());
             QCOMPARE(about.windowModality(), Qt::ApplicationModal);
             // Input through the window system, as a user's would come: blocked.
             QTest::keyClick(w->windowHandle(), Qt::Key_Return);
-            QTest::mouseClick(w->windowHandle(), Qt::LeftButton, {}, w->Controls().StartStopButton->geometry().center());
+            QTest::mouseClick(w->windowHandle(), Qt::LeftButton, {}, MainControls(*w).StartStopButton->geometry().center());
             QVERIFY(!w->Countdown().Running);
-            QTextEdit* memo = about.Controls().Memo1;
+            QTextEdit* memo = FindControl<QTextEdit>(about, "Memo1");
             memo->moveCursor(QTextCursor::End);
             QTest::keyClicks(memo, " ahoj");
         });
         about.move(300, 300);
         WhileOpen(about, open, [&] {
-            QVERIFY(about.Controls().Memo1->toPlainText().endsWith("\"NESVITI.BMP\" ahoj"));
+            QVERIFY(FindControl<QTextEdit>(about, "Memo1")->toPlainText().endsWith("\"NESVITI.BMP\" ahoj"));
             QCOMPARE(about.pos(), QPoint(300, 300)); // placed only when first shown
         });
         WhileOpen(about, open, [] {}); // and again
@@ -134,12 +133,12 @@ private slots:
             bool sawLamps = false;
             while (w->Countdown().Running && clock.elapsed() < 4000) {
                 QTest::qWait(20);
-                sawLamps |= w->Controls().Image1->picture() == QImage("sviti.bmp");
+                sawLamps |= MainControls(*w).Image1->picture() == QImage("sviti.bmp");
             }
             QVERIFY(sawLamps);
             QVERIFY(!w->Countdown().Running);
             QCOMPARE(int(w->Countdown().ImpulseCount), 4);
-            QCOMPARE(w->Controls().Image1->picture(), QImage("nesviti.bmp"));
+            QCOMPARE(MainControls(*w).Image1->picture(), QImage("nesviti.bmp"));
             QVERIFY(w->MediaPlayer().StartSoundPlaying());
         });
     }

@@ -21,8 +21,8 @@ private:
     static void Enter(TForm1& w, QLineEdit* field)
     {
         // Time1Edit is reached backwards: leaving LightDelayEdit always ends on Start/Stop.
-        const bool forward = field == w.Controls().LightDelayEdit;
-        QWidget* before = forward ? static_cast<QWidget*>(w.Controls().PausaButton) : w.Controls().Button1;
+        const bool forward = field == MainControls(w).LightDelayEdit;
+        QWidget* before = forward ? static_cast<QWidget*>(MainControls(w).PausaButton) : MainControls(w).Button1;
         before->setFocus(Qt::OtherFocusReason);
         QTest::keyClick(before, forward ? Qt::Key_Tab : Qt::Key_Backtab);
         QCOMPARE(QApplication::focusWidget(), field);
@@ -81,13 +81,13 @@ private slots:
         const Sequencer& s = w->Countdown();
         if (field == "LightDelayEdit") {
             QCOMPARE(int(s.LightDelay), value);
-            QCOMPARE(w->focusWidget(), w->Controls().StartStopButton); // wherever Tab was heading
+            QCOMPARE(w->focusWidget(), MainControls(*w).StartStopButton); // wherever Tab was heading
             QCOMPARE(int(s.Time2), 22); // lamp ticks wait for the next start
         } else {
             QCOMPARE(int(s.Time1), value);
             QCOMPARE(int(s.Time2), (value + 2) % 256);
             QCOMPARE(int(s.Time5), (value + 8) % 256);
-            QCOMPARE(w->focusWidget(), w->Controls().Button1); // Tab went on as usual
+            QCOMPARE(w->focusWidget(), MainControls(*w).Button1); // Tab went on as usual
         }
     }
 
@@ -95,10 +95,10 @@ private slots:
     {
         auto w = OpenMainWindow();
         ModalBoxes watcher;
-        w->Controls().Time1Edit->setText("not a number");
-        Enter(*w, w->Controls().LightDelayEdit);
-        QTest::keyClick(w->Controls().LightDelayEdit, Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), w->Controls().StartStopButton);
+        MainControls(*w).Time1Edit->setText("not a number");
+        Enter(*w, MainControls(*w).LightDelayEdit);
+        QTest::keyClick(MainControls(*w).LightDelayEdit, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), MainControls(*w).StartStopButton);
         QVERIFY(watcher.seen.isEmpty()); // Time1Edit was never entered, so never left
         QCOMPARE(int(w->Countdown().Time1), 20);
     }
@@ -121,9 +121,9 @@ private slots:
         Enter(*w, edit);
         QTest::keyClicks(edit, "4");
         QTest::keyClick(edit, Qt::Key_Return, Qt::KeyboardModifiers(modifiers));
-        QCOMPARE(QApplication::focusWidget(), w->Controls().StartStopButton);
+        QCOMPARE(QApplication::focusWidget(), MainControls(*w).StartStopButton);
         QVERIFY(!w->Countdown().Running);
-        QTest::keyClick(w->Controls().StartStopButton, Qt::Key_Return);
+        QTest::keyClick(MainControls(*w).StartStopButton, Qt::Key_Return);
         const Sequencer& s = w->Countdown();
         QVERIFY(s.Running);
         if (field == "LightDelayEdit")
@@ -135,13 +135,13 @@ private slots:
     void mouseClickOnStartTakesTheNumberFirst()
     {
         auto w = OpenMainWindow(0);
-        QLineEdit* edit = w->Controls().LightDelayEdit;
+        QLineEdit* edit = MainControls(*w).LightDelayEdit;
         QTest::mouseClick(edit, Qt::LeftButton);
         QCOMPARE(QApplication::focusWidget(), edit);
         QVERIFY(edit->selectedText().isEmpty()); // a click does not select
         edit->selectAll();
         QTest::keyClicks(edit, "3");
-        QTest::mouseClick(w->Controls().StartStopButton, Qt::LeftButton);
+        QTest::mouseClick(MainControls(*w).StartStopButton, Qt::LeftButton);
         const Sequencer& s = w->Countdown();
         QVERIFY(s.Running);
         QCOMPARE(int(s.LightDelay), 3);
@@ -161,7 +161,7 @@ private slots:
         QFETCH(QString, how);
         auto w = OpenMainWindow();
         ModalBoxes watcher;
-        QLineEdit* edit = w->Controls().Time1Edit;
+        QLineEdit* edit = MainControls(*w).Time1Edit;
         Enter(*w, edit);
         QTest::keyClicks(edit, "junk");
         if (how == "window") {
@@ -177,7 +177,7 @@ private slots:
             QTRY_VERIFY(menu.isVisible());
             menu.close();
         } else {
-            for (QWidget* c : std::initializer_list<QWidget*>{w->Controls().Image3, w->Controls().Shape1, w->Controls().Label1, w->Controls().Label2})
+            for (QWidget* c : std::initializer_list<QWidget*>{MainControls(*w).Image3, MainControls(*w).Shape1, MainControls(*w).Label1, MainControls(*w).Label2})
                 QTest::mouseClick(c, Qt::LeftButton);
         }
         QTest::qWait(20);
@@ -212,7 +212,7 @@ private slots:
             }
             return false;
         });
-        QLineEdit* edit = w->Controls().LightDelayEdit;
+        QLineEdit* edit = MainControls(*w).LightDelayEdit;
         Enter(*w, edit);
         QTest::keyClicks(edit, "x");
         QTest::keyClick(edit, Qt::Key_Return);
@@ -220,7 +220,7 @@ private slots:
         QVERIFY(!seenBox); // closed and gone
         QCOMPARE(edit->text(), QString("1"));
         QCOMPARE(int(w->Countdown().LightDelay), 1);
-        QCOMPARE(w->focusWidget(), w->Controls().StartStopButton); // offscreen, the window stays inactive
+        QCOMPARE(w->focusWidget(), MainControls(*w).StartStopButton); // offscreen, the window stays inactive
     }
 
     void ticksGoOnWhileTheMessageIsOpen()
@@ -239,7 +239,7 @@ private slots:
             return true;
         });
         w->StartStop();
-        QLineEdit* edit = w->Controls().Time1Edit;
+        QLineEdit* edit = MainControls(*w).Time1Edit;
         Enter(*w, edit);
         QTest::keyClicks(edit, "?");
         QTest::keyClick(edit, Qt::Key_Tab);
@@ -255,7 +255,7 @@ private slots:
         w->StartStop();
         for (int i = 0; i < 12; ++i)
             w->Tick();
-        QLineEdit* edit = w->Controls().Time1Edit;
+        QLineEdit* edit = MainControls(*w).Time1Edit;
         Enter(*w, edit);
         QTest::keyClicks(edit, "12");
         QTest::keyClick(edit, Qt::Key_Return);
@@ -263,8 +263,8 @@ private slots:
         QCOMPARE((QList<int>{s.Time1, s.Time2, s.Time3, s.Time4, s.Time5, s.ReleaseTime}),
                  (QList<int>{12, 14, 16, 18, 20, 33}));
         w->Tick();
-        QCOMPARE(w->Controls().Image1->picture(), QImage("sviti.bmp"));
-        QCOMPARE(w->Controls().Image2->picture(), QImage("nesviti.bmp"));
+        QCOMPARE(MainControls(*w).Image1->picture(), QImage("sviti.bmp"));
+        QCOMPARE(MainControls(*w).Image2->picture(), QImage("nesviti.bmp"));
     }
 };
 

@@ -19,19 +19,19 @@ private slots:
         TForm1 w([] { return 0u; });
         w.show();
         int clicks = 0;
-        connect(w.Controls().Button1, &QPushButton::clicked, &w, [&] {
+        connect(MainControls(w).Button1, &QPushButton::clicked, &w, [&] {
             ++clicks;
             throw std::runtime_error("Something failed");
         });
-        QTest::mouseClick(w.Controls().Button1, Qt::LeftButton);
+        QTest::mouseClick(MainControls(w).Button1, Qt::LeftButton);
         QTRY_COMPARE(watcher.seen.size(), 1);
         QCOMPARE(watcher.seen[0].text, QString("Something failed."));
         QCOMPARE(watcher.seen[0].icon, QMessageBox::Critical);
         QCOMPARE(watcher.seen[0].caption, QString("Lumarek"));
-        QTest::mouseClick(w.Controls().Button1, Qt::LeftButton);
+        QTest::mouseClick(MainControls(w).Button1, Qt::LeftButton);
         QTRY_COMPARE(watcher.seen.size(), 2);
         QCOMPARE(clicks, 2);
-        QTest::keyClick(w.Controls().StartStopButton, Qt::Key_Return);
+        QTest::keyClick(MainControls(w).StartStopButton, Qt::Key_Return);
         QVERIFY(w.Countdown().Running);
     }
 };

@@ -85,7 +85,7 @@ private slots:
     void counterLabelIsSizedToItsText()
     {
         auto w = OpenMainWindow();
-        QLabel* label = w->Controls().Label1;
+        QLabel* label = MainControls(*w).Label1;
         QCOMPARE(label->pos(), QPoint(312, 136));
         QCOMPARE(label->text(), QString("0"));
         QCOMPARE(label->toolTip(), QString("Počet impulsů od stisknutí tlačítka start"));
@@ -98,14 +98,14 @@ private slots:
     void tabOrderAndFirstFocus()
     {
         auto w = OpenMainWindow();
-        QCOMPARE(QApplication::focusWidget(), w->Controls().StartStopButton);
+        QCOMPARE(QApplication::focusWidget(), MainControls(*w).StartStopButton);
         QStringList chain;
-        QWidget* at = w->Controls().StartStopButton;
+        QWidget* at = MainControls(*w).StartStopButton;
         do {
             if (at->focusPolicy() & Qt::TabFocus && at->isVisible())
                 chain << at->objectName();
             at = at->nextInFocusChain();
-        } while (at != w->Controls().StartStopButton);
+        } while (at != MainControls(*w).StartStopButton);
         QCOMPARE(chain, QStringList({"StartStopButton", "PausaButton", "LightDelayEdit", "Time1Edit", "Button1"}));
         for (const char* name : {"Image1", "Shape1", "Label1", "Label2", "Label3"})
             QCOMPARE(w->findChild<QWidget*>(name)->focusPolicy(), Qt::NoFocus);
@@ -114,7 +114,7 @@ private slots:
     void startUpState()
     {
         auto w = OpenMainWindow();
-        const auto& c = w->Controls();
+        const MainControls c(*w);
         const QImage unlit("nesviti.bmp");
         for (LampBox* lamp : {c.Image1, c.Image2, c.Image3, c.Image4, c.Image5})
             QCOMPARE(lamp->picture(), unlit);
@@ -177,7 +177,7 @@ private slots:
         // A start comes at once, not after Qt's animated click.
         QCOMPARE(w->Countdown().Running, running);
         QCOMPARE(w->Timer().isActive(), timer);
-        QCOMPARE(w->Controls().StartStopButton->text(), QString(running ? "&Stop" : "&Start"));
+        QCOMPARE(MainControls(*w).StartStopButton->text(), QString(running ? "&Stop" : "&Start"));
         if (auto* edit = qobject_cast<QLineEdit*>(target); edit && modifiers == Qt::NoModifier)
             QVERIFY(edit->text().endsWith('s'));
     }
@@ -217,14 +217,14 @@ private slots:
     void ledIsAnOutlinedCircle()
     {
         auto w = OpenMainWindow();
-        const QImage led = w->Controls().Shape1->grab().toImage();
+        const QImage led = MainControls(*w).Shape1->grab().toImage();
         QCOMPARE(led.size(), QSize(9, 9));
         QCOMPARE(led.pixelColor(4, 4), QColor(255, 255, 0));
         QCOMPARE(led.pixelColor(4, 0), QColor(Qt::black));
         QCOMPARE(led.pixelColor(0, 4), QColor(Qt::black));
         QVERIFY(led.pixelColor(0, 0) != QColor(Qt::black) && led.pixelColor(0, 0) != QColor(255, 255, 0));
         w->Tick();
-        QCOMPARE(w->Controls().Shape1->grab().toImage().pixelColor(4, 4), QColor(119, 119, 0));
+        QCOMPARE(MainControls(*w).Shape1->grab().toImage().pixelColor(4, 4), QColor(119, 119, 0));
     }
 
     void countdownOnTheRealTimer()
@@ -237,13 +237,13 @@ private slots:
         QList<qint64> ticks;
         connect(&w->Timer(), &BeatTimer::timeout, w.get(), [&] { ticks << clock.elapsed(); });
         clock.start();
-        QTest::keyClick(w->Controls().StartStopButton, Qt::Key_Return);
-        QTRY_COMPARE_WITH_TIMEOUT(w->Controls().Image5->picture(), QImage("sviti.bmp"), 3000);
-        QCOMPARE(w->Controls().Label1->text(), QString("1"));
+        QTest::keyClick(MainControls(*w).StartStopButton, Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(MainControls(*w).Image5->picture(), QImage("sviti.bmp"), 3000);
+        QCOMPARE(MainControls(*w).Label1->text(), QString("1"));
         QTRY_VERIFY_WITH_TIMEOUT(!w->Countdown().Running, 3000);
         QCOMPARE(ticks.size(), 3);
-        QCOMPARE(w->Controls().Image5->picture(), QImage("nesviti.bmp"));
-        QCOMPARE(w->Controls().Label1->text(), QString("2"));
+        QCOMPARE(MainControls(*w).Image5->picture(), QImage("nesviti.bmp"));
+        QCOMPARE(MainControls(*w).Label1->text(), QString("2"));
         QCOMPARE(int(w->Countdown().ImpulseCount), 3);
         // The beat: generous bounds, the benchmark measures it properly.
         for (int k = 0; k < ticks.size(); ++k)

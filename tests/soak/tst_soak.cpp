@@ -24,7 +24,7 @@ private slots:
         TForm2 about;
         w->SetAboutWindow(&about);
         ModalBoxes boxes;
-        const auto& c = w->Controls();
+        const MainControls c(*w);
         const QImage unlit("nesviti.bmp");
         std::uint32_t seed = 2024;
         const auto roll = [&](std::uint32_t n) {

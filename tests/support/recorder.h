@@ -3,24 +3,37 @@
 
 #pragma once
 
+#include "core/delay_fields.h"
+#include "core/sequencer.h"
+#include "core/start_up.h"
 #include "core/window_ops.h"
 
-#include <stdexcept>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
-// Stands in for the window: keeps the state the countdown can read back and
+// Stands in for the window: keeps the state the rules can read back and
 // logs every effect in the order it came.
-class Recorder : public lumarek::WindowOps {
+class Recorder : public lumarek::WindowOps, public lumarek::DelayFieldsHost, public lumarek::StartUpHost {
 public:
     std::vector<std::string> log;
     lumarek::Colour led = lumarek::White;
     bool timer = false;
-    bool soundFails = false;
+    bool soundWanted = false;
+    std::string soundError;   // what PlayStartSound reports
+    int impulseCountAtBox = -1;
+    const lumarek::Sequencer* countdown = nullptr; // read when a box opens
     std::string counterText = "0";
     std::string caption = "&Start";
     lumarek::LampPicture lamps[lumarek::LampCount] = {};
+    std::string fields[2];
+    // Runs while a message box is open, as the window system's nested loop would.
+    std::function<void()> whileBoxOpen;
+    std::string pictureErrors[2]; // by LampPicture
+    std::string soundOpenError;
 
+    // WindowOps
     void ShowLampPicture(int lamp, lumarek::LampPicture picture) override
     {
         lamps[lamp - 1] = picture;
@@ -39,11 +52,10 @@ public:
     }
     void SimpleBeep() override { log.push_back("simple beep"); }
     void DefaultBeep() override { log.push_back("default beep"); }
-    void PlayStartSound() override
+    std::string PlayStartSound() override
     {
         log.push_back("start sound");
-        if (soundFails)
-            throw std::runtime_error("no sound");
+        return soundError;
     }
     void SetStartStopCaption(const std::string& text) override
     {
@@ -57,5 +69,52 @@ public:
             return;
         timer = enabled;
         log.push_back(enabled ? "timer on" : "timer off");
+    }
+    void SetSoundWanted(bool wanted) override
+    {
+        soundWanted = wanted;
+        log.push_back(wanted ? "sound wanted" : "sound may rest");
+    }
+    void ShowErrorBox(const std::string& text) override
+    {
+        log.push_back("error box " + text);
+        if (countdown)
+            impulseCountAtBox = countdown->ImpulseCount;
+        OpenBox();
+    }
+
+    // DelayFieldsHost
+    std::string FieldText(lumarek::DelayField field) const override { return fields[int(field)]; }
+    void SetFieldText(lumarek::DelayField field, const std::string& text) override
+    {
+        fields[int(field)] = text;
+        log.push_back(std::string(field == lumarek::DelayField::LightDelay ? "LightDelayEdit" : "Time1Edit") + " := "
+                      + text);
+    }
+    void ShowFieldMessage(const std::string& text) override
+    {
+        log.push_back("message " + text);
+        OpenBox();
+    }
+    void FocusStartStop() override { log.push_back("focus StartStopButton"); }
+
+    // StartUpHost
+    void SetTitleBarButtons() override { log.push_back("title bar"); }
+    std::string LoadPicture(lumarek::LampPicture picture, const std::string& fileName) override
+    {
+        log.push_back("load " + fileName);
+        return pictureErrors[int(picture)];
+    }
+    std::string OpenSound(const std::string& fileName) override
+    {
+        log.push_back("open " + fileName);
+        return soundOpenError;
+    }
+
+private:
+    void OpenBox()
+    {
+        if (whileBoxOpen)
+            std::exchange(whileBoxOpen, nullptr)();
     }
 };

@@ -1,0 +1,90 @@
+// SPDX-FileCopyrightText: 2026 The Lumarek developers
+// SPDX-License-Identifier: MIT
+
+#include "delay_fields.h"
+
+#include "delay_number.h"
+
+#include <string>
+
+namespace lumarek {
+
+const char* const DelayFields::LightDelayMessage = "Cislo musi byt v rozsahu 1..255";
+const char* const DelayFields::Time1Message = "Cislo musi byt v rozsahu 0..255";
+
+namespace {
+
+FocusTarget ControlOf(DelayField field)
+{
+    return field == DelayField::LightDelay ? FocusTarget::LightDelayEdit : FocusTarget::Time1Edit;
+}
+
+bool StaysInWindow(FocusTarget next, FocusReason reason)
+{
+    return next != FocusTarget::Elsewhere && reason != FocusReason::OtherWindow && reason != FocusReason::Menu;
+}
+
+} // namespace
+
+void DelayFields::FieldEntered(DelayField field)
+{
+    entered_ = field;
+}
+
+void DelayFields::FieldLeft(DelayField field, FocusTarget next, FocusReason reason)
+{
+    if (next == ControlOf(field) || !StaysInWindow(next, reason))
+        return; // the user is still in the field
+    // A field the focus only passed through was never entered. Focus that
+    // comes and goes while a handler runs (a box taking it and the window
+    // system handing it back) is followed, but starts no second handler.
+    const bool wasEntered = entered_ == field;
+    entered_.reset();
+    if (!wasEntered || handling_)
+        return;
+    if (field == DelayField::LightDelay)
+        SetLightDelay();
+    else
+        SetTime1();
+}
+
+// Enter leaves the field for Start/Stop, which takes its text over.
+void DelayFields::SetLightDelayKey(int key)
+{
+    if (key == EnterKey)
+        host_.FocusStartStop();
+}
+
+void DelayFields::SetTime1Key(int key)
+{
+    if (key == EnterKey)
+        host_.FocusStartStop();
+}
+
+TickNumber DelayFields::TakeOver(DelayField field, const char* message, TickNumber resetValue)
+{
+    if (const auto value = ParseDelay(host_.FieldText(field)))
+        return *value;
+    host_.ShowFieldMessage(message);
+    host_.SetFieldText(field, std::to_string(resetValue));
+    return resetValue;
+}
+
+void DelayFields::SetLightDelay()
+{
+    handling_ = true;
+    const TickNumber value = TakeOver(DelayField::LightDelay, LightDelayMessage, 1);
+    host_.FocusStartStop();
+    countdown_.LightDelay = value;
+    handling_ = false;
+}
+
+void DelayFields::SetTime1()
+{
+    handling_ = true;
+    countdown_.Time1 = TakeOver(DelayField::Time1, Time1Message, 0);
+    countdown_.CalcLightTimes();
+    handling_ = false;
+}
+
+} // namespace lumarek

@@ -1,0 +1,66 @@
+// SPDX-FileCopyrightText: 2026 The Lumarek developers
+// SPDX-License-Identifier: MIT
+
+#pragma once
+
+#include "sequencer.h"
+
+#include <optional>
+#include <string>
+
+namespace lumarek {
+
+enum class DelayField { LightDelay, Time1 };
+
+// Where the keyboard focus goes when it leaves a field: one of the main
+// window's controls that take the focus, or somewhere outside them.
+enum class FocusTarget { StartStopButton, PausaButton, Button1, LightDelayEdit, Time1Edit, Elsewhere };
+
+// Why it moves. Another program or window taking over (a box, a minimised
+// window) and a menu opening leave the user in the field.
+enum class FocusReason { Keyboard, Mouse, Program, OtherWindow, Menu };
+
+// What the delay fields need of the window.
+class DelayFieldsHost {
+public:
+    virtual ~DelayFieldsHost() = default;
+    virtual std::string FieldText(DelayField field) const = 0;
+    virtual void SetFieldText(DelayField field, const std::string& text) = 0;
+    // The program's own message: no icon, centred, one OK; waits until closed.
+    virtual void ShowFieldMessage(const std::string& text) = 0;
+    virtual void FocusStartStop() = 0;
+};
+
+// The two delay fields: a field's text is taken over when the focus leaves
+// it for another control of the window, and Enter moves the focus to
+// Start/Stop. Each front end turns its own focus and key events into the
+// three events below.
+class DelayFields {
+public:
+    DelayFields(DelayFieldsHost& host, Sequencer& countdown) : host_(host), countdown_(countdown) {}
+
+    void FieldEntered(DelayField field);
+    void FieldLeft(DelayField field, FocusTarget next, FocusReason reason);
+
+    // The handlers: leaving a field that counts runs its exit handler; a key
+    // pressed in it (a virtual key code) its key handler.
+    void SetLightDelay();
+    void SetTime1();
+    void SetLightDelayKey(int key);
+    void SetTime1Key(int key);
+
+    static constexpr int EnterKey = 13; // with or without modifiers
+
+    static const char* const LightDelayMessage;
+    static const char* const Time1Message;
+
+private:
+    TickNumber TakeOver(DelayField field, const char* message, TickNumber resetValue);
+
+    DelayFieldsHost& host_;
+    Sequencer& countdown_;
+    bool handling_ = false;
+    std::optional<DelayField> entered_;
+};
+
+} // namespace lumarek

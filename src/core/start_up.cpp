@@ -1,0 +1,45 @@
+// SPDX-FileCopyrightText: 2026 The Lumarek developers
+// SPDX-License-Identifier: MIT
+
+#include "start_up.h"
+
+namespace lumarek {
+
+void StartUp::NactiObrazky()
+{
+    host_.SetTitleBarButtons();
+    LoadPictures();
+    OpenSound();
+    SetDefaults();
+}
+
+void StartUp::Attempt(const std::string& error)
+{
+    if (!error.empty())
+        window_.ShowErrorBox(error);
+}
+
+void StartUp::LoadPictures()
+{
+    Attempt(host_.LoadPicture(LampPicture::Unlit, UnlitPictureFile));
+    Attempt(host_.LoadPicture(LampPicture::Lit, LitPictureFile));
+}
+
+void StartUp::OpenSound()
+{
+    Attempt(host_.OpenSound(StartSoundFile));
+}
+
+void StartUp::SetDefaults()
+{
+    window_.SetLedColour(BrightYellow);
+    countdown_.AllLightsOff();
+    countdown_.LightDelay = 2;
+    fields_.SetFieldText(DelayField::LightDelay, "2");
+    countdown_.Time1 = 20;
+    fields_.SetFieldText(DelayField::Time1, "20");
+    countdown_.CalcLightTimes();
+    countdown_.Running = false;
+}
+
+} // namespace lumarek
