@@ -5,7 +5,7 @@
 // ticks, how soon the sounds reach the mixer, the beat heard in the output,
 // start-up against a bare Qt window, and what the program costs while idle.
 #include "support/process_memory.h"
-#include "heard_beat.h"
+#include "support/heard_beat.h"
 #include "stats.h"
 
 #include "sound/audio_out.h"

@@ -79,7 +79,7 @@ void VoiceMixer::Clear()
     activeVoices_ = 0;
     startActive_ = false;
     startPlaying_.store(false);
-    clock_ = ClockFollower(sampleRate_); // a new stream has a clock of its own
+    clock_.NewStream();
 }
 
 float VoiceMixer::FreeBudgetAt(std::int64_t frame, std::size_t length) const
