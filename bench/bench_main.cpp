@@ -13,6 +13,7 @@
 #include "qt/lumarek.h"
 #include "qt/lumarek_application.h"
 #include "qt/lumarek_help.h"
+#include "app/lumarek_program.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -218,11 +219,8 @@ struct Report {
 int RunStartupChild(int argc, char** argv, const QString& dataDir)
 {
     QDir::setCurrent(dataDir);
-    LumarekApplication app(argc, argv);
-    TForm1 Form1;
-    TForm2 Form2;
-    Form1.SetAboutWindow(&Form2);
-    QWidget* window = &Form1;
+    LumarekProgram program(argc, argv);
+    QWidget* window = &program.MainWindow();
     struct FirstPaint : QObject {
         bool eventFilter(QObject*, QEvent* e) override
         {
@@ -240,8 +238,7 @@ int RunStartupChild(int argc, char** argv, const QString& dataDir)
         bool seen = false;
     } firstPaint;
     window->installEventFilter(&firstPaint);
-    window->show();
-    return app.exec();
+    return program.Run();
 }
 
 struct StartupFigures {
