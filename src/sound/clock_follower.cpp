@@ -122,12 +122,14 @@ void ClockFollower::Fit()
     // Where the output stands against the clock: a straight line through the
     // last few seconds of buffers. The line smooths out the bursts and
     // follows the device's rate, so sounds stay on the ticks' beat.
-    line_ = recent_.Fit(sampleRate_, knownRate_, 2.0);
+    const double rateSoFar = knownRate_ > 0 ? knownRate_ : sampleRate_;
+    line_ = recent_.Fit(sampleRate_, rateSoFar, 2.0);
     aheadOfLine_ = recent_.MostAbove(line_);
-    // The device's rate from the long run: a server running dry moves the
-    // recent line's slope for seconds, but not the clock's rate.
+    // The device's rate from the long run: a server running dry, or making up
+    // for a stall, moves the recent line's slope for seconds, but not the
+    // clock's rate. Until a long run, the rate known from before a stall.
     constexpr double LongRun = 5.0;
-    deviceRate_ = longTerm_.Fit(sampleRate_, line_.framesPerSecond, LongRun).framesPerSecond;
+    deviceRate_ = longTerm_.Fit(sampleRate_, knownRate_ > 0 ? knownRate_ : line_.framesPerSecond, LongRun).framesPerSecond;
     if (longTerm_.SpanSeconds() >= LongRun)
         knownRate_ = deviceRate_; // kept through stalls and streams
     fitted_ = true;
