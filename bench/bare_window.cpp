@@ -14,7 +14,6 @@
 
 #ifdef BARE_WINDOW_SOUND
 #include <SDL.h>
-#include <SDL_mixer.h>
 #endif
 
 #include <chrono>
@@ -50,7 +49,12 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
 #ifdef BARE_WINDOW_SOUND
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 || Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 128) != 0)
+    SDL_AudioSpec want{};
+    want.freq = 44100;
+    want.format = AUDIO_S16SYS;
+    want.channels = 2;
+    want.samples = 128;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 || SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0) == 0)
         std::fprintf(stderr, "no sound: %s\n", SDL_GetError());
 #endif
     Window window;

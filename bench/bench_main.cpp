@@ -5,7 +5,7 @@
 // ticks, how soon the sounds reach the mixer, the beat heard in the output,
 // start-up against a bare Qt window, and what the program costs while idle.
 #include "support/process_memory.h"
-#include "heard_beat.h"
+#include "support/heard_beat.h"
 #include "stats.h"
 
 #include "sound/audio_out.h"
@@ -71,7 +71,7 @@ public:
         const std::lock_guard guard(lock);
         beeps.push_back({kind, callbackTime});
     }
-    void StartSoundStarted(Nanos callbackTime) override
+    void StartSoundStarted(Nanos callbackTime, int) override
     {
         const std::lock_guard guard(lock);
         startSounds.push_back(callbackTime);

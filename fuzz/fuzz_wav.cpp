@@ -1,14 +1,17 @@
 // SPDX-FileCopyrightText: 2026 The Lumarek developers
 // SPDX-License-Identifier: MIT
 
-// Any bytes as the start sound, through the program's own loading code, with
-// the device opened once: it either opens and plays or gives an error text.
+// Any bytes as the start sound, through the program's own loading code and
+// into the mix: it either decodes and plays within the level or gives an
+// error text.
 #include "sound/audio_out.h"
+#include "sound/start_sound_file.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -36,11 +39,20 @@ const std::string& InputFile(const std::uint8_t* data, std::size_t size)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static lumarek::AudioOut audio;
-    const std::string& path = InputFile(data, size);
+    using lumarek::AudioOut;
     try {
-        audio.Open(path);
-        audio.PlayStartSound();
+        const auto sound = lumarek::ReadStartSound(InputFile(data, size), AudioOut::SampleRate, AudioOut::Channels);
+        lumarek::VoiceMixer mixer(AudioOut::SampleRate, AudioOut::Channels, AudioOut::BeepLead);
+        mixer.SetStartSound(sound);
+        const lumarek::BeepTime now{lumarek::Nanos(0), lumarek::Nanos(0)};
+        mixer.ScheduleStartSound(now);
+        mixer.Schedule(lumarek::Beep::Simple, now);
+        std::vector<std::int16_t> buffer(std::size_t(AudioOut::BufferFrames) * AudioOut::Channels);
+        for (std::size_t done = 0; done < sound->Frames() + AudioOut::SampleRate && mixer.StartSoundPlaying();
+             done += AudioOut::BufferFrames)
+            mixer.Render(buffer.data(), AudioOut::BufferFrames, lumarek::Nanos(0));
+        if (mixer.StartSoundPlaying())
+            std::abort(); // it must have ended with its last sample
     } catch (const std::runtime_error& error) {
         if (std::string(error.what()).empty())
             std::abort();

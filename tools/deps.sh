@@ -34,11 +34,12 @@ want_packages() {
     [ ${#missing[@]} -eq 0 ] || echo "Not installed, their tests are skipped: ${missing[*]}"
 }
 
-BUILD_PACKAGES=(cmake g++ make python3 qt6-base-dev libsdl2-dev libsdl2-mixer-dev libxcb1-dev fonts-dejavu-core)
+BUILD_PACKAGES=(cmake g++ make python3 qt6-base-dev libsdl2-dev libxcb1-dev fonts-dejavu-core)
 # The tests also run the windows on a private X server, with a window manager.
 TEST_PACKAGES=(doctest-dev xvfb xauth xdotool openbox)
-# Each checks installed files, or the licence headers, as distributions do.
-OPTIONAL_TEST_PACKAGES=(desktop-file-utils appstream man-db reuse)
+# Each checks installed files, or the licence headers, as distributions do;
+# pulseaudio is the private sound server the sound tests stop and kill.
+OPTIONAL_TEST_PACKAGES=(desktop-file-utils appstream man-db reuse pulseaudio)
 PACKAGE_PACKAGES=(dpkg-dev file lintian)
 
 configure_and_build() { # build-dir, extra cmake arguments, then -- and targets

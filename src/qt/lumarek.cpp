@@ -73,6 +73,12 @@ TForm1::TForm1(DigitSource drawDigit, QWidget* parent)
     : QWidget(parent), ui(std::make_unique<Ui::TForm1>()), timer_(new BeatTimer(this)),
       countdown_(*this, std::move(drawDigit)), delayFields_(*this, countdown_)
 {
+    // A stream that fails after start-up is told of on the sound's own
+    // thread; the box comes on ours, once the handler running now is done.
+    mediaPlayer_.SetErrorReport([](const std::string& text) {
+        QMetaObject::invokeMethod(
+            qApp, [text] { ::ShowErrorBox(QString::fromStdString(text)); }, Qt::QueuedConnection);
+    });
     mediaPlayer_.BeginOpen(DataFilePath(StartSoundFile)); // while the controls are built
     ui->setupUi(this);
     // Labels grow to their text, as the font here may be wider than the one
@@ -223,8 +229,11 @@ BeepTime TForm1::CurrentTickTime() const
 
 void TForm1::SimpleBeep() { mediaPlayer_.SimpleBeep(CurrentTickTime()); }
 void TForm1::DefaultBeep() { mediaPlayer_.DefaultBeep(CurrentTickTime()); }
-std::string TForm1::PlayStartSound() { return ErrorOf([this] { mediaPlayer_.PlayStartSound(); }); }
-void TForm1::SetSoundWanted(bool) {}
+std::string TForm1::PlayStartSound()
+{
+    return ErrorOf([this] { mediaPlayer_.PlayStartSound(CurrentTickTime()); });
+}
+void TForm1::SetSoundWanted(bool wanted) { mediaPlayer_.SetStreamWanted(wanted); }
 
 void TForm1::SetStartStopCaption(const std::string& caption)
 {

@@ -3,20 +3,18 @@
 
 #include "audio_out.h"
 
-#include "core/error_text.h"
-#include "files/safe_read.h"
-#include "files/wave_check.h"
+#include "start_sound_file.h"
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 
-#include <algorithm>
-#include <cstdint>
+#include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <utility>
-#include <vector>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -26,47 +24,187 @@ namespace lumarek {
 
 namespace {
 
-constexpr int StartChannel = 0;
-constexpr std::size_t MaxSoundFileBytes = 256 * 1024 * 1024;
-constexpr int SampleRate = 44100;
-
-void MixBeeps(void* mixer, Uint8* stream, int bytes)
+std::chrono::steady_clock::time_point SteadyPoint(Nanos time)
 {
-    auto* beeps = static_cast<VoiceMixer*>(mixer);
-    const int frames = bytes / int(sizeof(std::int16_t)) / beeps->Channels();
-    beeps->Render(reinterpret_cast<std::int16_t*>(stream), frames, SteadyNow());
+    return std::chrono::steady_clock::time_point(std::chrono::duration_cast<std::chrono::steady_clock::duration>(time));
 }
 
-// The loudest sample of the loaded sound, 0..1, in the device's S16 format.
-float PeakOf(const Mix_Chunk& chunk)
+std::string ServerSilent(Nanos waited)
 {
-    const auto* samples = reinterpret_cast<const std::int16_t*>(chunk.abuf);
-    const std::size_t count = chunk.alen / sizeof(std::int16_t);
-    int peak = 0;
-    for (std::size_t i = 0; i < count; ++i)
-        peak = std::max(peak, std::abs(int(samples[i])));
-    return float(peak) / 32768.0f;
+    char text[80];
+    std::snprintf(text, sizeof text, "The sound server did not answer within %.1f s", Seconds(waited));
+    return text;
 }
 
-std::runtime_error SdlError()
-{
-    return std::runtime_error(Mix_GetError());
-}
+// SDL's audio functions are not made to be called from two threads at once;
+// a thread left waiting for a stopped server keeps it, and later streams
+// wait behind it as they would for the server itself.
+std::mutex sdlAudio;
 
 } // namespace
 
+// The state the device's thread shares with the window's: the stream's
+// state, what is asked of it, and the attempt to open it now under way.
+struct AudioOut::Device {
+    enum class Stream { Closed, Opening, Open, Closing };
+    struct Attempt {
+        Nanos began{};
+        bool atStartup = false; // reported by FinishOpen, not to the ErrorReport
+        bool done = false;
+        bool reported = false;
+        std::string error;
+    };
+
+    VoiceMixer mixer{SampleRate, Channels, BeepLead};
+    std::mutex lock;
+    std::condition_variable changed;
+    Stream stream = Stream::Closed;
+    bool openRequested = false;
+    bool wanted = false;
+    bool quit = false;
+    bool finished = false;
+    Nanos unwantedSince{};
+    Attempt attempt;
+    ErrorReport report;
+    SDL_AudioDeviceID id = 0; // the thread's alone
+
+    void RequestOpen(bool atStartup);
+    void Run();
+    std::string OpenStream();
+    void CloseStream();
+    static void Mix(void* self, Uint8* stream, int bytes);
+};
+
+void AudioOut::Device::Mix(void* self, Uint8* stream, int bytes)
+{
+    auto* device = static_cast<Device*>(self);
+    const int frames = bytes / int(sizeof(std::int16_t)) / Channels;
+    device->mixer.Render(reinterpret_cast<std::int16_t*>(stream), frames, SteadyNow());
+}
+
+void AudioOut::Device::RequestOpen(bool atStartup)
+{
+    attempt = Attempt{};
+    attempt.began = SteadyNow();
+    attempt.atStartup = atStartup;
+    if (stream == Stream::Open) {
+        attempt.done = true;
+        return;
+    }
+    openRequested = true;
+    changed.notify_all();
+}
+
+std::string AudioOut::Device::OpenStream()
+{
+    const std::lock_guard sdl(sdlAudio);
+    mixer.Clear();
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+        return SDL_GetError();
+    SDL_AudioSpec want{};
+    want.freq = SampleRate;
+    want.format = AUDIO_S16SYS;
+    want.channels = Channels;
+    want.samples = BufferFrames;
+    want.callback = Mix;
+    want.userdata = this;
+    SDL_AudioSpec have{};
+    id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (id == 0) {
+        std::string error = SDL_GetError();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return error;
+    }
+    SDL_PauseAudioDevice(id, 0);
+    return {};
+}
+
+void AudioOut::Device::CloseStream()
+{
+    const std::lock_guard sdl(sdlAudio);
+    SDL_CloseAudioDevice(std::exchange(id, 0));
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    mixer.Clear();
+}
+
+void AudioOut::Device::Run()
+{
+    std::unique_lock held(lock);
+    while (!quit) {
+        if (openRequested && stream == Stream::Open) {
+            openRequested = false;
+            attempt.done = true;
+            changed.notify_all();
+            continue;
+        }
+        if (openRequested && stream == Stream::Closed) {
+            openRequested = false;
+            stream = Stream::Opening;
+            held.unlock();
+            std::string error = OpenStream();
+            held.lock();
+            stream = error.empty() ? Stream::Open : Stream::Closed;
+            if (!wanted)
+                unwantedSince = SteadyNow();
+            attempt.done = true;
+            attempt.error = error;
+            changed.notify_all();
+            if (!error.empty() && !attempt.atStartup && !std::exchange(attempt.reported, true) && report) {
+                const ErrorReport tell = report;
+                held.unlock();
+                tell(error);
+                held.lock();
+            }
+            continue;
+        }
+        if (stream == Stream::Open && !wanted) {
+            const Nanos closeAt = std::max(unwantedSince, mixer.LastSound()) + IdleClose;
+            if (SteadyNow() < closeAt) {
+                changed.wait_until(held, SteadyPoint(closeAt));
+                continue;
+            }
+            stream = Stream::Closing;
+            held.unlock();
+            CloseStream();
+            held.lock();
+            stream = Stream::Closed;
+            changed.notify_all();
+            continue;
+        }
+        changed.wait(held);
+    }
+    if (stream == Stream::Open) {
+        held.unlock();
+        CloseStream();
+        held.lock();
+    }
+    finished = true;
+    changed.notify_all();
+}
+
+AudioOut::AudioOut() : device_(std::make_shared<Device>())
+{
+    worker_ = std::thread([device = device_] {
+        device->Run();
+        SDL_TLSCleanup(); // SDL's error text of this thread, which it does not own
+    });
+}
+
 AudioOut::~AudioOut()
 {
-    if (opening_.joinable())
-        opening_.join();
-    if (!deviceOpen_)
-        return;
-    Mix_HookMusic(nullptr, nullptr);
-    Mix_HaltChannel(-1);
-    if (startSound_)
-        Mix_FreeChunk(startSound_);
-    Mix_CloseAudio();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    bool finished = false;
+    {
+        std::unique_lock held(device_->lock);
+        device_->quit = true;
+        device_->changed.notify_all();
+        finished = device_->changed.wait_for(held, ExitWait, [this] { return device_->finished; });
+    }
+    // A server that does not let the stream go must not keep the program
+    // from ending: the thread is left to the end of the process.
+    if (finished)
+        worker_.join();
+    else
+        worker_.detach();
 }
 
 void AudioOut::ChooseServerLatency()
@@ -74,34 +212,6 @@ void AudioOut::ChooseServerLatency()
 #ifndef _WIN32
     setenv("PULSE_LATENCY_MSEC", std::to_string(ServerLatencyMs).c_str(), 0);
 #endif
-}
-
-void AudioOut::OpenDevice()
-{
-    if (deviceOpen_)
-        return;
-    SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Lumarek");
-    // SDL would turn SIGINT and SIGTERM into events that nobody reads, and
-    // the program could then no longer be ended by the system.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    // A sound cut short is refused rather than played as far as it goes.
-    SDL_SetHint(SDL_HINT_WAVE_TRUNCATION, "strict");
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
-        throw SdlError();
-    if (Mix_OpenAudio(SampleRate, AUDIO_S16SYS, 2, BufferFrames) != 0) {
-        const std::runtime_error error = SdlError();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        throw error;
-    }
-    deviceOpen_ = true;
-    Mix_AllocateChannels(1);
-    Mix_ReserveChannels(1);
-    int frequency = 0, channels = 0;
-    Uint16 format = 0;
-    Mix_QuerySpec(&frequency, &format, &channels);
-    beeps_ = std::make_unique<VoiceMixer>(frequency, channels, BeepLead);
-    beeps_->observer.store(observer_.load());
-    Mix_HookMusic(MixBeeps, beeps_.get());
 }
 
 void AudioOut::Open(const std::string& soundFile)
@@ -112,91 +222,96 @@ void AudioOut::Open(const std::string& soundFile)
 
 void AudioOut::BeginOpen(const std::string& soundFile)
 {
-    if (opening_.joinable())
-        opening_.join();
-    opening_ = std::thread([this, soundFile] {
-        try {
-            OpenDevice();
-            LoadStartSound(soundFile);
-        } catch (...) {
-            openError_ = std::current_exception();
-        }
-        SDL_TLSCleanup(); // SDL's error text of this thread, which it does not own
-    });
+    SetSdlHints();
+    soundFile_ = soundFile;
+    const std::lock_guard held(device_->lock);
+    device_->RequestOpen(true);
 }
 
 void AudioOut::FinishOpen()
 {
-    if (opening_.joinable())
-        opening_.join();
-    if (openError_)
-        std::rethrow_exception(std::exchange(openError_, nullptr));
+    std::string fileError;
+    try {
+        startSound_ = ReadStartSound(soundFile_, SampleRate, Channels);
+    } catch (const std::runtime_error& error) {
+        startSound_.reset();
+        fileError = error.what();
+    }
+    device_->mixer.SetStartSound(startSound_);
+    std::string deviceError;
+    {
+        std::unique_lock held(device_->lock);
+        Device::Attempt& attempt = device_->attempt;
+        if (!device_->changed.wait_until(held, SteadyPoint(attempt.began + StartupWait), [&] { return attempt.done; })) {
+            attempt.reported = true;
+            deviceError = ServerSilent(StartupWait);
+        } else {
+            deviceError = attempt.error;
+        }
+    }
+    if (!deviceError.empty())
+        throw std::runtime_error(deviceError);
+    if (!fileError.empty())
+        throw std::runtime_error(fileError);
 }
 
-void AudioOut::LoadStartSound(const std::string& soundFile)
+void AudioOut::SetStreamWanted(bool wanted)
 {
-    if (startSound_) { // opened again: the old sound goes
-        Mix_HaltChannel(StartChannel);
-        Mix_FreeChunk(std::exchange(startSound_, nullptr));
-    }
-    // Read whole, so that its chunks are checked before SDL allocates for them.
-    const FileBytes file = ReadRegularFile(soundFile, MaxSoundFileBytes);
-    if (file.status == ReadStatus::CannotOpen)
-        throw std::runtime_error(CannotOpenText(soundFile));
-    if (file.status == ReadStatus::TooLarge)
-        throw std::runtime_error("WAVE file too long to hold in memory");
-    const std::vector<unsigned char>& bytes = file.bytes;
-    if (const std::string problem = WaveProblem(bytes.data(), bytes.size()); !problem.empty())
-        throw std::runtime_error(problem);
-    if (bytes.empty())
-        throw std::runtime_error("The sound " + soundFile + " is empty");
-    Mix_Chunk* chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(bytes.data(), int(bytes.size())), 1);
-    if (!chunk)
-        throw std::runtime_error(LibraryErrorText(Mix_GetError(), soundFile));
-    if (chunk->alen == 0) {
-        Mix_FreeChunk(chunk);
-        throw std::runtime_error("The sound " + soundFile + " holds no samples");
-    }
-    // Half of full scale is the start sound's, the other half the beeps'.
-    const float peak = PeakOf(*chunk);
-    if (peak > 0)
-        Mix_VolumeChunk(chunk, std::clamp(int(MIX_MAX_VOLUME * (1.0f - VoiceMixer::Budget) / peak), 1, MIX_MAX_VOLUME));
-    startSound_ = chunk;
-}
-
-void AudioOut::PlayStartSound()
-{
-    if (!startSound_ || StartSoundPlaying())
+    const std::lock_guard held(device_->lock);
+    if (wanted == device_->wanted)
         return;
-    if (observer_.load()) {
-        // The mixer drops a channel's effects when its sound ends.
-        startReported_.store(false);
-        Mix_RegisterEffect(StartChannel, StartSoundMixed, nullptr, this);
+    device_->wanted = wanted;
+    if (wanted)
+        device_->RequestOpen(false);
+    else
+        device_->unwantedSince = SteadyNow();
+    device_->changed.notify_all();
+}
+
+void AudioOut::SetErrorReport(ErrorReport report)
+{
+    const std::lock_guard held(device_->lock);
+    device_->report = std::move(report);
+}
+
+bool AudioOut::StreamOpen() const
+{
+    const std::lock_guard held(device_->lock);
+    return device_->stream == Device::Stream::Open;
+}
+
+void AudioOut::Schedule(const std::function<void(VoiceMixer&)>& sound)
+{
+    ErrorReport tell;
+    {
+        // A server that has not answered by the first sound of a countdown
+        // is told of once; the countdown goes on without sound.
+        const std::lock_guard held(device_->lock);
+        Device::Attempt& attempt = device_->attempt;
+        if (!attempt.done && !attempt.atStartup && !attempt.reported && SteadyNow() - attempt.began > OpenWait) {
+            attempt.reported = true;
+            tell = device_->report;
+        }
     }
-    if (Mix_PlayChannel(StartChannel, startSound_, 0) < 0)
-        throw SdlError();
+    if (tell)
+        tell(ServerSilent(OpenWait));
+    sound(device_->mixer);
 }
 
-void AudioOut::StartSoundMixed(int, void*, int, void* self)
+void AudioOut::PlayStartSound(BeepTime at)
 {
-    // Called for every buffer the sound is in; only the first one counts.
-    auto* audio = static_cast<AudioOut*>(self);
-    if (audio->startReported_.exchange(true))
-        return;
-    if (MixObserver* observer = audio->observer_.load())
-        observer->StartSoundStarted(SteadyNow());
-}
-
-void AudioOut::SetMixObserver(MixObserver* observer)
-{
-    observer_.store(observer);
-    if (beeps_)
-        beeps_->observer.store(observer);
+    if (startSound_)
+        Schedule([at](VoiceMixer& mixer) { mixer.ScheduleStartSound(at); });
 }
 
 bool AudioOut::StartSoundPlaying() const
 {
-    return startSound_ && Mix_Playing(StartChannel) != 0;
+    return device_->mixer.StartSoundPlaying();
+}
+
+void AudioOut::SetMixObserver(MixObserver* observer)
+{
+    device_->mixer.observer.store(observer);
 }
 
 void AudioOut::SimpleBeep(BeepTime at)
@@ -205,8 +320,7 @@ void AudioOut::SimpleBeep(BeepTime at)
     (void)at;
     MessageBeep(0xFFFFFFFF);
 #else
-    if (beeps_)
-        beeps_->Schedule(Beep::Simple, at);
+    Schedule([at](VoiceMixer& mixer) { mixer.Schedule(Beep::Simple, at); });
 #endif
 }
 
@@ -216,8 +330,7 @@ void AudioOut::DefaultBeep(BeepTime at)
     (void)at;
     MessageBeep(MB_OK);
 #else
-    if (beeps_)
-        beeps_->Schedule(Beep::Default, at);
+    Schedule([at](VoiceMixer& mixer) { mixer.Schedule(Beep::Default, at); });
 #endif
 }
 

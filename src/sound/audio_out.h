@@ -5,47 +5,68 @@
 
 #include "voice_mixer.h"
 
-#include <atomic>
-#include <exception>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
 
-struct Mix_Chunk;
-
 namespace lumarek {
 
-// The sound device, opened once: our two beeps and the start sound, which has
-// a mixer channel of its own.
+// The sound device through SDL: our two beeps and the start sound, mixed by
+// VoiceMixer. A stream runs at the sound server only while it is wanted (a
+// countdown runs) and a few seconds after the last sound; while idle there is
+// none. Every call into SDL that waits for the server runs on a thread of
+// this class, so a stopped or dead server neither holds up the window nor
+// keeps the program from ending.
 class AudioOut {
 public:
-    AudioOut() = default;
+    // Told, on another thread, of a failure after start-up.
+    using ErrorReport = std::function<void(const std::string& text)>;
+
+    AudioOut();
     ~AudioOut();
     AudioOut(const AudioOut&) = delete;
     AudioOut& operator=(const AudioOut&) = delete;
 
-    // Opens the device and loads the sound; throws std::runtime_error with the
-    // sound library's text. Beeps work once the device is open, even if the
+    // Checks that a stream can be opened and reads the start sound; throws
+    // std::runtime_error with SDL's text, or after StartupWait without an
+    // answer from the server. Beeps work once the device answers, even if the
     // file was refused.
     void Open(const std::string& soundFile);
     // The same in two halves: opening a sound server's connection takes longer
-    // than building the window, so it runs on a thread meanwhile. Finish
-    // waits for it and throws what Open would have thrown.
+    // than building the window, so it runs meanwhile.
     void BeginOpen(const std::string& soundFile);
     void FinishOpen();
     bool SoundOpen() const { return startSound_ != nullptr; }
 
-    // Starts the sound without waiting; one that is still playing plays on.
-    // Does nothing when the sound could not be opened.
-    void PlayStartSound();
+    // A countdown runs: the stream comes up now, before the first beep, and
+    // goes IdleClose after the last sound once it is no longer wanted. A
+    // stream that cannot be opened is told to the ErrorReport once.
+    void SetStreamWanted(bool wanted);
+    void SetErrorReport(ErrorReport report);
+    // For tests and the benchmark: whether a stream runs at the server now.
+    bool StreamOpen() const;
+
+    // Starts the sound on the beat of its tick without waiting; one that is
+    // still playing plays on. Does nothing when the sound could not be opened.
+    void PlayStartSound(BeepTime at);
     bool StartSoundPlaying() const;
 
     void SimpleBeep(BeepTime at);
     void DefaultBeep(BeepTime at);
 
-    // Frames a buffer holds, and how long after its tick a beep is heard.
+    static constexpr int SampleRate = 44100;
+    static constexpr int Channels = 2;
+    // Frames a buffer holds, and how long after its tick a sound is heard.
     static constexpr int BufferFrames = 128;
     static constexpr Nanos BeepLead = std::chrono::milliseconds(12);
+    // How long start-up waits for the server, and a Start before its first
+    // beep is due; how long a stream outlives its last sound; how long the
+    // end of the program waits for the server to let the stream go.
+    static constexpr Nanos StartupWait = std::chrono::milliseconds(600);
+    static constexpr Nanos OpenWait = std::chrono::milliseconds(400);
+    static constexpr Nanos IdleClose = std::chrono::seconds(3);
+    static constexpr Nanos ExitWait = std::chrono::milliseconds(50);
 
     // SDL asks a PulseAudio server to queue a single buffer, of which the
     // sink holds 1.5 ms; the stream then runs dry whenever a thread wakes a
@@ -59,17 +80,13 @@ public:
     void SetMixObserver(MixObserver* observer);
 
 private:
-    void OpenDevice();
-    void LoadStartSound(const std::string& soundFile);
-    static void StartSoundMixed(int channel, void* stream, int bytes, void* self);
+    struct Device;
+    void Schedule(const std::function<void(VoiceMixer&)>& sound);
 
-    std::thread opening_;
-    std::exception_ptr openError_;
-    bool deviceOpen_ = false;
-    std::unique_ptr<VoiceMixer> beeps_;
-    Mix_Chunk* startSound_ = nullptr;
-    std::atomic<MixObserver*> observer_{nullptr};
-    std::atomic<bool> startReported_{false};
+    std::shared_ptr<Device> device_; // shared with its thread, which may outlive us
+    std::thread worker_;
+    std::string soundFile_;
+    std::shared_ptr<const StartSound> startSound_;
 };
 
 } // namespace lumarek

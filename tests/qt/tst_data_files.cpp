@@ -188,16 +188,21 @@ private slots:
         QVERIFY(lumarek::ProcessMemoryKb("VmRSS") - rssBefore < 100 * 1024);
     }
 
-    // Sounds the sound library refuses without saying why still get a text
-    // that names the file.
-    void refusedSoundNamesTheFile_data()
+    // A sound of another kind is refused with SDL's own text, which says why
+    // (a text that came empty would name the file instead).
+    void refusedSoundSaysWhy_data()
     {
         QTest::addColumn<QByteArray>("content");
-        QTest::newRow("15 bytes of a voice file") << QByteArray("Creative Voice ");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("15 bytes of a voice file")
+            << QByteArray("Creative Voice ") << QString("Could not find RIFF or WAVE identifiers (not a Waveform file)");
+        QTest::newRow("RIFF of another kind")
+            << QByteArray("RIFF\x04\0\0\0AVI ", 12) << QString("RIFF form type is not WAVE (not a Waveform file)");
     }
-    void refusedSoundNamesTheFile()
+    void refusedSoundSaysWhy()
     {
         QFETCH(QByteArray, content);
+        QFETCH(QString, expected);
         QTemporaryDir dir;
         QDir::setCurrent(dir.path());
         QFile file(dir.filePath("start.wav"));
@@ -212,7 +217,7 @@ private slots:
             error = e.what();
         }
         QVERIFY(!audio.SoundOpen());
-        QVERIFY2(error.contains("start.wav"), qPrintable(error));
+        QCOMPARE(error, expected);
     }
 
     void sounds_data() { AddRows("wav"); }
@@ -237,7 +242,7 @@ private slots:
         QCOMPARE(error.isEmpty(), valid);
         if (valid) {
             QVERIFY(clock.elapsed() < 10000);
-            audio.PlayStartSound();
+            audio.PlayStartSound({lumarek::SteadyNow(), lumarek::Nanos(0)});
             QVERIFY(audio.StartSoundPlaying());
         }
     }

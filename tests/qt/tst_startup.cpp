@@ -81,8 +81,8 @@ private slots:
         QCOMPARE(watcher.seen.size(), boxes.size());
         for (int i = 0; i < boxes.size(); ++i) {
             const ModalBoxes::Seen& box = watcher.seen[i];
-            if (boxes[i] == "*")
-                QVERIFY(box.text.size() > 1 && box.text.endsWith('.'));
+            if (boxes[i] == "*") // as it comes, with the full stop rule applied
+                QVERIFY(box.text.size() > 1 && box.text == WithFullStop(box.text));
             else
                 QCOMPARE(box.text, boxes[i]);
             QCOMPARE(box.caption, QString("Lumarek"));

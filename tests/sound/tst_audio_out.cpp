@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 
 #include "sound/audio_out.h"
+#include "sound/start_sound_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,6 +19,9 @@ using namespace lumarek;
 namespace {
 
 QString DataFile(const char* name) { return qEnvironmentVariable("LUMAREK_DATA") + "/" + name; }
+
+// The tick that comes now.
+BeepTime ThisTick() { return {SteadyNow(), Nanos(0)}; }
 
 void WriteFile(const QString& path, const QByteArray& bytes)
 {
@@ -84,13 +88,14 @@ private slots:
             AudioOut audio;
             audio.Open(DataFile("start.wav").toStdString());
             QVERIFY(audio.SoundOpen());
-            audio.PlayStartSound();
+            audio.SetStreamWanted(true);
+            audio.PlayStartSound(ThisTick());
             QVERIFY(audio.StartSoundPlaying());
             QTest::qWait(300);
-            audio.PlayStartSound(); // still playing: plays on
+            audio.PlayStartSound(ThisTick()); // still playing: plays on
             QTRY_VERIFY_WITH_TIMEOUT(!audio.StartSoundPlaying(), 3000);
             QTest::qWait(200);
-            audio.PlayStartSound(); // ended: from its beginning
+            audio.PlayStartSound(ThisTick()); // ended: from its beginning
             QTest::qWait(1500);
         }
         const auto loudness = Loudness(OutFile());
@@ -101,8 +106,12 @@ private slots:
         for (std::size_t i = std::size_t(onsets[0]); i < std::size_t(onsets[1]); ++i)
             loudSteps += loudness[i] > 0.05;
         QVERIFY2(loudSteps >= 95 && loudSteps <= 125, qPrintable(QString::number(loudSteps)));
-        // Half of full scale belongs to the start sound, the other half to the beeps.
-        QVERIFY(*std::max_element(loudness.begin(), loudness.end()) <= 0.51);
+        // At the file's own level.
+        const auto file = ReadStartSound(DataFile("start.wav").toStdString(), AudioOut::SampleRate, AudioOut::Channels);
+        int filePeak = 0;
+        for (const std::int16_t sample : file->samples)
+            filePeak = std::max(filePeak, std::abs(int(sample)));
+        QCOMPARE(*std::max_element(loudness.begin(), loudness.end()), filePeak / 32768.0);
     }
 
     void startSoundAndEveryBeepOfATickDoNotClip()
@@ -110,11 +119,12 @@ private slots:
         {
             AudioOut audio;
             audio.Open(DataFile("start.wav").toStdString());
+            audio.SetStreamWanted(true);
             const BeepTime now{SteadyNow() - TickInterval, TickInterval};
             audio.SimpleBeep(now);
             for (int i = 0; i < 5; ++i)
                 audio.DefaultBeep(now);
-            audio.PlayStartSound();
+            audio.PlayStartSound(now);
             QTest::qWait(600);
         }
         const auto loudness = Loudness(OutFile());
@@ -159,7 +169,7 @@ private slots:
         if (!text.isEmpty())
             QCOMPARE(message, text.arg(name));
         QVERIFY(!audio.SoundOpen());
-        audio.PlayStartSound(); // silently nothing
+        audio.PlayStartSound(ThisTick()); // silently nothing
         audio.SimpleBeep({SteadyNow(), TickInterval}); // the device itself is open
     }
 

@@ -1,0 +1,101 @@
+// SPDX-FileCopyrightText: 2026 The Lumarek developers
+// SPDX-License-Identifier: MIT
+
+#pragma once
+
+#include <QByteArray>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <csignal>
+#include <sys/types.h>
+
+// A PulseAudio server of the test's own, with a null sink, in a runtime
+// folder of its own that this process's sound connects to. It can be
+// stopped, continued, killed and started again, and is ended at the end.
+class PrivatePulse {
+public:
+    PrivatePulse()
+    {
+        qputenv("XDG_RUNTIME_DIR", runtime_.path().toLocal8Bit());
+        qputenv("SDL_AUDIODRIVER", "pulseaudio");
+        qunsetenv("PULSE_SERVER");
+        Start();
+    }
+    ~PrivatePulse()
+    {
+        Continue();
+        Kill();
+    }
+    PrivatePulse(const PrivatePulse&) = delete;
+    PrivatePulse& operator=(const PrivatePulse&) = delete;
+
+    bool Running() const { return pid_ > 0; }
+
+    void Start()
+    {
+        QProcess::execute("pulseaudio", {"--daemonize=yes", "--exit-idle-time=-1", "--system=false", "-n",
+                                         "--load=module-native-protocol-unix",
+                                         "--load=module-null-sink sink_name=null rate=44100"});
+        QFile pidFile(runtime_.filePath("pulse/pid"));
+        if (pidFile.open(QIODevice::ReadOnly))
+            pid_ = pid_t(pidFile.readAll().trimmed().toLong());
+        for (int i = 0; i < 100 && !Answers(); ++i)
+            QThread::msleep(20);
+    }
+    void Stop() { Signal(SIGSTOP); }
+    void Continue() { Signal(SIGCONT); }
+    void Kill()
+    {
+        if (pid_ <= 0)
+            return;
+        Signal(SIGKILL);
+        QElapsedTimer clock;
+        clock.start();
+        while (::kill(pid_, 0) == 0 && clock.elapsed() < 5000)
+            QThread::msleep(10);
+        pid_ = 0;
+        QFile::remove(runtime_.filePath("pulse/pid"));
+    }
+
+    // The streams playing into the server, as `pactl` lists them.
+    QByteArray SinkInputs() const { return Pactl({"list", "sink-inputs"}); }
+    int StreamsNamed(const QByteArray& application) const
+    {
+        return int(SinkInputs().count("application.name = \"" + application + "\""));
+    }
+
+    QString RuntimeDir() const { return runtime_.path(); }
+
+private:
+    bool Answers() const
+    {
+        QProcess pactl;
+        pactl.start("pactl", {"info"});
+        return pactl.waitForFinished(2000) && pactl.exitCode() == 0;
+    }
+    QByteArray Pactl(const QStringList& arguments) const
+    {
+        QProcess pactl;
+        pactl.start("pactl", arguments);
+        if (!pactl.waitForFinished(2000)) {
+            pactl.kill();
+            pactl.waitForFinished();
+            return {};
+        }
+        return pactl.readAllStandardOutput();
+    }
+    void Signal(int signal)
+    {
+        if (pid_ > 0)
+            ::kill(pid_, signal);
+    }
+
+    QTemporaryDir runtime_{QDir::tempPath() + "/lumarek-pulse.XXXXXX"};
+    pid_t pid_ = 0;
+};
