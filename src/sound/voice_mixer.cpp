@@ -34,7 +34,7 @@ float StartSound::RoomAt(std::size_t frame) const
 }
 
 VoiceMixer::VoiceMixer(int sampleRate, int channels, Nanos lead)
-    : sampleRate_(sampleRate), channels_(channels), lead_(lead), simple_(SimpleBeepWave(sampleRate)), default_(DefaultBeepWave(sampleRate)),
+    : channels_(channels), lead_(lead), simple_(SimpleBeepWave(sampleRate)), default_(DefaultBeepWave(sampleRate)),
       clock_(sampleRate)
 {
     requests_.reserve(64);

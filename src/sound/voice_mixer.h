@@ -88,7 +88,6 @@ private:
     void StartRequestedVoices();
     float FreeBudgetAt(std::int64_t frame, std::size_t length) const;
 
-    int sampleRate_;
     int channels_;
     Nanos lead_;
     std::vector<float> simple_;
