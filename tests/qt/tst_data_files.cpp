@@ -3,6 +3,7 @@
 
 #include "support/fifo_unblocker.h"
 #include "support/process_memory.h"
+#include "support/time_limits.h"
 #include "sound/audio_out.h"
 #include "files/picture_file.h"
 
@@ -241,7 +242,7 @@ private slots:
         QCOMPARE(audio.SoundOpen(), valid);
         QCOMPARE(error.isEmpty(), valid);
         if (valid) {
-            QVERIFY(clock.elapsed() < 10000);
+            QVERIFY(clock.elapsed() < 10000 * lumarek::testing::TimeLimitScale);
             audio.PlayStartSound({lumarek::SteadyNow(), lumarek::Nanos(0)});
             QVERIFY(audio.StartSoundPlaying());
         }

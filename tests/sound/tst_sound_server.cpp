@@ -6,6 +6,7 @@
 // comes back.
 #include "support/heard_beat.h"
 #include "support/private_pulse.h"
+#include "support/time_limits.h"
 
 #include "sound/audio_out.h"
 
@@ -172,7 +173,7 @@ private slots:
         clock.start();
         child.write("\n");
         QVERIFY(child.waitForFinished(5000));
-        QVERIFY2(clock.elapsed() <= 100, qPrintable(QString("%1 ms").arg(clock.elapsed())));
+        QVERIFY2(clock.elapsed() <= 100 * lumarek::testing::TimeLimitScale, qPrintable(QString("%1 ms").arg(clock.elapsed())));
         QCOMPARE(child.exitCode(), 0);
     }
 
