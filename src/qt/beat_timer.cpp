@@ -23,9 +23,9 @@ namespace {
 // for a busy machine. Windows sleeps in 15.6 ms steps, and Qt's precise
 // timers there are the system's millisecond timers: those tick by themselves.
 #ifdef _WIN32
-constexpr Nanos WakeEarly = 0;
+constexpr Nanos WakeEarly{0};
 #else
-constexpr Nanos WakeEarly = 1'500'000;
+constexpr Nanos WakeEarly = std::chrono::microseconds(1500);
 #endif
 
 } // namespace
@@ -64,7 +64,7 @@ void BeatTimer::stop()
 void BeatTimer::Arm()
 {
     const Nanos wait = due_ - WakeEarly - SteadyNow();
-    wake_->start(int(std::max<Nanos>(0, wait / 1'000'000)));
+    wake_->start(int(std::max<Nanos>(Nanos(0), wait) / std::chrono::milliseconds(1)));
 }
 
 void BeatTimer::WakeUp()
@@ -75,12 +75,12 @@ void BeatTimer::WakeUp()
         missed_ = true;
         return;
     }
-    if (due_ - SteadyNow() > 2 * WakeEarly + 1'000'000) { // woken ahead of time: wait on, not asleep here
+    if (due_ - SteadyNow() > 2 * WakeEarly + std::chrono::milliseconds(1)) { // woken ahead of time: wait on, not asleep here
         Arm();
         return;
     }
-    if (WakeEarly > 0)
-        std::this_thread::sleep_until(std::chrono::steady_clock::time_point(std::chrono::nanoseconds(due_)));
+    if (WakeEarly > Nanos(0))
+        std::this_thread::sleep_until(std::chrono::steady_clock::time_point(due_));
     came_ = SteadyNow();
     delivered_ = BeatPassed(due_, came_);
     // Armed before the handler runs, which may stop or restart the timer.

@@ -21,7 +21,6 @@ public:
     void start(); // the first tick is one interval from now
     void stop();
     bool isActive() const { return active_; }
-    int interval() const { return int(lumarek::TickInterval / 1'000'000); }
 
     // Where the system lets it, the thread that counts the beat wakes ahead
     // of busy programs: on a loaded machine a tick may otherwise wait for
@@ -45,8 +44,8 @@ private:
     bool active_ = false;
     bool delivering_ = false;
     bool missed_ = false;
-    lumarek::Nanos start_ = 0;
-    lumarek::Nanos due_ = 0;
-    lumarek::Nanos delivered_ = 0;
-    lumarek::Nanos came_ = 0;
+    lumarek::Nanos start_{};
+    lumarek::Nanos due_{};
+    lumarek::Nanos delivered_{};
+    lumarek::Nanos came_{};
 };

@@ -5,6 +5,7 @@
 
 #include "ui_lumarek_help.h"
 
+#include <QKeyEvent>
 #include <QTextCursor>
 
 TForm2::TForm2(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TForm2>())
@@ -34,4 +35,14 @@ void TForm2::showEvent(QShowEvent* event)
         placed_ = true;
     }
     QDialog::showEvent(event);
+}
+
+void TForm2::keyPressEvent(QKeyEvent* event)
+{
+    // Only its close button and "?" show and hide it; a dialog would close on Escape.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }

@@ -30,7 +30,7 @@ constexpr int SampleRate = 44100;
 
 void MixBeeps(void* mixer, Uint8* stream, int bytes)
 {
-    auto* beeps = static_cast<BeepMixer*>(mixer);
+    auto* beeps = static_cast<VoiceMixer*>(mixer);
     const int frames = bytes / int(sizeof(std::int16_t)) / beeps->Channels();
     beeps->Render(reinterpret_cast<std::int16_t*>(stream), frames, SteadyNow());
 }
@@ -97,7 +97,7 @@ void AudioOut::OpenDevice()
     int frequency = 0, channels = 0;
     Uint16 format = 0;
     Mix_QuerySpec(&frequency, &format, &channels);
-    beeps_ = std::make_unique<BeepMixer>(frequency, channels, BeepLead);
+    beeps_ = std::make_unique<VoiceMixer>(frequency, channels, BeepLead);
     beeps_->observer.store(observer_.load());
     Mix_HookMusic(MixBeeps, beeps_.get());
 }
@@ -163,7 +163,7 @@ void AudioOut::LoadStartSound(const std::string& soundFile)
     // Half of full scale is the start sound's, the other half the beeps'.
     const float peak = PeakOf(*chunk);
     if (peak > 0)
-        Mix_VolumeChunk(chunk, std::clamp(int(MIX_MAX_VOLUME * (1.0f - BeepMixer::Budget) / peak), 1, MIX_MAX_VOLUME));
+        Mix_VolumeChunk(chunk, std::clamp(int(MIX_MAX_VOLUME * (1.0f - VoiceMixer::Budget) / peak), 1, MIX_MAX_VOLUME));
     startSound_ = chunk;
 }
 
