@@ -3,6 +3,8 @@
 
 #include "audio_out.h"
 
+#include "core/error_text.h"
+#include "files/safe_read.h"
 #include "files/wave_check.h"
 
 #include <SDL.h>
@@ -25,7 +27,7 @@ namespace lumarek {
 namespace {
 
 constexpr int StartChannel = 0;
-constexpr Sint64 MaxSoundFileBytes = 256 * 1024 * 1024;
+constexpr std::size_t MaxSoundFileBytes = 256 * 1024 * 1024;
 constexpr int SampleRate = 44100;
 
 void MixBeeps(void* mixer, Uint8* stream, int bytes)
@@ -137,25 +139,20 @@ void AudioOut::LoadStartSound(const std::string& soundFile)
         Mix_HaltChannel(StartChannel);
         Mix_FreeChunk(std::exchange(startSound_, nullptr));
     }
-    // Opening the file ourselves keeps SDL's own "Couldn't open" text; reading
-    // it whole lets its chunks be checked before SDL allocates for them.
-    SDL_RWops* file = SDL_RWFromFile(soundFile.c_str(), "rb");
-    if (!file)
-        throw std::runtime_error(SDL_GetError());
-    const Sint64 fileSize = SDL_RWsize(file);
-    if (fileSize < 0 || fileSize > MaxSoundFileBytes) {
-        SDL_RWclose(file);
-        throw std::runtime_error(fileSize < 0 ? SDL_GetError() : "WAVE file too long to hold in memory");
-    }
-    std::vector<unsigned char> bytes(static_cast<std::size_t>(fileSize));
-    const std::size_t read = bytes.empty() ? 0 : SDL_RWread(file, bytes.data(), 1, bytes.size());
-    SDL_RWclose(file);
-    bytes.resize(read);
+    // Read whole, so that its chunks are checked before SDL allocates for them.
+    const FileBytes file = ReadRegularFile(soundFile, MaxSoundFileBytes);
+    if (file.status == ReadStatus::CannotOpen)
+        throw std::runtime_error(CannotOpenText(soundFile));
+    if (file.status == ReadStatus::TooLarge)
+        throw std::runtime_error("WAVE file too long to hold in memory");
+    const std::vector<unsigned char>& bytes = file.bytes;
     if (const std::string problem = WaveProblem(bytes.data(), bytes.size()); !problem.empty())
         throw std::runtime_error(problem);
+    if (bytes.empty())
+        throw std::runtime_error("The sound " + soundFile + " is empty");
     Mix_Chunk* chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(bytes.data(), int(bytes.size())), 1);
     if (!chunk)
-        throw SdlError();
+        throw std::runtime_error(LibraryErrorText(Mix_GetError(), soundFile));
     if (chunk->alen == 0) {
         Mix_FreeChunk(chunk);
         throw std::runtime_error("The sound " + soundFile + " holds no samples");
