@@ -148,9 +148,9 @@ void BeatTimer::Run()
         // Each wait is worked out afresh from the beat on the steady clock,
         // so neither waits nor changes of the system's clock add up; rounded
         // up to the timer's 100 ns, so that it does not come early.
-        if (const Nanos wait = due - SteadyNow(); wait > 0) {
+        if (const Nanos wait = due - SteadyNow(); wait > Nanos(0)) {
             LARGE_INTEGER relative;
-            relative.QuadPart = -((wait + 99) / 100);
+            relative.QuadPart = -((wait.count() + 99) / 100);
             SetWaitableTimer(timer_, &relative, 0, nullptr, nullptr, FALSE);
             if (WaitForMultipleObjects(2, handles, FALSE, INFINITE) == WAIT_OBJECT_0) {
                 CancelWaitableTimer(timer_);

@@ -60,7 +60,7 @@ private:
     std::mutex mutex_; // guards what the thread reads
     bool quit_ = false;
     bool armed_ = false;
-    lumarek::Nanos due_ = 0;
+    lumarek::Nanos due_{0};
     WPARAM generation_ = 0;
 
     std::thread thread_;

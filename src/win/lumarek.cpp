@@ -34,6 +34,7 @@ struct ControlDesign {
     ControlId id;
     const wchar_t* windowClass;
     DWORD style;
+    DWORD exStyle;
     int left, top, width, height;
     const char* text;
     const char* hint;
@@ -46,21 +47,21 @@ constexpr DWORD BoxStyle = SS_OWNERDRAW;
 // In tab order first: the window system's order of making them is the order
 // the focus moves in.
 const std::array<ControlDesign, 14> Design = {{
-    {StartStopButton, WC_BUTTONW, ButtonStyle, 72, 128, 105, 25, "&Start", nullptr},
-    {PausaButton, WC_BUTTONW, ButtonStyle, 184, 128, 105, 25, "&Pauza", nullptr},
-    {LightDelayEdit, WC_EDITW, EditStyle, 352, 136, 65, 21, "", "Prodleva při rozsvěcení světel"},
-    {Time1Edit, WC_EDITW, EditStyle, 424, 136, 65, 21, "", "Prodleva před spuštěním světel"},
-    {Button1, WC_BUTTONW, ButtonStyle, 40, 128, 25, 25, "?", nullptr},
-    {Image1, WC_STATICW, BoxStyle, 8, 8, 105, 105, "", nullptr},
-    {Image2, WC_STATICW, BoxStyle, 112, 8, 105, 105, "", nullptr},
-    {Image3, WC_STATICW, BoxStyle, 216, 8, 105, 105, "", nullptr},
-    {Image4, WC_STATICW, BoxStyle, 320, 8, 105, 105, "", nullptr},
-    {Image5, WC_STATICW, BoxStyle, 424, 8, 105, 105, "", nullptr},
+    {StartStopButton, WC_BUTTONW, ButtonStyle, 0, 72, 128, 105, 25, "&Start", nullptr},
+    {PausaButton, WC_BUTTONW, ButtonStyle, 0, 184, 128, 105, 25, "&Pauza", nullptr},
+    {LightDelayEdit, WC_EDITW, EditStyle, WS_EX_CLIENTEDGE, 352, 136, 65, 21, "", "Prodleva při rozsvěcení světel"},
+    {Time1Edit, WC_EDITW, EditStyle, WS_EX_CLIENTEDGE, 424, 136, 65, 21, "", "Prodleva před spuštěním světel"},
+    {Button1, WC_BUTTONW, ButtonStyle, 0, 40, 128, 25, 25, "?", nullptr},
+    {Image1, WC_STATICW, BoxStyle, 0, 8, 8, 105, 105, "", nullptr},
+    {Image2, WC_STATICW, BoxStyle, 0, 112, 8, 105, 105, "", nullptr},
+    {Image3, WC_STATICW, BoxStyle, 0, 216, 8, 105, 105, "", nullptr},
+    {Image4, WC_STATICW, BoxStyle, 0, 320, 8, 105, 105, "", nullptr},
+    {Image5, WC_STATICW, BoxStyle, 0, 424, 8, 105, 105, "", nullptr},
     // A static passes the mouse through unless it notifies; the tooltip needs it.
-    {Shape1, WC_STATICW, BoxStyle | SS_NOTIFY, 296, 136, 9, 9, "", "Indikace impulsu"},
-    {Label1, WC_STATICW, SS_LEFT | SS_NOTIFY, 312, 136, 6, 13, "0", "Počet impulsů od stisknutí tlačítka start"},
-    {Label2, WC_STATICW, SS_LEFT, 352, 120, 54, 13, "Zpoždění 1", nullptr},
-    {Label3, WC_STATICW, SS_LEFT, 424, 120, 54, 13, "Zpoždění 2", nullptr},
+    {Shape1, WC_STATICW, BoxStyle | SS_NOTIFY, 0, 296, 136, 9, 9, "", "Indikace impulsu"},
+    {Label1, WC_STATICW, SS_LEFT | SS_NOTIFY, 0, 312, 136, 6, 13, "0", "Počet impulsů od stisknutí tlačítka start"},
+    {Label2, WC_STATICW, SS_LEFT, 0, 352, 120, 54, 13, "Zpoždění 1", nullptr},
+    {Label3, WC_STATICW, SS_LEFT, 0, 424, 120, 54, 13, "Zpoždění 2", nullptr},
 }};
 
 constexpr std::array<ControlId, 5> TabOrder = {StartStopButton, PausaButton, LightDelayEdit, Time1Edit, Button1};
@@ -137,7 +138,7 @@ void TForm1::CreateControls()
 {
     for (const ControlDesign& design : Design) {
         const HWND control =
-            CreateWindowExW(design.windowClass == WC_EDITW ? WS_EX_CLIENTEDGE : 0, design.windowClass,
+            CreateWindowExW(design.exStyle, design.windowClass,
                             Wide(design.text).c_str(), WS_CHILD | WS_VISIBLE | design.style, 0, 0, 0, 0, handle_,
                             reinterpret_cast<HMENU>(INT_PTR(design.id)), instance_, nullptr);
         if (!control)

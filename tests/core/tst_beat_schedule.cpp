@@ -12,7 +12,9 @@ using namespace lumarek;
 
 namespace {
 
-constexpr Nanos Ms = 1'000'000;
+using std::chrono::milliseconds;
+
+long long InMs(Nanos time) { return std::chrono::duration_cast<milliseconds>(time).count(); }
 
 // Runs a script of events against a schedule started at 0 and logs what it
 // answers, in milliseconds: "w600" wakes it at 600 ms, "[" and "]" bracket a
@@ -22,18 +24,18 @@ constexpr Nanos Ms = 1'000'000;
 std::string Run(const std::string& script)
 {
     BeatSchedule beat;
-    beat.Start(0);
+    beat.Start(Nanos(0));
     std::istringstream events(script);
     std::string event;
     std::string log;
     while (events >> event) {
         std::string out;
         if (event[0] == 'w') {
-            switch (beat.Arrive(std::stoll(event.substr(1)) * Ms)) {
+            switch (beat.Arrive(milliseconds(std::stoll(event.substr(1))))) {
             case BeatSchedule::Arrival::Wait: out = "-"; break;
             case BeatSchedule::Arrival::Held: out = "H"; break;
             case BeatSchedule::Arrival::Deliver:
-                out = "D" + std::to_string(beat.TickDue() / Ms) + "@" + std::to_string(beat.TickCame() / Ms);
+                out = "D" + std::to_string(InMs(beat.TickDue())) + "@" + std::to_string(InMs(beat.TickCame()));
                 break;
             }
         } else if (event == "[") {
@@ -44,7 +46,7 @@ std::string Run(const std::string& script)
         } else if (event == "stop") {
             beat.Stop();
         } else if (event.rfind("start", 0) == 0) {
-            beat.Start(std::stoll(event.substr(5)) * Ms);
+            beat.Start(milliseconds(std::stoll(event.substr(5))));
         }
         if (!out.empty())
             log += (log.empty() ? "" : " ") + out;
