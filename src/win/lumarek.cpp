@@ -87,24 +87,6 @@ wchar_t MnemonicOf(const std::wstring& caption)
 
 wchar_t Lower(wchar_t c) { return wchar_t(reinterpret_cast<UINT_PTR>(CharLowerW(reinterpret_cast<LPWSTR>(UINT_PTR(c))))); }
 
-void RegisterFormClass(HINSTANCE instance, WNDPROC procedure)
-{
-    WNDCLASSEXW windowClass{};
-    if (GetClassInfoExW(instance, TForm1::WindowClass, &windowClass))
-        return;
-    windowClass.cbSize = sizeof windowClass;
-    windowClass.lpfnWndProc = procedure;
-    windowClass.hInstance = instance;
-    windowClass.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(IDI_LUMAREK));
-    windowClass.hIconSm = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDI_LUMAREK), IMAGE_ICON,
-                                                         GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
-    windowClass.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512)); // IDC_ARROW
-    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    windowClass.lpszClassName = TForm1::WindowClass;
-    if (!RegisterClassExW(&windowClass))
-        throw std::runtime_error("Cannot register the window class");
-}
-
 } // namespace
 
 TForm1::TForm1(HINSTANCE instance) : TForm1(instance, ClockSeededDigits(UtcTimeOfDayMs())) {}
@@ -114,12 +96,10 @@ TForm1::TForm1(HINSTANCE instance, DigitSource drawDigit, BeatTimer::Clock clock
 {
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_BAR_CLASSES};
     InitCommonControlsEx(&controls);
-    RegisterFormClass(instance_, &TForm1::WindowProcedure);
-    const std::wstring caption = Wide("Startovní lumarek");
-    handle_ = CreateWindowExW(0, WindowClass, caption.c_str(), FormStyle, CW_USEDEFAULT, CW_USEDEFAULT, ClientWidth,
-                              ClientHeight, nullptr, nullptr, instance_, this);
-    if (!handle_)
-        throw std::runtime_error("Cannot create the main window");
+    CreateForm(instance_, WindowClass, LoadIconW(instance_, MAKEINTRESOURCEW(IDI_LUMAREK)),
+               static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(IDI_LUMAREK), IMAGE_ICON,
+                                             GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0)),
+               FormStyle, 0, "Startovní lumarek", nullptr);
     CreateControls();
     Layout(WindowDpi(handle_));
     timer_ = std::make_unique<BeatTimer>(handle_, [this] { ReportingErrors(handle_, [this] { Tick(); }); }, clock);
@@ -129,9 +109,8 @@ TForm1::TForm1(HINSTANCE instance, DigitSource drawDigit, BeatTimer::Clock clock
 
 TForm1::~TForm1()
 {
+    DestroyForm();
     timer_.reset();
-    if (IsWindow(handle_))
-        DestroyWindow(handle_);
 }
 
 void TForm1::CreateControls()
@@ -227,18 +206,6 @@ void TForm1::ZrusObrazky()
     LitBitmap.reset();
 }
 
-LRESULT CALLBACK TForm1::WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (message == WM_NCCREATE) {
-        auto* form = static_cast<TForm1*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-        form->handle_ = window;
-        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
-    }
-    if (auto* form = reinterpret_cast<TForm1*>(GetWindowLongPtrW(window, GWLP_USERDATA)))
-        return form->Message(message, wParam, lParam);
-    return DefWindowProcW(window, message, wParam, lParam);
-}
-
 LRESULT TForm1::Message(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
@@ -283,26 +250,20 @@ LRESULT TForm1::Message(UINT message, WPARAM wParam, LPARAM lParam)
         if (Mnemonic(wchar_t(wParam)))
             return 0;
         break;
-    case WM_DPICHANGED: {
+    case WM_DPICHANGED:
         Layout(HIWORD(wParam));
-        const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
-        SetWindowPos(handle_, nullptr, suggested->left, suggested->top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        MoveToSuggested(lParam);
         return 0;
-    }
     case WM_DESTROY:
         if (timer_)
             timer_->stop();
         ZrusObrazky();
         PostQuitMessage(0);
         return 0;
-    case WM_NCDESTROY:
-        SetWindowLongPtrW(handle_, GWLP_USERDATA, 0);
-        handle_ = nullptr;
-        break;
     default:
         break;
     }
-    return DefWindowProcW(handle_, message, wParam, lParam);
+    return Default(message, wParam, lParam);
 }
 
 void TForm1::Command(int id)

@@ -15,6 +15,7 @@
 // Image1, ...) are kept as they are, so that they can be looked up there.
 
 #include "beat_timer.h"
+#include "form_window.h"
 
 #include "core/delay_fields.h"
 #include "core/sequencer.h"
@@ -51,7 +52,8 @@ enum ControlId : int {
 // LampPicture + 1. The LED keeps its fill colour there.
 constexpr LONG_PTR LampShowsNothing = 0;
 
-class TForm1 : private lumarek::WindowOps, private lumarek::DelayFieldsHost, private lumarek::StartUpHost {
+class TForm1 : public FormWindow,
+               private lumarek::WindowOps, private lumarek::DelayFieldsHost, private lumarek::StartUpHost {
 public:
     static constexpr const wchar_t* WindowClass = L"LumarekTForm1";
 
@@ -61,10 +63,6 @@ public:
     TForm1(HINSTANCE instance, lumarek::DigitSource drawDigit,
            BeatTimer::Clock clock = BeatTimer::Clock::HighResolution);
     ~TForm1() override;
-    TForm1(const TForm1&) = delete;
-    TForm1& operator=(const TForm1&) = delete;
-
-    HWND Handle() const { return handle_; }
     void SetAboutWindow(TForm2* about) { about_ = about; }
     // Shown at the centre of the screen, the focus on Start/Stop.
     void Show(int showCommand);
@@ -80,10 +78,9 @@ public:
     void ZrusObrazky();
 
 private:
-    static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     static LRESULT CALLBACK ControlProcedure(HWND control, UINT message, WPARAM wParam, LPARAM lParam,
                                             UINT_PTR id, DWORD_PTR form);
-    LRESULT Message(UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT Message(UINT message, WPARAM wParam, LPARAM lParam) override;
     bool ControlMessage(HWND control, UINT message, WPARAM wParam, LRESULT& result);
     bool ButtonKey(HWND button, UINT message, WPARAM wParam);
     bool FieldMessage(lumarek::DelayField field, UINT message, WPARAM wParam);
@@ -133,7 +130,6 @@ private:
     using Font = std::unique_ptr<std::remove_pointer_t<HFONT>, DeleteGdiObject>;
 
     HINSTANCE instance_;
-    HWND handle_ = nullptr;
     HWND tooltip_ = nullptr;
     HWND savedFocus_ = nullptr;
     int dpi_ = 96;

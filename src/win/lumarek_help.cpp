@@ -35,22 +35,7 @@ std::wstring AboutText()
 
 TForm2::TForm2(HINSTANCE instance, HWND owner) : owner_(owner)
 {
-    WNDCLASSEXW windowClass{};
-    if (!GetClassInfoExW(instance, WindowClass, &windowClass)) {
-        windowClass.cbSize = sizeof windowClass;
-        windowClass.lpfnWndProc = &TForm2::WindowProcedure;
-        windowClass.hInstance = instance;
-        windowClass.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512)); // IDC_ARROW
-        windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-        windowClass.lpszClassName = WindowClass;
-        if (!RegisterClassExW(&windowClass))
-            throw std::runtime_error("Cannot register the window class");
-    }
-    const std::wstring caption = Wide("O programu, help");
-    handle_ = CreateWindowExW(FormExStyle, WindowClass, caption.c_str(), FormStyle, 0, 0, ClientWidth, ClientHeight,
-                              owner, nullptr, instance, this);
-    if (!handle_)
-        throw std::runtime_error("Cannot create the About window");
+    CreateForm(instance, WindowClass, nullptr, nullptr, FormStyle, FormExStyle, "O programu, help", owner);
     // Centred lines that wrap at the box's edge, and no scroll bars.
     memo_ = CreateWindowExW(0, WC_EDITW, AboutText().c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_MULTILINE | ES_CENTER,
                             0, 0, 0, 0, handle_, reinterpret_cast<HMENU>(INT_PTR(Memo1)), instance, nullptr);
@@ -62,14 +47,16 @@ TForm2::TForm2(HINSTANCE instance, HWND owner) : owner_(owner)
 
 TForm2::~TForm2()
 {
-    if (IsWindow(handle_))
-        DestroyWindow(handle_);
+    DestroyForm();
 }
 
 void TForm2::Layout(int dpi)
 {
     font_.reset(CreateFormFont(dpi));
     SendMessageW(memo_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), TRUE);
+    // With no scroll bars, all sixteen lines must fit: the longest one needs
+    // nearly the whole width, so the box keeps only a pixel of margin.
+    SendMessageW(memo_, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(Scaled(1, dpi), Scaled(1, dpi)));
     SetWindowPos(memo_, nullptr, 0, 0, Scaled(ClientWidth, dpi), Scaled(ClientHeight, dpi), SWP_NOZORDER | SWP_NOACTIVATE);
     const SIZE frame = FrameSize(FormStyle, FormExStyle, ClientWidth, ClientHeight, dpi);
     SetWindowPos(handle_, nullptr, 0, 0, frame.cx, frame.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -111,18 +98,6 @@ void TForm2::Close()
     ShowWindow(handle_, SW_HIDE);
 }
 
-LRESULT CALLBACK TForm2::WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (message == WM_NCCREATE) {
-        auto* form = static_cast<TForm2*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-        form->handle_ = window;
-        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
-    }
-    if (auto* form = reinterpret_cast<TForm2*>(GetWindowLongPtrW(window, GWLP_USERDATA)))
-        return form->Message(message, wParam, lParam);
-    return DefWindowProcW(window, message, wParam, lParam);
-}
-
 LRESULT TForm2::Message(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
@@ -133,20 +108,14 @@ LRESULT TForm2::Message(UINT message, WPARAM wParam, LPARAM lParam)
         if (LOWORD(wParam) != WA_INACTIVE)
             SetFocus(memo_);
         return 0;
-    case WM_DPICHANGED: {
+    case WM_DPICHANGED:
         Layout(HIWORD(wParam));
-        const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
-        SetWindowPos(handle_, nullptr, suggested->left, suggested->top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        MoveToSuggested(lParam);
         return 0;
-    }
-    case WM_NCDESTROY:
-        SetWindowLongPtrW(handle_, GWLP_USERDATA, 0);
-        handle_ = nullptr;
-        break;
     default:
         break;
     }
-    return DefWindowProcW(handle_, message, wParam, lParam);
+    return Default(message, wParam, lParam);
 }
 
 // Escape in the text does not close the window: only its close button does.

@@ -3,6 +3,8 @@
 
 #pragma once
 
+#include "form_window.h"
+
 #include <windows.h>
 
 #include <memory>
@@ -10,26 +12,21 @@
 // The About and help window. Created once and hidden; whatever the user types
 // into it stays for the rest of the run. Its close button hides it; Escape
 // does nothing.
-class TForm2 {
+class TForm2 : public FormWindow {
 public:
     static constexpr const wchar_t* WindowClass = L"LumarekTForm2";
     static constexpr int Memo1 = 201; // the text box's control identifier
 
     TForm2(HINSTANCE instance, HWND owner);
-    ~TForm2();
-    TForm2(const TForm2&) = delete;
-    TForm2& operator=(const TForm2&) = delete;
-
-    HWND Handle() const { return handle_; }
+    ~TForm2() override;
 
     // Shows it over its owner, which takes no input meanwhile, and returns
     // when it is closed. The loop it waits in dispatches the owner's ticks.
     void ShowModal();
 
 private:
-    static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     static LRESULT CALLBACK MemoProcedure(HWND memo, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR);
-    LRESULT Message(UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT Message(UINT message, WPARAM wParam, LPARAM lParam) override;
     void Layout(int dpi);
     void Close();
 
@@ -37,7 +34,6 @@ private:
         void operator()(HFONT font) const { DeleteObject(font); }
     };
 
-    HWND handle_ = nullptr;
     HWND owner_;
     HWND memo_ = nullptr;
     std::unique_ptr<std::remove_pointer_t<HFONT>, DeleteFont> font_;
