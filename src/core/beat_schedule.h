@@ -41,10 +41,10 @@ private:
     bool active_ = false;
     bool delivering_ = false;
     bool held_ = false;
-    Nanos start_{0};
-    Nanos due_{0};
-    Nanos delivered_{0};
-    Nanos came_{0};
+    Nanos start_{};
+    Nanos due_{};
+    Nanos delivered_{};
+    Nanos came_{};
 };
 
 } // namespace lumarek

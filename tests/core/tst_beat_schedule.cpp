@@ -12,9 +12,7 @@ using namespace lumarek;
 
 namespace {
 
-using std::chrono::milliseconds;
-
-long long InMs(Nanos time) { return std::chrono::duration_cast<milliseconds>(time).count(); }
+constexpr Nanos Ms = std::chrono::milliseconds(1);
 
 // Runs a script of events against a schedule started at 0 and logs what it
 // answers, in milliseconds: "w600" wakes it at 600 ms, "[" and "]" bracket a
@@ -24,18 +22,18 @@ long long InMs(Nanos time) { return std::chrono::duration_cast<milliseconds>(tim
 std::string Run(const std::string& script)
 {
     BeatSchedule beat;
-    beat.Start(Nanos(0));
+    beat.Start(Nanos{});
     std::istringstream events(script);
     std::string event;
     std::string log;
     while (events >> event) {
         std::string out;
         if (event[0] == 'w') {
-            switch (beat.Arrive(milliseconds(std::stoll(event.substr(1))))) {
+            switch (beat.Arrive(std::stoll(event.substr(1)) * Ms)) {
             case BeatSchedule::Arrival::Wait: out = "-"; break;
             case BeatSchedule::Arrival::Held: out = "H"; break;
             case BeatSchedule::Arrival::Deliver:
-                out = "D" + std::to_string(InMs(beat.TickDue())) + "@" + std::to_string(InMs(beat.TickCame()));
+                out = "D" + std::to_string(beat.TickDue() / Ms) + "@" + std::to_string(beat.TickCame() / Ms);
                 break;
             }
         } else if (event == "[") {
@@ -46,7 +44,7 @@ std::string Run(const std::string& script)
         } else if (event == "stop") {
             beat.Stop();
         } else if (event.rfind("start", 0) == 0) {
-            beat.Start(milliseconds(std::stoll(event.substr(5))));
+            beat.Start(std::stoll(event.substr(5)) * Ms);
         }
         if (!out.empty())
             log += (log.empty() ? "" : " ") + out;
@@ -59,7 +57,7 @@ std::string Run(const std::string& script)
 TEST_CASE("the beat: never early, a late tick once, missed beats dropped")
 {
     const struct {
-        const char* name;
+        std::string name;
         const char* script;
         const char* log;
     } rows[] = {

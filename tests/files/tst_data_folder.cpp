@@ -5,8 +5,8 @@
 
 #include <doctest/doctest.h>
 
-#include <cstdlib>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -22,9 +22,9 @@ struct Folders {
     fs::path root, here, installed;
     Folders()
     {
-        std::string pattern = (fs::temp_directory_path() / "lumarek-data-XXXXXX").string();
-        REQUIRE(::mkdtemp(pattern.data()) != nullptr);
-        root = pattern;
+        static std::mt19937 names{std::random_device{}()};
+        root = fs::temp_directory_path() / ("lumarek-data-" + std::to_string(names()));
+        REQUIRE(fs::create_directory(root));
         here = root / "here";
         installed = root / "installed";
         fs::create_directories(here);
@@ -42,6 +42,14 @@ struct Folders {
             else
                 std::ofstream(folder / entry) << entry;
         }
+    }
+    static bool CanLink()
+    {
+#ifdef _WIN32
+        return false; // needs a privilege most users lack
+#else
+        return true;
+#endif
     }
     bool CaseSensitive() const
     {
@@ -65,7 +73,7 @@ TEST_CASE("a data file is looked for here first, then in the installed folder, i
         const char* name;
         std::vector<std::string> here, installed;
         std::string expected; // "here/NAME", "installed/NAME" or "" for found nowhere
-        bool needsCaseSensitive = false;
+        enum { Anywhere, CaseSensitive, Links } needs = Anywhere;
     };
     const std::vector<Row> rows{
         {"only here", {"sviti.bmp"}, {}, "here/sviti.bmp"},
@@ -75,22 +83,24 @@ TEST_CASE("a data file is looked for here first, then in the installed folder, i
         {"mixed case", {"Sviti.bmp"}, {}, "here/Sviti.bmp"},
         {"here in other case wins over installed", {"SVITI.BMP"}, {"sviti.bmp"}, "here/SVITI.BMP"},
         {"installed in other case", {}, {"Sviti.Bmp"}, "installed/Sviti.Bmp"},
-        {"exact name before other case", {"SVITI.BMP", "sviti.bmp"}, {}, "here/sviti.bmp", true},
-        {"other cases in sorted order", {"Sviti.bmp", "SVITI.BMP"}, {}, "here/SVITI.BMP", true},
+        {"exact name before other case", {"SVITI.BMP", "sviti.bmp"}, {}, "here/sviti.bmp", Row::CaseSensitive},
+        {"other cases in sorted order", {"Sviti.bmp", "SVITI.BMP"}, {}, "here/SVITI.BMP", Row::CaseSensitive},
         {"a folder of that name is passed over", {"d:sviti.bmp"}, {"sviti.bmp"}, "installed/sviti.bmp"},
-        {"a link to nothing is passed over", {"l:sviti.bmp"}, {"sviti.bmp"}, "installed/sviti.bmp"},
+        {"a link to nothing is passed over", {"l:sviti.bmp"}, {"sviti.bmp"}, "installed/sviti.bmp", Row::Links},
         {"similar names do not count", {"sviti.bmp.bak", "xsviti.bmp", "sviti"}, {"nesviti.bmp"}, ""},
         {"found nowhere", {}, {}, ""},
     };
     for (const Row& row : rows) {
         CAPTURE(row.name);
         Folders folders;
-        if (row.needsCaseSensitive && !folders.CaseSensitive())
+        if ((row.needs == Row::CaseSensitive && !folders.CaseSensitive()) || (row.needs == Row::Links && !Folders::CanLink()))
             continue;
         folders.Lay(folders.here, row.here);
         folders.Lay(folders.installed, row.installed);
-        const fs::path found = FindDataFile("sviti.bmp", {folders.here, folders.installed});
-        CHECK(found == (row.expected.empty() ? fs::path() : folders.root / row.expected));
+        fs::path expected = row.expected.empty() ? fs::path() : folders.root / row.expected;
+        if (!expected.empty() && !folders.CaseSensitive()) // the system opens it by the name asked for
+            expected.replace_filename("sviti.bmp");
+        CHECK(FindDataFile("sviti.bmp", {folders.here, folders.installed}) == expected);
     }
 }
 

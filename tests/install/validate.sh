@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # SPDX-FileCopyrightText: 2026 The Lumarek developers
 # SPDX-License-Identifier: MIT
-# Checks an installed metadata file with the tool distributions use; exits 77
-# (skipped) when that tool is not installed.
-#   validate.sh desktop FILE | appstream FILE | man FILE
+# Checks an installed metadata file, or the source tree's licence headers,
+# with the tool distributions use; exits 77 (skipped) when that tool is not
+# installed.
+#   validate.sh desktop FILE | appstream FILE | man FILE | reuse SOURCE-DIR
 set -euo pipefail
 kind=$1 file=$2
 need() { # tool package
@@ -30,6 +31,10 @@ man)
     # As lintian reads it: every warning of groff counts.
     warnings=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$file" 2>&1 >/dev/null)
     [ -z "$warnings" ] || { echo "$warnings"; exit 1; }
+    ;;
+reuse)
+    need reuse reuse
+    reuse --root "$file" lint
     ;;
 esac
 echo "valid: $file"
