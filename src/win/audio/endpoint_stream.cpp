@@ -25,6 +25,9 @@ template <class T> void Release(T*& object)
     object = nullptr;
 }
 
+// The system's text, said of the device.
+std::string OpenError(HRESULT result) { return "Cannot open the sound device: " + ResultText(result); }
+
 } // namespace
 
 std::string ResultText(long result)
@@ -60,14 +63,14 @@ std::string EndpointStream::Open()
     HRESULT result = CoCreateInstance(__uuidof(MMDeviceEnumerator), nullptr, CLSCTX_ALL, __uuidof(IMMDeviceEnumerator),
                                       reinterpret_cast<void**>(&devices));
     if (FAILED(result))
-        return ResultText(result);
+        return OpenError(result);
     result = devices->GetDefaultAudioEndpoint(eRender, eConsole, &device_);
     devices->Release();
     if (FAILED(result))
-        return ResultText(result);
+        return OpenError(result);
     result = device_->Activate(__uuidof(IAudioClient), CLSCTX_ALL, nullptr, reinterpret_cast<void**>(&client_));
     if (FAILED(result))
-        return ResultText(result);
+        return OpenError(result);
     WAVEFORMATEX format{};
     format.wFormatTag = WAVE_FORMAT_PCM;
     format.nChannels = OutputChannels;
@@ -84,18 +87,18 @@ std::string EndpointStream::Open()
         result = client_->Initialize(AUDCLNT_SHAREMODE_SHARED, AUDCLNT_STREAMFLAGS_EVENTCALLBACK, BufferDuration, 0,
                                      &format, nullptr);
     if (FAILED(result))
-        return ResultText(result);
+        return OpenError(result);
     UINT32 frames = 0;
     if (FAILED(result = client_->GetBufferSize(&frames)))
-        return ResultText(result);
+        return OpenError(result);
     bufferFrames_ = frames;
     event_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     if (!event_)
-        return ResultText(HRESULT_FROM_WIN32(GetLastError()));
+        return OpenError(HRESULT_FROM_WIN32(GetLastError()));
     if (FAILED(result = client_->SetEventHandle(event_)))
-        return ResultText(result);
+        return OpenError(result);
     if (FAILED(result = client_->GetService(__uuidof(IAudioRenderClient), reinterpret_cast<void**>(&render_))))
-        return ResultText(result);
+        return OpenError(result);
     return {};
 }
 

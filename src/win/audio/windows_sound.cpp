@@ -22,9 +22,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// How long after its tick a sound is placed: a tick a little late, and the
-// next ask for a buffer, which comes every 10 ms or so (15 ms on a new stream).
-constexpr Nanos BeepLead = 20ms;
 // The stream goes this long after the last sound, unless wanted again.
 constexpr Nanos IdleClose = 3s;
 // How long the window's thread waits for a device that does not answer.
@@ -47,7 +44,7 @@ struct AudioShared {
     AudioShared(const AudioShared&) = delete;
     AudioShared& operator=(const AudioShared&) = delete;
 
-    VoiceMixer mixer{EndpointStream::OutputRate, EndpointStream::OutputChannels, BeepLead};
+    VoiceMixer mixer{EndpointStream::OutputRate, EndpointStream::OutputChannels, WindowsSound::BeepLead};
     std::mutex lock;
     bool streaming = false; // a thread owns the stream, or is opening it
     bool wanted = false;
@@ -72,7 +69,7 @@ void FeedStream(AudioShared& shared)
         if (frames <= 0)
             return frames == 0;
         buffer.resize(std::size_t(frames) * EndpointStream::OutputChannels);
-        shared.mixer.Render(buffer.data(), frames, SteadyNow());
+        shared.mixer.Render(buffer.data(), frames, WindowsSound::AskedAt(SteadyNow(), frames));
         return stream.Write(buffer.data(), frames);
     };
     if (error.empty() && !(fill() && stream.Start()))
@@ -265,6 +262,11 @@ std::string WindowsSound::PlayStartSound(BeepTime at)
 {
     device_->Request([at](VoiceMixer& mixer) { mixer.ScheduleStartSound(at); });
     return {};
+}
+
+Nanos WindowsSound::AskedAt(Nanos now, int frames)
+{
+    return now - Nanos(std::int64_t(frames) * 1'000'000'000 / EndpointStream::OutputRate);
 }
 
 std::string WindowsSound::SetStreamWanted(bool wanted) { return device_->SetWanted(wanted); }

@@ -3,6 +3,7 @@
 
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -17,6 +18,17 @@ class MixObserver;
 // idle program wakes nobody. Called from the window's thread.
 class WindowsSound {
 public:
+    // How long after its tick a sound is placed: the tick may come a few
+    // milliseconds late (more on a busy machine). The wait for the device's
+    // next ask costs nothing, as the mixer is told when each buffer will be
+    // heard (see AskedAt).
+    static constexpr std::chrono::milliseconds BeepLead{10};
+
+    // The time the mixer is told a buffer of `frames` was asked for at `now`:
+    // the device is topped up to a full buffer whenever it asks, so its
+    // first frame is heard one buffer after this time, however late the ask.
+    static std::chrono::nanoseconds AskedAt(std::chrono::nanoseconds now, int frames);
+
     WindowsSound();
     ~WindowsSound(); // never waits for the audio endpoint
     WindowsSound(const WindowsSound&) = delete;
