@@ -13,6 +13,7 @@
 #include "qt/lumarek.h"
 #include "qt/lumarek_application.h"
 #include "qt/lumarek_help.h"
+#include "app/lumarek_program.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -38,7 +39,7 @@ using namespace lumarek;
 
 namespace {
 
-double Ms(Nanos n) { return double(n) / 1e6; }
+double Ms(Nanos n) { return Seconds(n) * 1000; }
 
 double CpuSeconds()
 {
@@ -218,11 +219,8 @@ struct Report {
 int RunStartupChild(int argc, char** argv, const QString& dataDir)
 {
     QDir::setCurrent(dataDir);
-    LumarekApplication app(argc, argv);
-    TForm1 Form1;
-    TForm2 Form2;
-    Form1.SetAboutWindow(&Form2);
-    QWidget* window = &Form1;
+    LumarekProgram program(argc, argv);
+    QWidget* window = &program.MainWindow();
     struct FirstPaint : QObject {
         bool eventFilter(QObject*, QEvent* e) override
         {
@@ -230,7 +228,7 @@ int RunStartupChild(int argc, char** argv, const QString& dataDir)
                 seen = true;
                 const Nanos at = SteadyNow();
                 QTimer::singleShot(0, [at] {
-                    std::printf("painted %lld rss %ld\n", static_cast<long long>(at), lumarek::ProcessMemoryKb("VmHWM"));
+                    std::printf("painted %lld rss %ld\n", static_cast<long long>(at.count()), lumarek::ProcessMemoryKb("VmHWM"));
                     std::fflush(stdout);
                     QCoreApplication::exit(0);
                 });
@@ -240,8 +238,7 @@ int RunStartupChild(int argc, char** argv, const QString& dataDir)
         bool seen = false;
     } firstPaint;
     window->installEventFilter(&firstPaint);
-    window->show();
-    return app.exec();
+    return program.Run();
 }
 
 struct StartupFigures {
@@ -270,7 +267,7 @@ StartupFigures MeasureStartup(const QString& kind, const QString& dataDir, int r
         const QList<QByteArray> words = child.readAllStandardOutput().trimmed().split(' ');
         if (words.size() < 4 || words[0] != "painted")
             continue;
-        f.ms.push_back(Ms(words[1].toLongLong() - before));
+        f.ms.push_back(Ms(Nanos(words[1].toLongLong()) - before));
         f.rssMb.push_back(words[3].toDouble() / 1024.0);
     }
     return f;
@@ -338,7 +335,7 @@ int main(int argc, char** argv)
         ServerLatency server("Lumarek");
         std::unique_ptr<CpuLoad> busy;
         if (load > 0)
-            busy = std::make_unique<CpuLoad>(load, Nanos(runs) * (ticks + 4) * TickInterval);
+            busy = std::make_unique<CpuLoad>(load, runs * (ticks + 4) * TickInterval);
         for (int run = 0; run < runs; ++run) {
             window.Countdown().LightDelay = 0;
             window.Countdown().Time1 = TickNumber(ticks - 1);
@@ -357,9 +354,9 @@ int main(int argc, char** argv)
             countdownSeconds += Ms(SteadyNow() - t0) / 1000;
             const auto& t = ticksSeen.times;
             for (std::size_t k = 0; k < t.size(); ++k)
-                tickError.push_back(Ms(t[k] - (t0 + Nanos(k + 1) * TickInterval)));
+                tickError.push_back(Ms(t[k] - (t0 + Nanos::rep(k + 1) * TickInterval)));
             if (!t.empty())
-                drift.push_back(Ms(t.back() - (t0 + Nanos(t.size()) * TickInterval)));
+                drift.push_back(Ms(t.back() - (t0 + Nanos::rep(t.size()) * TickInterval)));
             QThread::msleep(300); // let the last sounds reach the mixer
             {
                 const std::lock_guard guard(mix.lock); // the audio thread waits for it

@@ -9,7 +9,7 @@ set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 . "$ROOT/tools/deps.sh"
 need_packages "${BUILD_PACKAGES[@]}" pulseaudio pulseaudio-utils
-configure_and_build "$ROOT/build" >/dev/null
+configure_and_build "$ROOT/build" -DLUMAREK_BENCHMARK=ON >/dev/null
 
 export XDG_RUNTIME_DIR=$(mktemp -d /tmp/lumarek-bench.XXXX)
 chmod 700 "$XDG_RUNTIME_DIR"

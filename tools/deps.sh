@@ -20,10 +20,31 @@ need_packages() {
     fi
 }
 
-BUILD_PACKAGES=(cmake g++ make python3 qt6-base-dev libsdl2-dev libsdl2-mixer-dev fonts-dejavu-core)
+# Like need_packages, but what cannot be installed only skips the tests
+# that use it: those tests say so.
+want_packages() {
+    if [ "$(id -u)" -eq 0 ]; then
+        need_packages "$@"
+        return
+    fi
+    local missing=()
+    for p in "$@"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+    done
+    [ ${#missing[@]} -eq 0 ] || echo "Not installed, their tests are skipped: ${missing[*]}"
+}
 
-configure_and_build() { # build-dir, extra cmake arguments...
+BUILD_PACKAGES=(cmake g++ make python3 qt6-base-dev libsdl2-dev libsdl2-mixer-dev fonts-dejavu-core)
+TEST_PACKAGES=(doctest-dev)
+# Each checks installed files, or the licence headers, as distributions do.
+OPTIONAL_TEST_PACKAGES=(desktop-file-utils appstream man-db reuse)
+PACKAGE_PACKAGES=(dpkg-dev file lintian)
+
+configure_and_build() { # build-dir, extra cmake arguments, then -- and targets
     local dir=$1; shift
-    cmake -S "$ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null || return 1
-    cmake --build "$dir" --parallel "$(nproc)" || return 1
+    local options=() targets=()
+    while [ $# -gt 0 ] && [ "$1" != "--" ]; do options+=("$1"); shift; done
+    [ $# -gt 0 ] && shift && targets=(--target "$@")
+    cmake -S "$ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${options[@]}" >/dev/null || return 1
+    cmake --build "$dir" --parallel "$(nproc)" "${targets[@]}" || return 1
 }

@@ -4,19 +4,21 @@
 #pragma once
 
 #include <chrono>
-#include <cstdint>
 
 namespace lumarek {
 
-using Nanos = std::int64_t; // steady-clock time
+// A time on the steady clock (since its epoch), or a span between two.
+using Nanos = std::chrono::nanoseconds;
 
 inline Nanos SteadyNow()
 {
-    using namespace std::chrono;
-    return duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count();
+    return std::chrono::duration_cast<Nanos>(std::chrono::steady_clock::now().time_since_epoch());
 }
 
-constexpr Nanos TickInterval = 500'000'000;
+// Seconds as a floating number, for the arithmetic of rates.
+constexpr double Seconds(Nanos span) { return std::chrono::duration<double>(span).count(); }
+
+constexpr Nanos TickInterval = std::chrono::milliseconds(500);
 
 // The place on the beat of a tick that was due at `due` and came at `now`:
 // a late tick belongs to the last beat it has passed, so that the beats it

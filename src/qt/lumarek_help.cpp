@@ -5,6 +5,10 @@
 
 #include "ui_lumarek_help.h"
 
+#include "core/about_text.h"
+
+#include <QKeyEvent>
+#include <QStringList>
 #include <QTextCursor>
 
 TForm2::TForm2(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TForm2>())
@@ -16,6 +20,10 @@ TForm2::TForm2(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TForm
     // Qt's default leaves room for them in fonts a little taller than the
     // one the window was drawn for.
     ui->Memo1->document()->setDocumentMargin(1);
+    QStringList lines;
+    for (std::string_view line : lumarek::AboutLines)
+        lines << QString::fromUtf8(line.data(), qsizetype(line.size()));
+    ui->Memo1->setPlainText(lines.join(QLatin1Char('\n')));
     // Every line centred, including the ones the user types later.
     QTextCursor all(ui->Memo1->document());
     all.select(QTextCursor::Document);
@@ -34,4 +42,14 @@ void TForm2::showEvent(QShowEvent* event)
         placed_ = true;
     }
     QDialog::showEvent(event);
+}
+
+void TForm2::keyPressEvent(QKeyEvent* event)
+{
+    // Only its close button and "?" show and hide it; a dialog would close on Escape.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }

@@ -3,6 +3,8 @@
 
 #include "audio_out.h"
 
+#include "core/error_text.h"
+#include "files/safe_read.h"
 #include "files/wave_check.h"
 
 #include <SDL.h>
@@ -25,12 +27,12 @@ namespace lumarek {
 namespace {
 
 constexpr int StartChannel = 0;
-constexpr Sint64 MaxSoundFileBytes = 256 * 1024 * 1024;
+constexpr std::size_t MaxSoundFileBytes = 256 * 1024 * 1024;
 constexpr int SampleRate = 44100;
 
 void MixBeeps(void* mixer, Uint8* stream, int bytes)
 {
-    auto* beeps = static_cast<BeepMixer*>(mixer);
+    auto* beeps = static_cast<VoiceMixer*>(mixer);
     const int frames = bytes / int(sizeof(std::int16_t)) / beeps->Channels();
     beeps->Render(reinterpret_cast<std::int16_t*>(stream), frames, SteadyNow());
 }
@@ -97,7 +99,7 @@ void AudioOut::OpenDevice()
     int frequency = 0, channels = 0;
     Uint16 format = 0;
     Mix_QuerySpec(&frequency, &format, &channels);
-    beeps_ = std::make_unique<BeepMixer>(frequency, channels, BeepLead);
+    beeps_ = std::make_unique<VoiceMixer>(frequency, channels, BeepLead);
     beeps_->observer.store(observer_.load());
     Mix_HookMusic(MixBeeps, beeps_.get());
 }
@@ -137,25 +139,20 @@ void AudioOut::LoadStartSound(const std::string& soundFile)
         Mix_HaltChannel(StartChannel);
         Mix_FreeChunk(std::exchange(startSound_, nullptr));
     }
-    // Opening the file ourselves keeps SDL's own "Couldn't open" text; reading
-    // it whole lets its chunks be checked before SDL allocates for them.
-    SDL_RWops* file = SDL_RWFromFile(soundFile.c_str(), "rb");
-    if (!file)
-        throw std::runtime_error(SDL_GetError());
-    const Sint64 fileSize = SDL_RWsize(file);
-    if (fileSize < 0 || fileSize > MaxSoundFileBytes) {
-        SDL_RWclose(file);
-        throw std::runtime_error(fileSize < 0 ? SDL_GetError() : "WAVE file too long to hold in memory");
-    }
-    std::vector<unsigned char> bytes(static_cast<std::size_t>(fileSize));
-    const std::size_t read = bytes.empty() ? 0 : SDL_RWread(file, bytes.data(), 1, bytes.size());
-    SDL_RWclose(file);
-    bytes.resize(read);
+    // Read whole, so that its chunks are checked before SDL allocates for them.
+    const FileBytes file = ReadRegularFile(soundFile, MaxSoundFileBytes);
+    if (file.status == ReadStatus::CannotOpen)
+        throw std::runtime_error(CannotOpenText(soundFile));
+    if (file.status == ReadStatus::TooLarge)
+        throw std::runtime_error("WAVE file too long to hold in memory");
+    const std::vector<unsigned char>& bytes = file.bytes;
     if (const std::string problem = WaveProblem(bytes.data(), bytes.size()); !problem.empty())
         throw std::runtime_error(problem);
+    if (bytes.empty())
+        throw std::runtime_error("The sound " + soundFile + " is empty");
     Mix_Chunk* chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(bytes.data(), int(bytes.size())), 1);
     if (!chunk)
-        throw SdlError();
+        throw std::runtime_error(LibraryErrorText(Mix_GetError(), soundFile));
     if (chunk->alen == 0) {
         Mix_FreeChunk(chunk);
         throw std::runtime_error("The sound " + soundFile + " holds no samples");
@@ -163,7 +160,7 @@ void AudioOut::LoadStartSound(const std::string& soundFile)
     // Half of full scale is the start sound's, the other half the beeps'.
     const float peak = PeakOf(*chunk);
     if (peak > 0)
-        Mix_VolumeChunk(chunk, std::clamp(int(MIX_MAX_VOLUME * (1.0f - BeepMixer::Budget) / peak), 1, MIX_MAX_VOLUME));
+        Mix_VolumeChunk(chunk, std::clamp(int(MIX_MAX_VOLUME * (1.0f - VoiceMixer::Budget) / peak), 1, MIX_MAX_VOLUME));
     startSound_ = chunk;
 }
 

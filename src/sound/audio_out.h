@@ -3,7 +3,7 @@
 
 #pragma once
 
-#include "beep_mixer.h"
+#include "voice_mixer.h"
 
 #include <atomic>
 #include <exception>
@@ -45,7 +45,7 @@ public:
 
     // Frames a buffer holds, and how long after its tick a beep is heard.
     static constexpr int BufferFrames = 128;
-    static constexpr Nanos BeepLead = 12'000'000;
+    static constexpr Nanos BeepLead = std::chrono::milliseconds(12);
 
     // SDL asks a PulseAudio server to queue a single buffer, of which the
     // sink holds 1.5 ms; the stream then runs dry whenever a thread wakes a
@@ -66,7 +66,7 @@ private:
     std::thread opening_;
     std::exception_ptr openError_;
     bool deviceOpen_ = false;
-    std::unique_ptr<BeepMixer> beeps_;
+    std::unique_ptr<VoiceMixer> beeps_;
     Mix_Chunk* startSound_ = nullptr;
     std::atomic<MixObserver*> observer_{nullptr};
     std::atomic<bool> startReported_{false};

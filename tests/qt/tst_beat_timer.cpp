@@ -15,7 +15,7 @@ using namespace lumarek;
 
 namespace {
 
-constexpr Nanos Ms = 1'000'000;
+constexpr Nanos Ms = std::chrono::milliseconds(1);
 
 struct Tick {
     Nanos due;  // after the beat's start
@@ -39,9 +39,9 @@ QList<Tick> RunTimer(BeatTimer& timer, int ticks, int limitMs, const std::functi
     return seen;
 }
 
-QList<Nanos> Dues(const QList<Tick>& ticks)
+QList<qint64> Dues(const QList<Tick>& ticks)
 {
-    QList<Nanos> dues;
+    QList<qint64> dues;
     for (const Tick& t : ticks)
         dues << t.due / Ms;
     return dues;
@@ -55,12 +55,11 @@ private slots:
     void ticksComeOnTheBeatAndNeverEarly()
     {
         BeatTimer timer;
-        QCOMPARE(timer.interval(), 500);
         const QList<Tick> ticks = RunTimer(timer, 4, 3000);
-        QCOMPARE(Dues(ticks), (QList<Nanos>{500, 1000, 1500, 2000}));
+        QCOMPARE(Dues(ticks), (QList<qint64>{500, 1000, 1500, 2000}));
         for (const Tick& t : ticks) {
-            QVERIFY2(t.came >= 0, "a tick came before it was due");
-            QVERIFY2(t.came < 50 * Ms, qPrintable(QString("%1 ms late").arg(double(t.came) / 1e6)));
+            QVERIFY2(t.came >= Nanos(0), "a tick came before it was due");
+            QVERIFY2(t.came < 50 * Ms, qPrintable(QString("%1 ms late").arg(Seconds(t.came) * 1000)));
         }
     }
 
@@ -87,7 +86,7 @@ private slots:
             } else
                 QThread::msleep(1200);
         });
-        QCOMPARE(Dues(ticks), (QList<Nanos>{500, 1500, 2000}));
+        QCOMPARE(Dues(ticks), (QList<qint64>{500, 1500, 2000}));
         QVERIFY(ticks[1].came >= 150 * Ms); // it came when the handler was done
         QVERIFY(ticks[2].came < 50 * Ms);
     }
@@ -96,7 +95,7 @@ private slots:
     {
         BeatTimer timer;
         const QList<Tick> stopped = RunTimer(timer, 0, 1500, [&](int) { timer.stop(); });
-        QCOMPARE(Dues(stopped), QList<Nanos>{500});
+        QCOMPARE(Dues(stopped), QList<qint64>{500});
         QTest::qWait(700);
         QVERIFY(!timer.isActive());
 
@@ -112,7 +111,7 @@ private slots:
                 restarted.start();
             }
         });
-        QCOMPARE(Dues(ticks), (QList<Nanos>{500, 500}));
+        QCOMPARE(Dues(ticks), (QList<qint64>{500, 500}));
         QVERIFY(at[1] - at[0] >= 500);
     }
 };

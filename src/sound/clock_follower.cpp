@@ -1,0 +1,121 @@
+// SPDX-FileCopyrightText: 2026 The Lumarek developers
+// SPDX-License-Identifier: MIT
+
+#include "clock_follower.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace lumarek {
+
+using namespace std::chrono_literals;
+
+void ClockHistory::Add(Point point)
+{
+    points_[next_] = point;
+    next_ = (next_ + 1) % points_.size();
+    count_ = std::min(count_ + 1, points_.size());
+}
+
+ClockHistory::Line ClockHistory::Fit(double nominalRate) const
+{
+    double meanT = 0, meanF = 0;
+    for (std::size_t i = 0; i < count_; ++i) {
+        meanT += points_[i].seconds;
+        meanF += points_[i].frames;
+    }
+    meanT /= double(std::max<std::size_t>(count_, 1));
+    meanF /= double(std::max<std::size_t>(count_, 1));
+    double covariance = 0, variance = 0;
+    for (std::size_t i = 0; i < count_; ++i) {
+        covariance += (points_[i].seconds - meanT) * (points_[i].frames - meanF);
+        variance += (points_[i].seconds - meanT) * (points_[i].seconds - meanT);
+    }
+    const double slope = count_ >= 16 && variance > 0 ? covariance / variance : nominalRate;
+    // Nominal rate give or take 1%: anything else is a stall, not a clock.
+    const double rate = std::clamp(slope, 0.99 * nominalRate, 1.01 * nominalRate);
+    return {rate, meanF - rate * meanT};
+}
+
+double ClockHistory::MostAbove(const Line& line) const
+{
+    double most = 0;
+    for (std::size_t i = 0; i < count_; ++i)
+        most = std::max(most, points_[i].frames - (line.framesAtZero + line.framesPerSecond * points_[i].seconds));
+    return most;
+}
+
+void ClockFollower::BufferAsked(Nanos now, std::int64_t frame)
+{
+    if (!started_) {
+        started_ = true;
+        epoch_ = now;
+    }
+    // A stall (a sound server starting a stream, a suspended machine) breaks
+    // the line; it starts afresh from here.
+    constexpr Nanos Stall = 50ms;
+    if (recent_.Count() > 0 && now - lastBuffer_ > Stall) {
+        recent_.Clear();
+        longTerm_.Clear();
+        placedAny_ = false; // its frame no longer says when it was heard
+    }
+    lastBuffer_ = now;
+    nextFrame_ = frame;
+    const ClockHistory::Point point{Seconds(now - epoch_), double(frame)};
+    recent_.Add(point);
+    if (buffersSeen_++ % 64 == 0)
+        longTerm_.Add(point);
+    fitted_ = false;
+}
+
+void ClockFollower::Fit()
+{
+    // Where the output stands against the clock: a straight line through the
+    // last few seconds of buffers. The line smooths out the bursts and
+    // follows the device's rate, so sounds stay on the ticks' beat.
+    line_ = recent_.Fit(sampleRate_);
+    aheadOfLine_ = recent_.MostAbove(line_);
+    // The device's rate from the long run: a server running dry moves the
+    // recent line's slope for seconds, but not the clock's rate.
+    deviceRate_ = longTerm_.Count() >= 16 ? longTerm_.Fit(sampleRate_).framesPerSecond : line_.framesPerSecond;
+    fitted_ = true;
+}
+
+std::int64_t ClockFollower::OnLine(Nanos time) const
+{
+    return std::llround(line_.framesAtZero + line_.framesPerSecond * Seconds(time - epoch_) + aheadOfLine_);
+}
+
+std::int64_t ClockFollower::FrameFor(Nanos time)
+{
+    if (!fitted_)
+        Fit(); // only a buffer that starts sounds needs the line
+    const std::int64_t onLine = OnLine(time);
+    std::int64_t frame = onLine;
+    // Soon after the last sound, the next lies the clock's distance from it
+    // and moves towards the line by a little at a time: a burst of buffers or
+    // a sound server running dry moves the line by milliseconds at once,
+    // which would be heard as a beat out of step.
+    constexpr Nanos Follow = 3s;
+    constexpr double MaxSlew = 0.0004; // of the time between the two: 0.2 ms a beat
+    constexpr double MaxLag = 0.020;   // seconds off the line, as when the stream starts anew
+    const Nanos since = time - lastTime_;
+    if (placedAny_ && since >= 0s && since <= Follow) {
+        const std::int64_t expected = lastFrame_ + std::llround(deviceRate_ * Seconds(since));
+        const std::int64_t slew = std::llround(MaxSlew * sampleRate_ * Seconds(since));
+        frame = std::clamp(onLine, expected - slew, expected + slew);
+        if (std::abs(onLine - frame) > std::llround(MaxLag * sampleRate_))
+            frame = onLine;
+    }
+    if (frame < nextFrame_)
+        frame = onLine; // rather on the line than late
+    if (frame < nextFrame_ || frame > nextFrame_ + sampleRate_)
+        frame = nextFrame_;
+    placedAny_ = true;
+    lastTime_ = time;
+    lastFrame_ = frame;
+    return frame;
+}
+
+} // namespace lumarek

@@ -1,0 +1,75 @@
+// SPDX-FileCopyrightText: 2026 The Lumarek developers
+// SPDX-License-Identifier: MIT
+
+#pragma once
+
+#include "core/beat_clock.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace lumarek {
+
+// Recent (clock, frames mixed) points and the straight line through them.
+class ClockHistory {
+public:
+    struct Point {
+        double seconds;
+        double frames;
+    };
+    struct Line {
+        double framesPerSecond;
+        double framesAtZero;
+    };
+    explicit ClockHistory(std::size_t capacity) : points_(capacity) {}
+    void Add(Point point);
+    void Clear() { next_ = count_ = 0; }
+    std::size_t Count() const { return count_; }
+    // Least squares, with `nominalRate` frames a second until enough points.
+    Line Fit(double nominalRate) const;
+    // The most any point lies above the line.
+    double MostAbove(const Line& line) const;
+
+private:
+    std::vector<Point> points_;
+    std::size_t next_ = 0;
+    std::size_t count_ = 0;
+};
+
+// Follows the sound card's clock, which runs at its own rate and asks for
+// buffers in bursts, and turns a time on the steady clock into the output
+// frame that is heard then. Audio thread only.
+class ClockFollower {
+public:
+    explicit ClockFollower(int sampleRate) : sampleRate_(sampleRate) {}
+
+    // The buffer that begins with `frame` is asked for at `now`.
+    void BufferAsked(Nanos now, std::int64_t frame);
+    // The frame at which a sound meant for `time` starts, in or after the
+    // buffer last asked for. A time already past, or more than a second
+    // ahead, gets that buffer's first frame: it plays at once.
+    std::int64_t FrameFor(Nanos time);
+
+private:
+    void Fit();
+    std::int64_t OnLine(Nanos time) const;
+
+    int sampleRate_;
+    bool started_ = false;
+    Nanos epoch_{};         // the clock's time at the first buffer
+    Nanos lastBuffer_{};
+    std::int64_t nextFrame_ = 0; // the first frame of the buffer being mixed
+    ClockHistory recent_{1024};  // every buffer of the last three seconds
+    ClockHistory longTerm_{256}; // every 64th buffer of the last 47 seconds
+    std::int64_t buffersSeen_ = 0;
+    bool fitted_ = false;
+    ClockHistory::Line line_{}; // where the output stands now
+    double deviceRate_ = 0;     // frames per second of the clock, long term
+    double aheadOfLine_ = 0;
+    bool placedAny_ = false; // the last sound laid: when it is heard, and where
+    Nanos lastTime_{};
+    std::int64_t lastFrame_ = 0;
+};
+
+} // namespace lumarek

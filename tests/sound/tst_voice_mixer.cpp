@@ -1,0 +1,193 @@
+// SPDX-FileCopyrightText: 2026 The Lumarek developers
+// SPDX-License-Identifier: MIT
+
+#include "sound/voice_mixer.h"
+
+#include <doctest/doctest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <string>
+#include <vector>
+
+using namespace lumarek;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int Rate = 44100;
+constexpr Nanos Lead = 12ms;
+// The beat of a tick long past: a beep at it plays with the next buffer.
+constexpr BeepTime LongPast{-10 * TickInterval, Nanos(0)};
+
+std::vector<std::int16_t> Render(VoiceMixer& mixer, int frames, Nanos now = 0s)
+{
+    std::vector<std::int16_t> out(std::size_t(frames) * std::size_t(mixer.Channels()), 12345);
+    mixer.Render(out.data(), frames, now);
+    return out;
+}
+
+int Peak(const std::vector<std::int16_t>& samples)
+{
+    int peak = 0;
+    for (auto s : samples)
+        peak = std::max(peak, std::abs(int(s)));
+    return peak;
+}
+
+constexpr int BudgetPeak = int(VoiceMixer::Budget * 32767) + 1;
+
+} // namespace
+
+TEST_CASE("a beep already due plays from the next buffer, then silence")
+{
+    VoiceMixer mixer(Rate, 2, Lead);
+    CHECK(Peak(Render(mixer, 512)) == 0); // overwrites what the buffer held
+    mixer.Schedule(Beep::Simple, LongPast);
+    const auto first = Render(mixer, 512);
+    CHECK(Peak(first) > 0.2 * 32767);
+    bool channelsAlike = true;
+    for (std::size_t i = 0; i < first.size(); i += 2)
+        channelsAlike = channelsAlike && first[i] == first[i + 1];
+    CHECK(channelsAlike);
+    Render(mixer, Rate / 10);
+    CHECK(Peak(Render(mixer, 512)) == 0);
+}
+
+TEST_CASE("beeps on one tick never clip")
+{
+    struct Row {
+        const char* name;
+        int simple;
+        int lamps;
+    };
+    const Row rows[] = {
+        {"plain tick", 1, 0},         {"lamp tick", 1, 1},      {"two lamps", 1, 2},
+        {"five lamps at once", 1, 5}, {"sixteen voices", 6, 10},
+    };
+    for (const Row& row : rows) {
+        INFO(row.name);
+        VoiceMixer mixer(Rate, 2, Lead);
+        for (int i = 0; i < row.simple; ++i)
+            mixer.Schedule(Beep::Simple, LongPast);
+        for (int i = 0; i < row.lamps; ++i)
+            mixer.Schedule(Beep::Default, LongPast);
+        const int peak = Peak(Render(mixer, Rate / 2));
+        CHECK(peak <= BudgetPeak);
+        CHECK(peak > 0.2 * 32767);
+    }
+}
+
+TEST_CASE("the beat follows the output's clock")
+{
+    // Buffers asked for four at a time, as a sound server does, with up to
+    // 1 ms of jitter, and ticks arriving up to 4 ms late: the beeps still lie
+    // 500 ms of the clock apart, to within a tenth of a ms. When the line
+    // itself moves, they follow it a little at a time.
+    struct Row {
+        const char* name;
+        double deviceSpeed; // the device's clock against the system's
+        std::string upset;
+        double toleranceMs; // of each interval
+    };
+    const Row rows[] = {
+        {"same clock", 1.0, "", 0.1},
+        {"device 0.2% fast", 1.002, "", 0.1},
+        {"device 0.2% slow", 0.998, "", 0.1},
+        // A sound server may take the first buffer, then none for seconds.
+        {"stream stalls at its start", 1.0, "stall", 0.1},
+        // Both move the line by milliseconds; the beeps follow it by no more
+        // than a fifth of a ms a beat.
+        {"one buffer asked for 10 ms early", 1.0, "early", 0.25},
+        {"server runs dry for 8 ms", 1.0, "dry", 0.25},
+    };
+    for (const Row& row : rows) {
+        INFO(row.name);
+        const bool stall = row.upset == "stall";
+        VoiceMixer mixer(Rate, 1, Lead);
+        struct Starts : MixObserver {
+            std::map<Nanos, std::int64_t> bufferAt; // callback time -> first frame
+            std::vector<std::int64_t> simple;
+            void BeepStarted(Beep kind, Nanos callbackTime, int frame) override
+            {
+                if (kind == Beep::Simple)
+                    simple.push_back(bufferAt.at(callbackTime) + frame);
+            }
+            void StartSoundStarted(Nanos) override {}
+        } starts;
+        mixer.observer = &starts;
+        const int buffer = 256;
+        const Nanos beatStart = 60s; // the stream has run for a minute
+        std::uint32_t noise = 12345;
+        const auto jitter = [&](Nanos range) {
+            noise = noise * 1664525u + 1013904223u;
+            return Nanos(Nanos::rep(noise >> 8) % range.count());
+        };
+        int nextTick = 1;
+        for (std::int64_t done = 0; done < Rate * 67; done += buffer) {
+            const std::int64_t burstStart = done / (4 * buffer) * (4 * buffer);
+            Nanos upsetBy = stall && done > 0 ? 2s : 0s;
+            const std::int64_t upsetAt = std::int64_t(Rate) * 622 / 10 / buffer * buffer; // between ticks 4 and 5
+            if (row.upset == "early" && done == upsetAt)
+                upsetBy = -10ms;
+            if (row.upset == "dry" && done >= upsetAt)
+                upsetBy = 8ms;
+            const Nanos now = std::chrono::duration_cast<Nanos>(std::chrono::duration<double>(
+                                  double(burstStart) / (Rate * row.deviceSpeed)))
+                + jitter(1ms) + upsetBy;
+            const Nanos tickTime = beatStart + nextTick * TickInterval;
+            if (nextTick <= 10 && now >= tickTime + jitter(4ms)) {
+                mixer.Schedule(Beep::Simple, {beatStart, nextTick * TickInterval});
+                if (nextTick % 2 == 0)
+                    mixer.Schedule(Beep::Default, {beatStart, nextTick * TickInterval});
+                ++nextTick;
+            }
+            starts.bufferAt[now] = done;
+            Render(mixer, buffer, now);
+        }
+        const auto& onsets = starts.simple;
+        REQUIRE(int(onsets.size()) == nextTick - 1);
+        const double spacing = Rate / 2 * row.deviceSpeed;
+        for (std::size_t i = 1; i < onsets.size(); ++i) {
+            CAPTURE(onsets[i] - onsets[i - 1]);
+            CHECK(std::abs(double(onsets[i] - onsets[i - 1]) - spacing) < row.toleranceMs * Rate / 1000);
+        }
+        // Heard `Lead` after its tick, plus what the bursts run ahead.
+        const Nanos stallTime = stall ? 2s : 0s;
+        const double late = double(onsets[0]) - Seconds(beatStart + TickInterval + Lead - stallTime) * Rate * row.deviceSpeed;
+        CAPTURE(late);
+        CHECK(late >= 0);
+        CHECK(late <= 4 * buffer);
+    }
+}
+
+TEST_CASE("a beep that is late or outside any beat plays at once")
+{
+    struct Row {
+        const char* name;
+        Nanos offset;
+    };
+    const Row rows[] = {{"tick long past", 0s}, {"far ahead of the beat", 100 * TickInterval}};
+    for (const Row& row : rows) {
+        INFO(row.name);
+        VoiceMixer mixer(Rate, 1, Lead);
+        Render(mixer, 256, 0s);
+        mixer.Schedule(Beep::Simple, {-10 * TickInterval, row.offset});
+        const auto out = Render(mixer, 256, 0s);
+        CHECK((out[1] != 0 || out[2] != 0));
+    }
+}
+
+TEST_CASE("beeps split across buffers stay within the budget")
+{
+    VoiceMixer mixer(Rate, 1, Lead);
+    mixer.Schedule(Beep::Simple, LongPast);
+    mixer.Schedule(Beep::Default, LongPast);
+    std::vector<std::int16_t> all = Render(mixer, 64);
+    for (int i = 0; i < 4; ++i)
+        mixer.Schedule(Beep::Default, LongPast);
+    auto rest = Render(mixer, Rate / 2);
+    all.insert(all.end(), rest.begin(), rest.end());
+    CHECK(Peak(all) <= BudgetPeak);
+}
