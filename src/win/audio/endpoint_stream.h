@@ -30,6 +30,7 @@ public:
     // The text of what failed, or empty.
     std::string Open();
     void* Event() const { return event_; } // signalled when the device wants more
+    int BufferFrames() const { return int(bufferFrames_); }
     // Frames the device takes now; negative when it is gone.
     int FreeFrames();
     // `frames` frames of OutputChannels samples; false when the device is gone.

@@ -24,6 +24,11 @@ namespace {
 
 // The stream goes this long after the last sound, unless wanted again.
 constexpr Nanos IdleClose = 3s;
+// A process's first stream under Wine starts with about a second of silence
+// queued at the sound server, and its output runs slow until that has
+// drained. Played for a moment at start-up, it costs the first countdown
+// nothing; the streams after it start at once.
+constexpr Nanos WarmUpTime = 1500ms;
 // How long the window's thread waits for a device that does not answer.
 constexpr DWORD StartupWaitMs = 800;
 constexpr DWORD OpenWaitMs = 400;
@@ -164,6 +169,18 @@ public:
         return text;
     }
 
+    // A stream of silence that goes again after WarmUpTime.
+    void WarmUp()
+    {
+        {
+            const std::lock_guard lock(shared_->lock);
+            if (shared_->streaming || shared_->wanted)
+                return;
+            shared_->unwantedSince = SteadyNow() - IdleClose + WarmUpTime;
+        }
+        Ensure(false);
+    }
+
     // Brings the stream up if it is down; with `wait`, the text of a failed open.
     std::string Ensure(bool wait)
     {
@@ -239,6 +256,8 @@ WindowsSound::~WindowsSound() = default;
 std::string WindowsSound::Open(const std::string& fileName)
 {
     const std::string deviceError = device_->Probe();
+    if (deviceError.empty())
+        device_->WarmUp();
     std::string soundError;
     try {
         device_->Mixer().SetStartSound(ReadStartSound(fileName, EndpointStream::OutputRate, EndpointStream::OutputChannels));

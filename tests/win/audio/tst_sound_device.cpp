@@ -73,7 +73,11 @@ TEST_CASE("a countdown's sounds reach the output, and the stream goes once they 
     WindowsSound sound;
     sound.SetMixObserver(&watcher);
     REQUIRE(sound.Open(StartWav()) == "");
-    CHECK(watcher.buffers == 0); // opened and checked, but no stream while idle
+    // Opened and checked; a moment of silence at start-up, then no stream while idle.
+    CHECK(WaitFor([&] { return watcher.buffers > 0 && watcher.SinceLastBuffer() > 1s; }, 6s));
+    const int idleBuffers = watcher.buffers;
+    std::this_thread::sleep_for(300ms);
+    CHECK(watcher.buffers == idleBuffers);
 
     REQUIRE(sound.SetStreamWanted(true) == "");
     const Nanos beat = SteadyNow();
