@@ -12,11 +12,14 @@
 #include "text.h"
 
 #include "core/button_keys.h"
+#include "files/data_folder.h"
+#include "sound/voice_mixer.h"
 
 #include <commctrl.h>
 
 #include <array>
 #include <stdexcept>
+#include <utility>
 
 using namespace lumarek;
 
@@ -24,6 +27,7 @@ namespace {
 
 constexpr UINT FieldEnteredMessage = WM_APP + 2; // wParam: the DelayField
 constexpr UINT FieldLeftMessage = WM_APP + 3;    // wParam: the DelayField; lParam: FocusTarget | FocusReason << 8
+constexpr UINT SoundErrorMessage = WM_APP + 4;
 
 // The window's client area, and every control's place, at 96 DPI.
 constexpr int ClientWidth = 536;
@@ -229,6 +233,10 @@ LRESULT TForm1::Message(UINT message, WPARAM wParam, LPARAM lParam)
         ReportingErrors(handle_, [&] {
             delayFields_.FieldLeft(DelayField(wParam), FocusTarget(lParam & 0xFF), FocusReason(lParam >> 8));
         });
+        return 0;
+    case SoundErrorMessage:
+        if (!soundError_.empty())
+            ShowErrorBox(std::exchange(soundError_, {}));
         return 0;
     case WM_DRAWITEM:
         DrawControl(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
@@ -509,10 +517,25 @@ void TForm1::SetCounterText(const std::string& text)
     FitLabel(Control(Label1));
 }
 
-void TForm1::SimpleBeep() {}
-void TForm1::DefaultBeep() {}
-std::string TForm1::PlayStartSound() { return {}; }
-void TForm1::SetSoundWanted(bool) {}
+BeepTime TForm1::CurrentTickTime() const
+{
+    const lumarek::BeatSchedule& beat = timer_->Schedule();
+    return {beat.BeatStart(), beat.TickDue() - beat.BeatStart()};
+}
+
+void TForm1::SimpleBeep() { sound_.SimpleBeep(CurrentTickTime()); }
+void TForm1::DefaultBeep() { sound_.DefaultBeep(CurrentTickTime()); }
+std::string TForm1::PlayStartSound() { return sound_.PlayStartSound(CurrentTickTime()); }
+
+void TForm1::SetSoundWanted(bool wanted)
+{
+    // A stream that does not come up is told once the countdown has started
+    // or stopped, not in the middle of it.
+    if (std::string error = sound_.SetStreamWanted(wanted); !error.empty() && soundError_.empty()) {
+        soundError_ = std::move(error);
+        PostMessageW(handle_, SoundErrorMessage, 0, 0);
+    }
+}
 
 void TForm1::SetStartStopCaption(const std::string& caption)
 {
@@ -558,11 +581,11 @@ std::string TForm1::LoadPicture(LampPicture picture, const std::string& fileName
 {
     Bitmap& bitmap = picture == LampPicture::Lit ? LitBitmap : UnlitBitmap;
     try {
-        bitmap.reset(LoadBitmapFile(fileName));
+        bitmap.reset(LoadBitmapFile(DataFilePath(fileName)));
     } catch (const std::exception& error) {
         return error.what();
     }
     return {};
 }
 
-std::string TForm1::OpenSound(const std::string&) { return {}; }
+std::string TForm1::OpenSound(const std::string& fileName) { return sound_.Open(DataFilePath(fileName)); }

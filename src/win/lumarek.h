@@ -14,6 +14,7 @@
 // Names that the program's design gives (TForm1, NactiObrazky, Button1,
 // Image1, ...) are kept as they are, so that they can be looked up there.
 
+#include "audio/windows_sound.h"
 #include "beat_timer.h"
 #include "form_window.h"
 
@@ -69,6 +70,7 @@ public:
 
     lumarek::Sequencer& Countdown() { return countdown_; }
     const BeatTimer& Timer() const { return *timer_; }
+    lumarek::WindowsSound& MediaPlayer() { return sound_; }
 
     // Handlers, as the controls are bound to them.
     void StartStop();
@@ -97,6 +99,7 @@ private:
     lumarek::FocusTarget FocusTargetOf(HWND control) const;
     HWND Control(int id) const { return GetDlgItem(handle_, id); }
     HWND FieldEdit(lumarek::DelayField field) const;
+    lumarek::BeepTime CurrentTickTime() const;
 
     // WindowOps
     void ShowLampPicture(int lamp, lumarek::LampPicture picture) override;
@@ -136,6 +139,8 @@ private:
     Font font_;
     Bitmap UnlitBitmap;
     Bitmap LitBitmap;
+    lumarek::WindowsSound sound_;
+    std::string soundError_; // told once the handler that met it is done
     std::unique_ptr<BeatTimer> timer_;
     lumarek::Sequencer countdown_;
     lumarek::DelayFields delayFields_;
