@@ -104,7 +104,6 @@ void ClockFollower::BufferAsked(Nanos now, std::int64_t frame)
     // for it afterwards: the line starts afresh once they are through.
     constexpr Nanos Stall = 50ms;
     if ((recent_.Count() > 0 && now - lastBuffer_ > Stall) || CatchingUp(now, frame)) {
-        fprintf(stderr, "afresh at %.3f frame %ld gap %.2f catch %d\n", Seconds(now - epoch_), long(frame), Seconds(now - lastBuffer_) * 1000, int(CatchingUp(now, frame)));
         StartAfresh();
     }
     lastAsked_[lastAskedNext_] = {now, frame};
@@ -165,7 +164,6 @@ std::int64_t ClockFollower::FrameFor(Nanos time)
         frame = onLine; // rather on the line than late
     if (frame < nextFrame_ || frame > nextFrame_ + sampleRate_)
         frame = nextFrame_;
-    fprintf(stderr, "placed %.3f -> %ld online %ld next %ld ahead %.1f rate %.2f dev %.2f\n", Seconds(time - epoch_), long(frame), long(onLine), long(nextFrame_), aheadOfLine_, line_.framesPerSecond, deviceRate_);
     placedAny_ = true;
     lastTime_ = time;
     lastFrame_ = frame;

@@ -31,15 +31,28 @@ int WindowDpi(HWND window)
     return dpi > 0 ? dpi : DesignDpi;
 }
 
-SIZE FrameSize(DWORD style, DWORD exStyle, int width, int height, int dpi)
+void SizeClientArea(HWND window, int width, int height, int dpi)
 {
     static const auto adjustForDpi = User32Function<AdjustForDpiFunction>("AdjustWindowRectExForDpi");
-    RECT frame{0, 0, Scaled(width, dpi), Scaled(height, dpi)};
+    const auto style = DWORD(GetWindowLongPtrW(window, GWL_STYLE));
+    const auto exStyle = DWORD(GetWindowLongPtrW(window, GWL_EXSTYLE));
+    const int clientWidth = Scaled(width, dpi), clientHeight = Scaled(height, dpi);
+    RECT frame{0, 0, clientWidth, clientHeight};
     if (adjustForDpi)
         adjustForDpi(&frame, style, FALSE, exStyle, UINT(dpi));
     else
         AdjustWindowRectEx(&frame, style, FALSE, exStyle);
-    return {frame.right - frame.left, frame.bottom - frame.top};
+    constexpr UINT Flags = SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE;
+    SetWindowPos(window, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top, Flags);
+    // The frame the system really draws may be of another DPI than asked
+    // (a window manager's, or one not yet told of the change): what the
+    // client area came out as is what counts.
+    RECT client, outer;
+    GetClientRect(window, &client);
+    GetWindowRect(window, &outer);
+    if (client.right != clientWidth || client.bottom != clientHeight)
+        SetWindowPos(window, nullptr, 0, 0, outer.right - outer.left + clientWidth - client.right,
+                     outer.bottom - outer.top + clientHeight - client.bottom, Flags);
 }
 
 HFONT CreateFormFont(int dpi)

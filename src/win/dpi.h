@@ -14,8 +14,9 @@ inline int Scaled(int pixels, int dpi) { return MulDiv(pixels, dpi, DesignDpi); 
 // The DPI of the monitor a window is on (of the system, before Windows 10).
 int WindowDpi(HWND window);
 
-// The frame of a window whose client area is `width` × `height` at `dpi`.
-SIZE FrameSize(DWORD style, DWORD exStyle, int width, int height, int dpi);
+// Sizes a window so that its client area is `width` × `height` at 96 DPI,
+// scaled to `dpi`.
+void SizeClientArea(HWND window, int width, int height, int dpi);
 
 // "MS Sans Serif" at 8 points, the font of both windows, with the Central
 // European glyphs of the Czech texts.

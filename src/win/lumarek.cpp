@@ -165,8 +165,7 @@ void TForm1::Layout(int dpi)
     // the window was drawn with.
     for (ControlId label : {Label1, Label2, Label3})
         FitLabel(Control(label));
-    const SIZE frame = FrameSize(DWORD(GetWindowLongPtrW(handle_, GWL_STYLE)), 0, ClientWidth, ClientHeight, dpi);
-    SetWindowPos(handle_, nullptr, 0, 0, frame.cx, frame.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SizeClientArea(handle_, ClientWidth, ClientHeight, dpi);
     InvalidateRect(handle_, nullptr, TRUE);
 }
 
@@ -520,6 +519,8 @@ void TForm1::SetCounterText(const std::string& text)
 BeepTime TForm1::CurrentTickTime() const
 {
     const lumarek::BeatSchedule& beat = timer_->Schedule();
+    if (beat.TickDue() == Nanos{})
+        return {SteadyNow(), {}}; // a tick that is no beat's: now
     return {beat.BeatStart(), beat.TickDue() - beat.BeatStart()};
 }
 

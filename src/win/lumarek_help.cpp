@@ -58,8 +58,7 @@ void TForm2::Layout(int dpi)
     // nearly the whole width, so the box keeps only a pixel of margin.
     SendMessageW(memo_, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(Scaled(1, dpi), Scaled(1, dpi)));
     SetWindowPos(memo_, nullptr, 0, 0, Scaled(ClientWidth, dpi), Scaled(ClientHeight, dpi), SWP_NOZORDER | SWP_NOACTIVATE);
-    const SIZE frame = FrameSize(FormStyle, FormExStyle, ClientWidth, ClientHeight, dpi);
-    SetWindowPos(handle_, nullptr, 0, 0, frame.cx, frame.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SizeClientArea(handle_, ClientWidth, ClientHeight, dpi);
 }
 
 void TForm2::ShowModal()
