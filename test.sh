@@ -19,6 +19,9 @@ if [ "${1:-}" = "--sanitize" ]; then
     export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
     export LSAN_OPTIONS=suppressions=$ROOT/tests/lsan.supp:print_suppressions=0
 fi
+# Where no session bus runs, libdbus forks to launch one; in the sanitizer
+# build that child can block for good on the allocator's lock.
+export DBUS_SESSION_BUS_ADDRESS=disabled:
 configure_and_build "$dir" "${options[@]}"
 cd "$dir"
 status=0

@@ -34,8 +34,9 @@ want_packages() {
     [ ${#missing[@]} -eq 0 ] || echo "Not installed, their tests are skipped: ${missing[*]}"
 }
 
-BUILD_PACKAGES=(cmake g++ make python3 qt6-base-dev libsdl2-dev libsdl2-mixer-dev fonts-dejavu-core)
-TEST_PACKAGES=(doctest-dev)
+BUILD_PACKAGES=(cmake g++ make python3 qt6-base-dev libsdl2-dev libsdl2-mixer-dev libxcb1-dev fonts-dejavu-core)
+# The tests also run the windows on a private X server, with a window manager.
+TEST_PACKAGES=(doctest-dev xvfb xauth xdotool openbox)
 # Each checks installed files, or the licence headers, as distributions do.
 OPTIONAL_TEST_PACKAGES=(desktop-file-utils appstream man-db reuse)
 PACKAGE_PACKAGES=(dpkg-dev file lintian)

@@ -80,6 +80,23 @@ private slots:
         QVERIFY2(program.waitForFinished(3000), "still running after the signal");
         QCOMPARE(program.exitStatus(), QProcess::CrashExit); // ended by the signal, as any program is
     }
+
+    // No display at all: one plain line, status 1, and no core dump.
+    void withoutADisplaySaysSoAndEnds()
+    {
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            environment.remove(name);
+        program.setProcessEnvironment(environment);
+        program.setWorkingDirectory(qEnvironmentVariable("LUMAREK_DATA"));
+        program.start(qEnvironmentVariable("LUMAREK_PROGRAM"), {});
+        QVERIFY(program.waitForFinished(10000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 1);
+        QCOMPARE(QString(program.readAllStandardError()), QString("lumarek: no display to open the window on\n"));
+        QCOMPARE(program.readAllStandardOutput(), QByteArray());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestProgram)
