@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstdio>
 
 namespace lumarek {
 
@@ -18,7 +19,16 @@ void ClockHistory::Add(Point point)
     count_ = std::min(count_ + 1, points_.size());
 }
 
-ClockHistory::Line ClockHistory::Fit(double nominalRate) const
+double ClockHistory::SpanSeconds() const
+{
+    if (count_ == 0)
+        return 0;
+    const Point& newest = points_[(next_ + points_.size() - 1) % points_.size()];
+    const Point& oldest = count_ < points_.size() ? points_[0] : points_[next_];
+    return newest.seconds - oldest.seconds;
+}
+
+ClockHistory::Line ClockHistory::Fit(double nominalRate, double rateUntilThen, double minSpan) const
 {
     double meanT = 0, meanF = 0;
     for (std::size_t i = 0; i < count_; ++i) {
@@ -32,7 +42,9 @@ ClockHistory::Line ClockHistory::Fit(double nominalRate) const
         covariance += (points_[i].seconds - meanT) * (points_[i].frames - meanF);
         variance += (points_[i].seconds - meanT) * (points_[i].seconds - meanT);
     }
-    const double slope = count_ >= 16 && variance > 0 ? covariance / variance : nominalRate;
+    // The buffers' jitter over a short span would give a slope far off the
+    // clock's: a millisecond over a tenth of a second is 1%.
+    const double slope = count_ >= 16 && variance > 0 && SpanSeconds() >= minSpan ? covariance / variance : rateUntilThen;
     // Nominal rate give or take 1%: anything else is a stall, not a clock.
     const double rate = std::clamp(slope, 0.99 * nominalRate, 1.01 * nominalRate);
     return {rate, meanF - rate * meanT};
@@ -46,6 +58,41 @@ double ClockHistory::MostAbove(const Line& line) const
     return most;
 }
 
+// Within the last CatchUpWindow, more than CatchUpExcess of frames beyond
+// the clock's own pace: a server that has stood still makes up for it.
+constexpr Nanos CatchUpWindow = 20ms;
+constexpr Nanos CatchUpExcess = 30ms;
+
+bool ClockFollower::CatchingUp(Nanos now, std::int64_t frame) const
+{
+    if (lastAskedCount_ == 0)
+        return false;
+    // The oldest of the last buffers that lies within the window.
+    const Asked* oldest = nullptr;
+    for (std::size_t back = 1; back <= lastAskedCount_; ++back) {
+        const Asked& asked = lastAsked_[(lastAskedNext_ + lastAsked_.size() - back) % lastAsked_.size()];
+        if (now - asked.time > CatchUpWindow)
+            break;
+        oldest = &asked;
+    }
+    if (!oldest)
+        return false;
+    const double excess = double(frame - oldest->frame) - sampleRate_ * Seconds(now - oldest->time);
+    return excess > sampleRate_ * Seconds(CatchUpExcess);
+}
+
+void ClockFollower::NewStream()
+{
+    *this = ClockFollower(sampleRate_, knownRate_);
+}
+
+void ClockFollower::StartAfresh()
+{
+    recent_.Clear();
+    longTerm_.Clear();
+    placedAny_ = false; // its frame no longer says when it was heard
+}
+
 void ClockFollower::BufferAsked(Nanos now, std::int64_t frame)
 {
     if (!started_) {
@@ -53,13 +100,16 @@ void ClockFollower::BufferAsked(Nanos now, std::int64_t frame)
         epoch_ = now;
     }
     // A stall (a sound server starting a stream, a suspended machine) breaks
-    // the line; it starts afresh from here.
+    // the line, and so do the buffers a server asks for at once to make up
+    // for it afterwards: the line starts afresh once they are through.
     constexpr Nanos Stall = 50ms;
-    if (recent_.Count() > 0 && now - lastBuffer_ > Stall) {
-        recent_.Clear();
-        longTerm_.Clear();
-        placedAny_ = false; // its frame no longer says when it was heard
+    if ((recent_.Count() > 0 && now - lastBuffer_ > Stall) || CatchingUp(now, frame)) {
+        fprintf(stderr, "afresh at %.3f frame %ld gap %.2f catch %d\n", Seconds(now - epoch_), long(frame), Seconds(now - lastBuffer_) * 1000, int(CatchingUp(now, frame)));
+        StartAfresh();
     }
+    lastAsked_[lastAskedNext_] = {now, frame};
+    lastAskedNext_ = (lastAskedNext_ + 1) % lastAsked_.size();
+    lastAskedCount_ = std::min(lastAskedCount_ + 1, lastAsked_.size());
     lastBuffer_ = now;
     nextFrame_ = frame;
     const ClockHistory::Point point{Seconds(now - epoch_), double(frame)};
@@ -74,11 +124,14 @@ void ClockFollower::Fit()
     // Where the output stands against the clock: a straight line through the
     // last few seconds of buffers. The line smooths out the bursts and
     // follows the device's rate, so sounds stay on the ticks' beat.
-    line_ = recent_.Fit(sampleRate_);
+    line_ = recent_.Fit(sampleRate_, knownRate_, 2.0);
     aheadOfLine_ = recent_.MostAbove(line_);
     // The device's rate from the long run: a server running dry moves the
     // recent line's slope for seconds, but not the clock's rate.
-    deviceRate_ = longTerm_.Count() >= 16 ? longTerm_.Fit(sampleRate_).framesPerSecond : line_.framesPerSecond;
+    constexpr double LongRun = 5.0;
+    deviceRate_ = longTerm_.Fit(sampleRate_, line_.framesPerSecond, LongRun).framesPerSecond;
+    if (longTerm_.SpanSeconds() >= LongRun)
+        knownRate_ = deviceRate_; // kept through stalls and streams
     fitted_ = true;
 }
 
@@ -112,6 +165,7 @@ std::int64_t ClockFollower::FrameFor(Nanos time)
         frame = onLine; // rather on the line than late
     if (frame < nextFrame_ || frame > nextFrame_ + sampleRate_)
         frame = nextFrame_;
+    fprintf(stderr, "placed %.3f -> %ld online %ld next %ld ahead %.1f rate %.2f dev %.2f\n", Seconds(time - epoch_), long(frame), long(onLine), long(nextFrame_), aheadOfLine_, line_.framesPerSecond, deviceRate_);
     placedAny_ = true;
     lastTime_ = time;
     lastFrame_ = frame;

@@ -5,6 +5,7 @@
 
 #include "core/beat_clock.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -26,8 +27,11 @@ public:
     void Add(Point point);
     void Clear() { next_ = count_ = 0; }
     std::size_t Count() const { return count_; }
-    // Least squares, with `nominalRate` frames a second until enough points.
-    Line Fit(double nominalRate) const;
+    double SpanSeconds() const; // from the first point to the last
+    // Least squares once the points span `minSpan` seconds, with
+    // `rateUntilThen` frames a second before; never more than 1% off the
+    // nominal rate.
+    Line Fit(double nominalRate, double rateUntilThen, double minSpan) const;
     // The most any point lies above the line.
     double MostAbove(const Line& line) const;
 
@@ -42,7 +46,13 @@ private:
 // frame that is heard then. Audio thread only.
 class ClockFollower {
 public:
-    explicit ClockFollower(int sampleRate) : sampleRate_(sampleRate) {}
+    explicit ClockFollower(int sampleRate, double knownRate = 0)
+        : sampleRate_(sampleRate), knownRate_(knownRate > 0 ? knownRate : sampleRate)
+    {
+    }
+    // A new stream: its line starts afresh, at the rate the device was last
+    // known to run at.
+    void NewStream();
 
     // The buffer that begins with `frame` is asked for at `now`.
     void BufferAsked(Nanos now, std::int64_t frame);
@@ -53,6 +63,8 @@ public:
 
 private:
     void Fit();
+    bool CatchingUp(Nanos now, std::int64_t frame) const;
+    void StartAfresh();
     std::int64_t OnLine(Nanos time) const;
 
     int sampleRate_;
@@ -62,10 +74,18 @@ private:
     std::int64_t nextFrame_ = 0; // the first frame of the buffer being mixed
     ClockHistory recent_{1024};  // every buffer of the last three seconds
     ClockHistory longTerm_{256}; // every 64th buffer of the last 47 seconds
+    struct Asked {
+        Nanos time;
+        std::int64_t frame;
+    };
+    std::array<Asked, 64> lastAsked_{}; // the last buffers, newest at lastAskedNext_ - 1
+    std::size_t lastAskedNext_ = 0;
+    std::size_t lastAskedCount_ = 0;
     std::int64_t buffersSeen_ = 0;
     bool fitted_ = false;
     ClockHistory::Line line_{}; // where the output stands now
     double deviceRate_ = 0;     // frames per second of the clock, long term
+    double knownRate_;          // the same from before the last stall or stream
     double aheadOfLine_ = 0;
     bool placedAny_ = false; // the last sound laid: when it is heard, and where
     Nanos lastTime_{};

@@ -14,7 +14,7 @@ class MixObserver {
 public:
     virtual ~MixObserver() = default;
     virtual void BeepStarted(Beep kind, Nanos callbackTime, int frame) = 0;
-    virtual void StartSoundStarted(Nanos callbackTime) = 0;
+    virtual void StartSoundStarted(Nanos callbackTime, int frame) = 0;
     virtual void BufferMixed(Nanos /*callbackTime*/) {}
 };
 

@@ -11,12 +11,13 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <vector>
 
 namespace lumarek {
 
-// A beep's place in time: `offset` after the start of a beat. Each beep is
+// A sound's place in time: `offset` after the start of a beat. Each sound is
 // laid at the sample that plays at that time, so the beat is heard as steady
 // as it is counted, whatever the timer's and the audio buffers' jitter.
 struct BeepTime {
@@ -24,24 +25,47 @@ struct BeepTime {
     Nanos offset{};
 };
 
-// Our own two beeps, mixed on the audio thread. All beeps together never
-// exceed Budget, which leaves the other half of full scale to the start sound,
-// so that any number of sounds on one tick add up without clipping.
+// The start sound in the output's format, and how much room it leaves the
+// beeps: headroom[k] is full scale less its loudest sample over the blocks k-1..k+1
+// of HeadroomBlock frames, so a gain drawn straight from one block's value to
+// the next never exceeds the room left in the block between.
+struct StartSound {
+    static constexpr int HeadroomBlock = 64;
+    StartSound(std::vector<std::int16_t> interleaved, int channels);
+    std::vector<std::int16_t> samples;
+    int channels;
+    std::vector<float> headroom;
+    std::size_t Frames() const { return samples.size() / std::size_t(channels); }
+    float RoomAt(std::size_t frame) const;
+};
+
+// Our two beeps and the start sound, mixed on the audio thread. The start
+// sound plays at the file's own level. All beeps together never exceed
+// Budget, and where the start sound plays they are lowered under it as far as
+// it leaves no room, so that any number of sounds on one tick never clip.
 class VoiceMixer {
 public:
     static constexpr float Budget = 0.5f;
     static constexpr float VoicePeak = 0.25f; // two beeps at once still fit at full level
 
-    // lead: how long after its time a beep is heard; it covers a late tick
+    // lead: how long after its time a sound is heard; it covers a late tick
     // and the wait for the next buffer.
     VoiceMixer(int sampleRate, int channels, Nanos lead);
 
     // Any thread.
     void Schedule(Beep kind, BeepTime at);
+    void SetStartSound(std::shared_ptr<const StartSound> sound);
+    // One that is still playing, or waits for its time, plays on.
+    void ScheduleStartSound(BeepTime at);
+    bool StartSoundPlaying() const { return startPlaying_.load(); }
+    // When a buffer last held or was waiting for a sound.
+    Nanos LastSound() const { return Nanos(lastSound_.load()); }
 
     // Audio thread: overwrites frames * channels samples; `now` is when this
     // buffer was asked for.
     void Render(std::int16_t* out, int frames, Nanos now);
+    // While no buffer is being mixed: what waits and what plays is dropped.
+    void Clear();
 
     std::atomic<MixObserver*> observer{nullptr};
 
@@ -50,6 +74,7 @@ public:
 
 private:
     struct Request {
+        bool start; // the start sound, else a beep of `kind`
         Beep kind;
         BeepTime at;
         std::int64_t frame; // where it starts, worked out once on the audio thread
@@ -63,6 +88,7 @@ private:
     void StartRequestedVoices();
     float FreeBudgetAt(std::int64_t frame, std::size_t length) const;
 
+    int sampleRate_;
     int channels_;
     Nanos lead_;
     std::vector<float> simple_;
@@ -70,12 +96,19 @@ private:
 
     std::mutex requestsLock_;
     std::vector<Request> requests_;
+    std::shared_ptr<const StartSound> nextStartSound_;
     std::vector<Request> taken_; // audio thread only from here on
 
     ClockFollower clock_;
     std::int64_t framesDone_ = 0;
     std::array<Voice, 32> voices_{};
     std::size_t activeVoices_ = 0;
+    std::shared_ptr<const StartSound> startSound_;
+    bool startActive_ = false;
+    std::int64_t startFrame_ = 0;
+    std::size_t startPosition_ = 0;
+    std::atomic<bool> startPlaying_{false};
+    std::atomic<Nanos::rep> lastSound_{0};
 };
 
 } // namespace lumarek

@@ -48,6 +48,15 @@ std::vector<Step> operator+(std::vector<Step> a, const std::vector<Step>& b)
     return a;
 }
 
+// `count` buffers from `fromFrame`, all asked for at `ms`.
+std::vector<Step> Burst(std::int64_t fromFrame, int count, double ms)
+{
+    std::vector<Step> steps;
+    for (int i = 0; i < count; ++i)
+        steps.push_back({false, ms, fromFrame + i * Buffer});
+    return steps;
+}
+
 std::vector<Step> Sound(double ms, std::int64_t frame) { return {{true, ms, frame}}; }
 std::vector<Step> OneBuffer(double ms, std::int64_t frame) { return {{false, ms, frame}}; }
 
@@ -65,8 +74,8 @@ TEST_CASE("buffer times turn into the frames heard at a time")
     const Row rows[] = {
         {"one buffer: the nominal rate from it", OneBuffer(0, 0) + Sound(10, 441)},
         {"steady clock: on the line", Buffers(0, 990) + Sound(1000, 44100)},
-        // 44100 × 1.005 frames a second.
-        {"device 0.5% fast: its own rate", Buffers(0, 1150, 1.005) + Sound(2000, 88641)},
+        // 44100 × 1.005 frames a second, once the buffers span two seconds.
+        {"device 0.5% fast: its own rate", Buffers(0, 2500, 1.005) + Sound(3200, 141826)},
         // The last buffer of a burst is written when the first plays: the
         // line lies above the middle of each burst by half a burst.
         {"buffers asked for four at a time", Buffers(0, 990, 1.0, 4) + Sound(1000, 44100 + 768)},
@@ -81,6 +90,11 @@ TEST_CASE("buffer times turn into the frames heard at a time")
         {"a line that jumps is followed by 0.2 ms a beat",
          Buffers(0, 5990) + Sound(6000, 264600) + Buffers(264192, 6490) + OneBuffer(6488, 286464)
              + Sound(6500, 264600 + 22050 + 9)},
+        // After three seconds of nothing, half a second of buffers at once,
+        // then the clock's pace again from 65792 at 4005 ms.
+        {"a server making up for a stall: the line starts after it",
+         Buffers(0, 990) + Burst(43776, 86, 4000) + Buffers(65792, 4100, 1.0, 1, 4005 - 65792 / 44.1)
+             + Sound(4105, 65792 + 4410)},
     };
     for (const Row& row : rows) {
         INFO(row.name);

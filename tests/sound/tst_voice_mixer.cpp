@@ -114,7 +114,7 @@ TEST_CASE("the beat follows the output's clock")
                 if (kind == Beep::Simple)
                     simple.push_back(bufferAt.at(callbackTime) + frame);
             }
-            void StartSoundStarted(Nanos) override {}
+            void StartSoundStarted(Nanos, int) override {}
         } starts;
         mixer.observer = &starts;
         const int buffer = 256;
@@ -190,4 +190,83 @@ TEST_CASE("beeps split across buffers stay within the budget")
     auto rest = Render(mixer, Rate / 2);
     all.insert(all.end(), rest.begin(), rest.end());
     CHECK(Peak(all) <= BudgetPeak);
+}
+
+TEST_CASE("the start sound plays at the file's level and the beeps give way under it")
+{
+    enum class Beeps { Silenced, Lowered, AtTheirLevel };
+    struct Row {
+        const char* name;
+        bool square;
+        double level; // of the start sound, of full scale
+        Beeps beeps;
+    };
+    const Row rows[] = {
+        {"full-scale square", true, 32767.0 / 32768.0, Beeps::Silenced},
+        {"full-scale sine", false, 32767.0 / 32768.0, Beeps::Lowered},
+        {"quarter-scale sine", false, 0.25, Beeps::AtTheirLevel},
+    };
+    const int channels = 2;
+    const std::size_t soundFrames = Rate / 2;
+    for (const Row& row : rows) {
+        INFO(row.name);
+        std::vector<std::int16_t> file(soundFrames * channels);
+        for (std::size_t f = 0; f < soundFrames; ++f) {
+            const double wave = std::sin(2 * 3.14159265358979 * 440.0 * double(f) / Rate);
+            const double shape = row.square ? (wave < 0 ? -1.0 : 1.0) : wave;
+            for (int c = 0; c < channels; ++c)
+                file[f * channels + std::size_t(c)] = std::int16_t(std::lround(32768.0 * row.level * shape));
+        }
+        VoiceMixer mixer(Rate, channels, Lead);
+        mixer.SetStartSound(std::make_shared<StartSound>(file, channels));
+        Render(mixer, 256); // the stream runs
+        // The release tick: its beep, five lamps' beeps and the start sound.
+        mixer.ScheduleStartSound(LongPast);
+        mixer.Schedule(Beep::Simple, LongPast);
+        for (int i = 0; i < 5; ++i)
+            mixer.Schedule(Beep::Default, LongPast);
+        CHECK(mixer.StartSoundPlaying());
+        const auto out = Render(mixer, Rate);
+        CHECK(!mixer.StartSoundPlaying());
+        // All start at the first frame of the buffer.
+        const std::size_t beepFrames = mixer.Waveform(Beep::Default).size();
+        int mostBeep = 0;
+        bool fileLevelAfterBeeps = true, clipped = false;
+        for (std::size_t i = 0; i < file.size(); ++i) {
+            const int beep = std::abs(int(out[i]) - int(file[i]));
+            if (i / channels < beepFrames)
+                mostBeep = std::max(mostBeep, beep);
+            else
+                fileLevelAfterBeeps = fileLevelAfterBeeps && beep == 0;
+            clipped = clipped || (std::abs(int(out[i])) >= 32767 && std::abs(int(file[i])) < 32767);
+        }
+        CAPTURE(mostBeep);
+        CHECK(fileLevelAfterBeeps);
+        CHECK(!clipped);
+        switch (row.beeps) {
+        case Beeps::Silenced: CHECK(mostBeep == 0); break;
+        case Beeps::Lowered: CHECK(mostBeep < 0.01 * 32767); break;
+        case Beeps::AtTheirLevel: CHECK(mostBeep > 0.2 * 32767); break;
+        }
+        // The beeps of a later tick are heard as loud as ever.
+        mixer.Schedule(Beep::Simple, LongPast);
+        CHECK(Peak(Render(mixer, 4096)) > 0.2 * 32767);
+    }
+}
+
+TEST_CASE("a start sound still playing or waiting for its time plays on")
+{
+    std::vector<std::int16_t> file(std::size_t(Rate) * 2, 1000);
+    VoiceMixer mixer(Rate, 2, Lead);
+    mixer.ScheduleStartSound(LongPast); // none given: nothing to play
+    CHECK(!mixer.StartSoundPlaying());
+    mixer.SetStartSound(std::make_shared<StartSound>(file, 2));
+    Render(mixer, 256);
+    mixer.ScheduleStartSound(LongPast);
+    Render(mixer, Rate / 2);
+    mixer.ScheduleStartSound(LongPast); // half way: not restarted
+    Render(mixer, Rate / 2 - 1);
+    CHECK(mixer.StartSoundPlaying());
+    Render(mixer, 1);
+    CHECK(!mixer.StartSoundPlaying()); // a second long, from its first frame on
 }
