@@ -71,7 +71,7 @@ public:
         const std::lock_guard guard(lock);
         beeps.push_back({kind, callbackTime});
     }
-    void StartSoundStarted(Nanos callbackTime) override
+    void StartSoundStarted(Nanos callbackTime, int) override
     {
         const std::lock_guard guard(lock);
         startSounds.push_back(callbackTime);

@@ -184,7 +184,7 @@ void AudioOut::StartSoundMixed(int, void*, int, void* self)
     if (audio->startReported_.exchange(true))
         return;
     if (MixObserver* observer = audio->observer_.load())
-        observer->StartSoundStarted(SteadyNow());
+        observer->StartSoundStarted(SteadyNow(), 0); // SDL starts it at a buffer's first frame
 }
 
 void AudioOut::SetMixObserver(MixObserver* observer)
