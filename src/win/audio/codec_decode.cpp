@@ -92,6 +92,17 @@ std::vector<std::int16_t> DecodeWithSystemCodec(const WaveParts& wave)
     auto* from = reinterpret_cast<WAVEFORMATEX*>(format.data());
     from->wFormatTag = wave.tag;
     from->cbSize = WORD(std::min<std::size_t>(extensible ? 0 : from->cbSize, format.size() - sizeof(WAVEFORMATEX)));
+    // IMA ADPCM's codec wants its samples per block, which a file may leave
+    // out: they follow from the block's size.
+    if (wave.tag == WaveImaAdpcm && from->cbSize < 2) {
+        format.resize(sizeof(WAVEFORMATEX) + 2);
+        from = reinterpret_cast<WAVEFORMATEX*>(format.data());
+        from->cbSize = 2;
+        const unsigned perBlock = (wave.blockAlign - 4u * wave.channels) * 8 / (4u * wave.channels) + 1;
+        format[sizeof(WAVEFORMATEX)] = static_cast<unsigned char>(perBlock);
+        format[sizeof(WAVEFORMATEX) + 1] = static_cast<unsigned char>(perBlock >> 8);
+        from->nAvgBytesPerSec = DWORD(std::uint64_t(wave.rate) * wave.blockAlign / perBlock);
+    }
 
     WAVEFORMATEX to{};
     to.wFormatTag = WAVE_FORMAT_PCM;

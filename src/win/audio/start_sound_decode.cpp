@@ -37,6 +37,8 @@ std::shared_ptr<const StartSound> DecodeStartSound(const unsigned char* bytes, s
     // Chunk sizes and the rate are checked before anything is allocated for them.
     if (const std::string problem = WaveProblem(bytes, size); !problem.empty())
         throw std::runtime_error(problem);
+    if (size == 0)
+        throw std::runtime_error("The sound " + name + " is empty");
     const WaveParts wave = SplitWave(bytes, size);
     const std::vector<float> decoded = IsLinear(wave) ? DecodeLinear(wave) : FromPcm16(DecodeWithSystemCodec(wave));
     std::vector<std::int16_t> samples = ToOutput(decoded, wave.channels, int(wave.rate), rate, channels);

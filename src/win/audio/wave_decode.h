@@ -34,12 +34,16 @@ struct WaveParts {
     std::size_t dataBytes = 0;
 };
 
-// Finds the two chunks; throws std::runtime_error with the text the sound
-// library on Linux gives for the same fault. `data` must outlive the result.
+// Finds the two chunks and checks the format as the Linux build's reader
+// does; throws std::runtime_error with the text it gives for the same fault.
+// `data` must outlive the result.
 WaveParts SplitWave(const unsigned char* data, std::size_t size);
 
 // Whether the samples are plain numbers (PCM or float), which need no codec.
 bool IsLinear(const WaveParts& wave);
+
+// The bytes of one frame (plain samples) or one block (compressed ones).
+std::size_t FrameBytes(const WaveParts& wave);
 
 // Plain samples as floats in -1..1, channels interleaved as in the file;
 // a last incomplete frame is left out.

@@ -30,7 +30,12 @@ std::string StartWav()
     return std::string(data ? data : ".") + "/start.wav";
 }
 
-bool ExpectNoDevice() { return std::getenv("LUMAREK_EXPECT_NO_DEVICE") != nullptr; }
+// Set by sound-server.sh: running, none or stopped.
+bool ExpectNoDevice()
+{
+    const char* state = std::getenv("LUMAREK_SOUND_SERVER");
+    return state && std::string(state) != "running";
+}
 
 struct Watcher : MixObserver {
     std::atomic<int> beeps{0}, startSounds{0}, buffers{0};

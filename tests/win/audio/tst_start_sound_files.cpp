@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <stdexcept>
@@ -30,6 +31,7 @@ namespace {
 
 constexpr int Rate = 44100;
 constexpr int Channels = 2;
+const std::string NotWave = "Could not find RIFF or WAVE identifiers (not a Waveform file)";
 
 std::string FilesDir()
 {
@@ -205,16 +207,16 @@ TEST_CASE("every sound of the shared matrix is read or refused as on Linux")
 {
     const std::vector<Row> rows = Manifest();
     REQUIRE_MESSAGE(rows.size() > 20, "no test files: set LUMAREK_TEST_FILES to tools/make-test-files.py's folder");
-    // The texts are those the Linux build gives for its own checks and, for
-    // a file that is no WAV at all, the sound library's there.
+    // The texts are those the Linux build gives for its own checks and its
+    // sound library's for the others.
     const std::map<std::string, std::string> refusals = {
-        {"wav_bad_empty.wav", "Unrecognized audio format"},
+        {"wav_bad_empty.wav", "The sound " + FilesDir() + "/wav_bad_empty.wav is empty"},
         {"wav_bad_header_20bytes.wav", "WAVE fmt  chunk runs past the end of the file"},
         {"wav_bad_no_samples.wav", "The sound " + FilesDir() + "/wav_bad_no_samples.wav holds no samples"},
-        {"wav_bad_magic.wav", "Unrecognized audio format"},
-        {"wav_bad_text_renamed.wav", "Unrecognized audio format"},
-        {"wav_bad_mp3_renamed.wav", "Unrecognized audio format"},
-        {"wav_bad_png_renamed.wav", "Unrecognized audio format"},
+        {"wav_bad_magic.wav", NotWave},
+        {"wav_bad_text_renamed.wav", NotWave},
+        {"wav_bad_mp3_renamed.wav", NotWave},
+        {"wav_bad_png_renamed.wav", NotWave},
         {"wav_bad_zero_channels.wav", "Invalid number of channels"},
         {"wav_bad_unknown_format.wav", "Unknown WAVE format tag: 0x1234"},
         {"wav_bad_cut_in_fmt.wav", "WAVE fmt  chunk runs past the end of the file"},
@@ -265,35 +267,152 @@ TEST_CASE("the kinds the shared matrix lacks: A-law and mu-law through the syste
     }
 }
 
-TEST_CASE("refused before any decoding")
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+Bytes FileBytes(const std::string& name)
 {
-    const std::vector<double> tone = Tone(44100);
+    std::ifstream in(FilesDir() + "/" + name, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+// The format and the samples of a matrix file, to build others from.
+struct Chunks {
+    Bytes format, samples;
+};
+
+Chunks ChunksOf(const Bytes& file)
+{
+    Chunks chunks;
+    for (std::size_t at = 12; at + 8 <= file.size();) {
+        const std::size_t length = std::size_t(file[at + 4]) | std::size_t(file[at + 5]) << 8 | std::size_t(file[at + 6]) << 16;
+        const Bytes body(file.begin() + std::ptrdiff_t(at + 8), file.begin() + std::ptrdiff_t(at + 8 + length));
+        if (std::memcmp(&file[at], "fmt ", 4) == 0)
+            chunks.format = body;
+        else if (std::memcmp(&file[at], "data", 4) == 0)
+            chunks.samples = body;
+        at += 8 + length + (length & 1);
+    }
+    return chunks;
+}
+
+Bytes Chunk(const char* id, const Bytes& body)
+{
+    Bytes out(id, id + 4);
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<unsigned char>(body.size() >> (8 * i)));
+    out.insert(out.end(), body.begin(), body.end());
+    if (body.size() & 1)
+        out.push_back(0);
+    return out;
+}
+
+Bytes Riff(const std::vector<Bytes>& chunks)
+{
+    Bytes body{'W', 'A', 'V', 'E'};
+    for (const Bytes& c : chunks)
+        body.insert(body.end(), c.begin(), c.end());
+    Bytes out = Chunk("RIFF", body);
+    return out;
+}
+
+// The file with its format's field at `at` (2 bytes) set, its samples cut to `bytes`.
+Bytes Changed(const Chunks& from, std::size_t at, std::uint16_t value, std::size_t bytes = SIZE_MAX)
+{
+    Bytes format = from.format;
+    if (at < format.size()) {
+        format[at] = static_cast<unsigned char>(value);
+        format[at + 1] = static_cast<unsigned char>(value >> 8);
+    }
+    const Bytes samples(from.samples.begin(), from.samples.begin() + std::ptrdiff_t(std::min(bytes, from.samples.size())));
+    return Riff({Chunk("fmt ", format), Chunk("data", samples)});
+}
+
+constexpr std::size_t BlockAlignAt = 12, BitsAt = 14, Unchanged = 99;
+
+std::string Outcome(const Bytes& file)
+{
+    try {
+        DecodeStartSound(file.data(), file.size(), "start.wav", Rate, Channels);
+    } catch (const std::runtime_error& e) {
+        return e.what();
+    }
+    return "ok";
+}
+
+} // namespace
+
+TEST_CASE("the kinds at the edges are read or refused as on Linux, in its words")
+{
+    // Each outcome is the Linux build's for the same file.
+    const std::vector<double> tone = Tone(44100), tone8k = Tone(8000);
+    const Bytes pcm16 = Encoded(tone, 2, false);
+    const Bytes law = Encoded(tone8k, 1, false, ALaw);
+    const Chunks ms = ChunksOf(FileBytes("wav_ms_adpcm.wav")), ima = ChunksOf(FileBytes("wav_ima_adpcm.wav"));
+    REQUIRE(ms.format.size() == 50);
+    REQUIRE(ima.format.size() == 20);
+    const Bytes format16 = {1, 0, 1, 0, 0x44, 0xac, 0, 0, 0x88, 0x58, 1, 0, 2, 0, 16, 0};
+    Bytes zeroChannels = format16;
+    zeroChannels[2] = 0;
     struct Case {
         const char* name;
-        std::vector<unsigned char> file;
-        std::string error;
+        Bytes file;
+        std::string outcome;
     };
-    std::vector<unsigned char> noData = Wave(WavePcm, 1, 44100, 16, {}, 2);
-    noData.resize(noData.size() - 8); // the data chunk's header goes too
     const std::vector<Case> cases = {
-        {"12-bit PCM", Wave(WavePcm, 1, 44100, 12, Encoded(tone, 2, false), 2), "12-bit PCM format not supported"},
-        {"16-bit float", Wave(WaveFloat, 1, 44100, 16, Encoded(tone, 2, false), 2),
-         "16-bit IEEE floating-point format not supported"},
-        {"MPEG layer 3", Wave(0x0055, 1, 44100, 0, Encoded(tone, 2, false), 1), "Unknown WAVE format tag: 0x0055"},
-        {"block smaller than a frame", Wave(WavePcm, 2, 44100, 16, Encoded(tone, 2, false), 2), "Invalid block alignment"},
-        {"rate 0", Wave(WavePcm, 1, 0, 16, Encoded(tone, 2, false), 2), "Unsupported WAVE sample rate: 0 Hz"},
-        {"no data chunk", noData, "Missing data chunk in WAVE file"},
+        {"12-bit PCM", Wave(WavePcm, 1, 44100, 12, pcm16, 2), "12-bit PCM format not supported"},
+        {"64-bit PCM", Wave(WavePcm, 1, 44100, 64, Encoded(tone, 8, true), 8), "64-bit PCM format not supported"},
+        {"0-bit PCM", Wave(WavePcm, 1, 44100, 0, pcm16, 2), "Invalid bits per sample"},
+        {"16-bit float", Wave(WaveFloat, 1, 44100, 16, pcm16, 2), "16-bit IEEE floating-point format not supported"},
+        {"MPEG layer 3", Wave(0x0055, 1, 44100, 0, pcm16, 1), "MPEG formats not supported"},
+        {"block alignment 0", Wave(WavePcm, 1, 44100, 16, pcm16, 0), "Invalid block alignment"},
+        {"8-bit stereo, blocks of 3", Wave(WavePcm, 2, 44100, 8, pcm16, 3), "Unsupported block alignment"},
+        {"16-bit stereo, blocks of 8", Wave(WavePcm, 2, 44100, 16, pcm16, 8), "Unsupported block alignment"},
+        {"16-bit stereo, blocks of 2 (a divisor of the frame)", Wave(WavePcm, 2, 44100, 16, pcm16, 2), "ok"},
+        {"300 channels", Wave(WavePcm, 300, 44100, 16, Bytes(600 * 4), 600), "Number of channels exceeds limit of 255"},
+        {"rate 0", Wave(WavePcm, 1, 0, 16, pcm16, 2), "Unsupported WAVE sample rate: 0 Hz"},
+        {"one byte of 16-bit samples", Wave(WavePcm, 1, 44100, 16, {1}, 2), "Truncated data chunk in WAVE file"},
+        {"float, not a number and infinity", Wave(WaveFloat, 1, 44100, 32, Bytes{0, 0, 0xc0, 0x7f, 0, 0, 0x80, 0x7f}, 4), "ok"},
+        {"no data chunk", Riff({Chunk("fmt ", format16)}), "Missing data chunk in WAVE file"},
+        {"no fmt chunk", Riff({Chunk("data", pcm16)}), "Missing fmt chunk in WAVE file"},
+        {"fmt after data", Riff({Chunk("data", pcm16), Chunk("fmt ", format16)}), "fmt chunk after data chunk in WAVE file"},
+        {"fmt of 14 bytes", Riff({Chunk("fmt ", Bytes(format16.begin(), format16.begin() + 14)), Chunk("data", pcm16)}),
+         "Missing wBitsPerSample field in WAVE fmt chunk"},
+        {"two fmt chunks: the first counts", Riff({Chunk("fmt ", format16), Chunk("fmt ", zeroChannels), Chunk("data", pcm16)}), "ok"},
+        {"A-law of 16 bits", Wave(WaveALaw, 1, 8000, 16, law, 2, {0, 0}), "Invalid companded bits per sample of 16"},
+        {"A-law, blocks of 2", Wave(WaveALaw, 1, 8000, 8, law, 2, {0, 0}), "Unsupported block alignment"},
+        {"extensible, too short", Wave(WaveExtensible, 1, 44100, 16, pcm16, 2, {0, 0}), "Extensible WAVE header too small"},
+        {"extensible MPEG layer 3", Wave(WaveExtensible, 1, 44100, 16, pcm16, 2, ExtensibleTail(0x0055, 16)),
+         "Unknown WAVE format GUID: 00000055-0000-0010-800000aa00389b71"},
+        {"extensible MS ADPCM", Wave(WaveExtensible, 1, 22050, 4, ms.samples, 512, ExtensibleTail(WaveMsAdpcm, 4)),
+         "MS ADPCM with the extensible header is not supported"},
+        {"extensible A-law", Wave(WaveExtensible, 1, 8000, 8, law, 1, ExtensibleTail(WaveALaw, 8)), "ok"},
+        {"extensible IMA ADPCM", Wave(WaveExtensible, 1, 22050, 4, ima.samples, 512, ExtensibleTail(WaveImaAdpcm, 4)), "ok"},
+        {"MS ADPCM, last block cut", Changed(ms, Unchanged, 0, 512 * 3 + 100), "Truncated MS ADPCM block"},
+        {"MS ADPCM, a block's header only", Changed(ms, Unchanged, 0, 7), "Truncated MS ADPCM block"},
+        {"MS ADPCM, one block", Changed(ms, Unchanged, 0, 512), "ok"},
+        {"MS ADPCM of 3 bits", Changed(ms, BitsAt, 3), "Invalid MS ADPCM bits per sample of 3"},
+        {"MS ADPCM, blocks of 6", Changed(ms, BlockAlignAt, 6), "Invalid MS ADPCM block size (nBlockAlign)"},
+        {"MS ADPCM without its coefficients", Wave(WaveMsAdpcm, 1, 22050, 4, ms.samples, 512), "Could not read MS ADPCM format header"},
+        {"IMA ADPCM, last block cut", Changed(ima, Unchanged, 0, 512 * 3 + 100), "Truncated IMA ADPCM block"},
+        {"IMA ADPCM of 3 bits", Changed(ima, BitsAt, 3), "3-bit IMA ADPCM currently not supported"},
+        {"IMA ADPCM of 8 bits", Changed(ima, BitsAt, 8), "Invalid IMA ADPCM bits per sample of 8"},
+        {"IMA ADPCM, blocks of 3", Changed(ima, BlockAlignAt, 3), "Invalid IMA ADPCM block size (nBlockAlign)"},
+        {"IMA ADPCM without its samples per block", Wave(WaveImaAdpcm, 1, 22050, 4, ima.samples, 512), "ok"},
     };
     for (const Case& c : cases) {
-        CAPTURE(c.name);
-        std::string error;
-        try {
-            DecodeStartSound(c.file.data(), c.file.size(), "start.wav", Rate, Channels);
-        } catch (const std::runtime_error& e) {
-            error = e.what();
-        }
-        CHECK(error == c.error);
+        CAPTURE(std::string(c.name));
+        CHECK(Outcome(c.file) == c.outcome);
     }
+}
+
+TEST_CASE("an IMA ADPCM file without its samples per block sounds as the one with them")
+{
+    const Chunks ima = ChunksOf(FileBytes("wav_ima_adpcm.wav"));
+    const Bytes bare = Wave(WaveImaAdpcm, 1, 22050, 4, ima.samples, 512);
+    const auto sound = DecodeStartSound(bare.data(), bare.size(), "start.wav", Rate, Channels);
+    CheckTone(*sound, 0.32, 880);
 }
 
 TEST_CASE("a sound that cannot be read names the file")
