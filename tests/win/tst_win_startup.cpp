@@ -48,7 +48,10 @@ COLORREF LampCentre(const TForm1& form, int lamp)
 }
 
 const std::string NoUnlit = "Cannot open file nesviti.bmp.", NoLit = "Cannot open file sviti.bmp.",
-                  NoSound = "Cannot open file start.wav.", Invalid = "Bitmap image is not valid.";
+                  NoSound = "Cannot open file start.wav.", Invalid = "Bitmap image is not valid.",
+                  // The same words as on Linux; a text ending in ")" gets no full stop.
+                  NotWave = "Could not find RIFF or WAVE identifiers (not a Waveform file)",
+                  CutWave = "WAVE data chunk runs past the end of the file.";
 
 struct Process {
     PROCESS_INFORMATION info{};
@@ -113,7 +116,7 @@ TEST_CASE("each bad data file has its own error box, and start-up goes on")
     const struct {
         const char* name;
         Lay unlit, lit, sound;
-        std::vector<std::string> boxes; // "*" stands for the sound's own text
+        std::vector<std::string> boxes;
     } rows[] = {
         {"all there", Lay::Good, Lay::Good, Lay::Good, {}},
         {"no files", Lay::Missing, Lay::Missing, Lay::Missing, {NoUnlit, NoLit, NoSound}},
@@ -123,9 +126,9 @@ TEST_CASE("each bad data file has its own error box, and start-up goes on")
         {"dark lamp is text", Lay::Text, Lay::Good, Lay::Good, {Invalid}},
         {"lit lamp cut in half", Lay::Good, Lay::CutInHalf, Lay::Good, {Invalid}},
         {"dark lamp is a folder", Lay::Folder, Lay::Good, Lay::Good, {NoUnlit}},
-        {"sound is text", Lay::Good, Lay::Good, Lay::Text, {"*"}},
-        {"sound cut in half", Lay::Good, Lay::Good, Lay::CutInHalf, {"*"}},
-        {"everything wrong", Lay::Text, Lay::Folder, Lay::Text, {Invalid, NoLit, "*"}},
+        {"sound is text", Lay::Good, Lay::Good, Lay::Text, {NotWave}},
+        {"sound cut in half", Lay::Good, Lay::Good, Lay::CutInHalf, {CutWave}},
+        {"everything wrong", Lay::Text, Lay::Folder, Lay::Text, {Invalid, NoLit, NotWave}},
     };
     for (const auto& row : rows) {
         const std::string name = row.name;
@@ -141,13 +144,7 @@ TEST_CASE("each bad data file has its own error box, and start-up goes on")
         REQUIRE(boxes.seen.size() == row.boxes.size());
         for (std::size_t i = 0; i < row.boxes.size(); ++i) {
             const Box& box = boxes.seen[i];
-            if (row.boxes[i] == "*") {
-                CHECK(box.text.size() > 1);
-                CHECK(box.text.ends_with('.'));
-                CHECK(box.text != NoSound);
-            } else {
-                CHECK(box.text == row.boxes[i]);
-            }
+            CHECK(box.text == row.boxes[i]);
             CHECK(box.caption == "Lumarek");
             CHECK(box.icon);
             CHECK(box.buttons == 1);
