@@ -170,13 +170,9 @@ int StartupOnce(const std::string& kind)
         form->Show(SW_SHOWNORMAL);
         window = form->Handle();
     }
-    MSG message;
-    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
-        if (message.message == WM_PAINT && message.hwnd == window)
-            break;
-    }
+    // TForm1::Show paints at once, as a program's first window does; the
+    // bare window is painted the same way, so both end at their first paint.
+    UpdateWindow(window);
     const long long painted = UnixNanos();
     FILETIME created, exited, kernel, user;
     GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
