@@ -184,11 +184,14 @@ int StartupOnce(const std::string& kind)
 }
 
 // Runs the window's messages until `done` or `limit`; `seen` after each one.
-template <class Done, class Seen> void RunMessages(Done done, Seen seen, Nanos limit)
+// `done` is looked at after each message, and every `poll` where it can
+// come true without one (the idle phase must not be woken).
+template <class Done, class Seen> void RunMessages(Done done, Seen seen, Nanos limit, Nanos poll = Nanos::max())
 {
     const Nanos until = SteadyNow() + limit;
     while (!done() && SteadyNow() < until) {
-        const auto wait = DWORD(std::max<Nanos::rep>(1, std::chrono::duration_cast<std::chrono::milliseconds>(until - SteadyNow()).count()));
+        const Nanos left = std::min(until - SteadyNow(), poll);
+        const auto wait = DWORD(std::max<Nanos::rep>(1, std::chrono::duration_cast<std::chrono::milliseconds>(left).count()));
         MsgWaitForMultipleObjects(0, nullptr, FALSE, wait, QS_ALLINPUT);
         MSG message;
         while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
@@ -228,7 +231,7 @@ int main(int argc, char** argv)
     std::vector<double> tickError, drift, beepOutput, startOutput, wantedMs;
     for (int run = 0; run < runs; ++run) {
         if (run > 0) // every countdown after the first meets a stream that has gone
-            RunMessages([&] { return watch.SinceLastBuffer() > 1s; }, [](const MSG&) {}, 15s);
+            RunMessages([&] { return watch.SinceLastBuffer() > 1s; }, [](const MSG&) {}, 15s, 10ms);
         {
             const std::lock_guard guard(watch.lock);
             watch.beeps.clear();
@@ -262,7 +265,7 @@ int main(int argc, char** argv)
     }
     // The stream goes a few seconds after the start sound has ended.
     const Nanos lastSound = SteadyNow();
-    RunMessages([&] { return watch.SinceLastBuffer() > 1s; }, [](const MSG&) {}, 15s);
+    RunMessages([&] { return watch.SinceLastBuffer() > 1s; }, [](const MSG&) {}, 15s, 10ms);
     std::printf("stream gone after the last countdown\t%.1f s\n", Seconds(SteadyNow() - lastSound) - 1);
 
     Print("tick error (ms)", Summarise(tickError));

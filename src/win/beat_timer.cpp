@@ -14,6 +14,13 @@
 
 using namespace lumarek;
 
+namespace {
+
+// How long before a tick the timer wakes the thread.
+constexpr Nanos WakeEarly = std::chrono::microseconds(1500);
+
+} // namespace
+
 BeatTimer::BeatTimer(HWND window, std::function<void()> onTick, Clock clock)
     : window_(window), onTick_(std::move(onTick)), clock_(clock)
 {
@@ -146,9 +153,11 @@ void BeatTimer::Run()
             continue;
         }
         // Each wait is worked out afresh from the beat on the steady clock,
-        // so neither waits nor changes of the system's clock add up; rounded
-        // up to the timer's 100 ns, so that it does not come early.
-        if (const Nanos wait = due - SteadyNow(); wait > Nanos(0)) {
+        // so neither waits nor changes of the system's clock add up. The
+        // timer wakes a little early, as the Linux timer does: its wake-up
+        // comes up to a millisecond late on a busy machine (and under Wine);
+        // the last stretch is yielded away on the steady clock.
+        if (const Nanos wait = due - WakeEarly - SteadyNow(); wait > Nanos(0)) {
             LARGE_INTEGER relative;
             relative.QuadPart = -((wait.count() + 99) / 100);
             SetWaitableTimer(timer_, &relative, 0, nullptr, nullptr, FALSE);
@@ -156,9 +165,11 @@ void BeatTimer::Run()
                 CancelWaitableTimer(timer_);
                 continue; // started, stopped or re-armed: look again
             }
-            if (SteadyNow() < due)
+            if (due - SteadyNow() > WakeEarly)
                 continue;
         }
+        while (SteadyNow() < due)
+            Sleep(0);
         std::lock_guard lock(mutex_);
         if (quit_ || !armed_ || generation_ != generation || due_ != due)
             continue;
