@@ -156,7 +156,8 @@ void BeatTimer::Run()
         // so neither waits nor changes of the system's clock add up. The
         // timer wakes a little early, as the Linux timer does: its wake-up
         // comes up to a millisecond late on a busy machine (and under Wine);
-        // the last stretch is yielded away on the steady clock.
+        // the last stretch is spun on the steady clock. Not yielded: a
+        // yield hands a busy machine's other threads the rest of their slice.
         if (const Nanos wait = due - WakeEarly - SteadyNow(); wait > Nanos(0)) {
             LARGE_INTEGER relative;
             relative.QuadPart = -((wait.count() + 99) / 100);
@@ -169,7 +170,7 @@ void BeatTimer::Run()
                 continue;
         }
         while (SteadyNow() < due)
-            Sleep(0);
+            YieldProcessor();
         std::lock_guard lock(mutex_);
         if (quit_ || !armed_ || generation_ != generation || due_ != due)
             continue;
