@@ -12,7 +12,7 @@
 set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 . "$ROOT/tools/deps.sh"
-need_packages wine64 g++-mingw-w64-x86-64-posix cmake doctest-dev xvfb pulseaudio pulseaudio-utils python3 bc procps
+need_packages "${WINDOWS_BUILD_PACKAGES[@]}" "${WINDOWS_TEST_PACKAGES[@]}" pulseaudio-utils bc procps
 
 load=0 ticks=40 runs=2 idle=10 startups=10
 while [ $# -gt 0 ]; do
