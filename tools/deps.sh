@@ -41,6 +41,12 @@ TEST_PACKAGES=(doctest-dev xvfb xauth xdotool openbox)
 # pulseaudio is the private sound server the sound tests stop and kill.
 OPTIONAL_TEST_PACKAGES=(desktop-file-utils appstream man-db reuse pulseaudio)
 PACKAGE_PACKAGES=(dpkg-dev file lintian)
+# The Windows build, cross-compiled; its tests run under Wine on a private X
+# server and sound server. Wine's own fonts hold "MS Sans Serif", and its X
+# driver wants the X extensions that it only recommends.
+WINDOWS_BUILD_PACKAGES=(cmake make python3 g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64)
+WINDOWS_TEST_PACKAGES=(doctest-dev wine wine64 fonts-wine xvfb pulseaudio
+    libxrender1 libxrandr2 libxi6 libxcursor1 libxinerama1 libxcomposite1 libxfixes3)
 
 configure_and_build() { # build-dir, extra cmake arguments, then -- and targets
     local dir=$1; shift

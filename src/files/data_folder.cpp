@@ -92,7 +92,9 @@ fs::path InstalledDataFolder()
     const fs::path program = ProgramPath();
     if (program.empty())
         return {};
-    return (program.parent_path() / LUMAREK_DATA_FROM_PROGRAM).lexically_normal();
+    const fs::path folder = (program.parent_path() / LUMAREK_DATA_FROM_PROGRAM).lexically_normal();
+    // The program's own folder (".") comes back with a separator at its end.
+    return folder.has_filename() ? folder : folder.parent_path();
 }
 
 std::string DataFilePath(const std::string& name)

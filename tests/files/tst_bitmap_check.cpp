@@ -110,7 +110,8 @@ namespace {
 // A bottom-up run-length picture with a palette of green (index 0) and red.
 Bytes RunLengthBitmap(int width, int height, int bits, const Bytes& stream)
 {
-    Bytes b(54 + 8, 0);
+    // Sized once: GCC 12 at -O3 warns falsely of an insert that grows it.
+    Bytes b(54 + 8 + stream.size(), 0);
     b[0] = 'B';
     b[1] = 'M';
     Put32(b, 10, 54 + 8);
@@ -124,7 +125,7 @@ Bytes RunLengthBitmap(int width, int height, int bits, const Bytes& stream)
     Put32(b, 46, 2);
     b[54 + 1] = 0xFF;     // green
     b[54 + 4 + 2] = 0xFF; // red
-    b.insert(b.end(), stream.begin(), stream.end());
+    std::copy(stream.begin(), stream.end(), b.begin() + 54 + 8);
     Put32(b, 2, std::int32_t(b.size()));
     return b;
 }

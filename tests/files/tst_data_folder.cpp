@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace fs = std::filesystem;
 using lumarek::DataFilePath;
 using lumarek::FindDataFile;
@@ -128,7 +132,14 @@ TEST_CASE("the installed data folder follows the program, not the current folder
     const fs::path installed = lumarek::InstalledDataFolder();
     REQUIRE(!installed.empty());
     CHECK(installed.is_absolute());
+#ifdef _WIN32
+    // Beside the program, as the zip lays them out.
+    std::wstring program(MAX_PATH, L'\0');
+    program.resize(GetModuleFileNameW(nullptr, program.data(), DWORD(program.size())));
+    CHECK(installed == fs::path(program).parent_path());
+#else
     CHECK(installed.filename() == "lumarek");
+#endif
     Folders folders;
     InFolder in(folders.here);
     CHECK(lumarek::InstalledDataFolder() == installed);

@@ -24,9 +24,14 @@ stop() {
 start() {
     mkdir -p "$dir"
     stop
-    if [ ! -f "$WINEPREFIX/system.reg" ]; then
-        DISPLAY= wineboot -i >/dev/null 2>&1
+    if [ ! -f "$WINEPREFIX/unmanaged" ]; then
+        [ -f "$WINEPREFIX/system.reg" ] || DISPLAY= wineboot -i >/dev/null 2>&1
+        # No window manager runs here: Wine frames its windows itself, as
+        # Windows does, instead of waiting on a manager that never answers
+        # (two seconds for each window hidden).
+        DISPLAY= wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
         wineserver -w
+        touch "$WINEPREFIX/unmanaged"
     fi
     # Xvfb names the display it took on the descriptor we give it.
     exec 3> "$dir/display.fd"

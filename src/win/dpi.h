@@ -1,0 +1,23 @@
+// SPDX-FileCopyrightText: 2026 The Lumarek developers
+// SPDX-License-Identifier: MIT
+
+#pragma once
+
+#include <windows.h>
+
+// Positions and sizes are given in pixels at 96 dots per inch; on a monitor
+// with other settings they scale by its DPI over 96.
+constexpr int DesignDpi = 96;
+
+inline int Scaled(int pixels, int dpi) { return MulDiv(pixels, dpi, DesignDpi); }
+
+// The DPI of the monitor a window is on (of the system, before Windows 10).
+int WindowDpi(HWND window);
+
+// Sizes a window so that its client area is `width` × `height` at 96 DPI,
+// scaled to `dpi`.
+void SizeClientArea(HWND window, int width, int height, int dpi);
+
+// "MS Sans Serif" at 8 points, the font of both windows, with the Central
+// European glyphs of the Czech texts.
+HFONT CreateFormFont(int dpi);

@@ -1,0 +1,60 @@
+// SPDX-FileCopyrightText: 2026 The Lumarek developers
+// SPDX-License-Identifier: MIT
+
+#include "form_window.h"
+
+#include "text.h"
+
+#include <stdexcept>
+
+void FormWindow::DestroyForm()
+{
+    if (handle_ && IsWindow(handle_))
+        DestroyWindow(handle_);
+}
+
+void FormWindow::CreateForm(HINSTANCE instance, const wchar_t* windowClass, HICON icon, HICON smallIcon, DWORD style,
+                            DWORD exStyle, const std::string& caption, HWND owner)
+{
+    WNDCLASSEXW form{};
+    form.cbSize = sizeof form;
+    if (!GetClassInfoExW(instance, windowClass, &form)) {
+        form.lpfnWndProc = &FormWindow::Procedure;
+        form.hInstance = instance;
+        form.hIcon = icon;
+        form.hIconSm = smallIcon;
+        form.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512)); // IDC_ARROW
+        form.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+        form.lpszClassName = windowClass;
+        if (!RegisterClassExW(&form))
+            throw std::runtime_error("Cannot register the window class");
+    }
+    // The size is the layout's, once the window knows its monitor's DPI.
+    if (!CreateWindowExW(exStyle, windowClass, Wide(caption).c_str(), style, CW_USEDEFAULT, CW_USEDEFAULT, 0, 0, owner,
+                         nullptr, instance, this))
+        throw std::runtime_error("Cannot create the window \"" + caption + "\"");
+}
+
+void FormWindow::MoveToSuggested(LPARAM lParam)
+{
+    const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
+    SetWindowPos(handle_, nullptr, suggested->left, suggested->top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+LRESULT CALLBACK FormWindow::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_NCCREATE) {
+        auto* form = static_cast<FormWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+        form->handle_ = window;
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
+    }
+    auto* form = reinterpret_cast<FormWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (!form)
+        return DefWindowProcW(window, message, wParam, lParam);
+    const LRESULT result = form->Message(message, wParam, lParam);
+    if (message == WM_NCDESTROY) {
+        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+        form->handle_ = nullptr;
+    }
+    return result;
+}

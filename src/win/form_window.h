@@ -1,0 +1,40 @@
+// SPDX-FileCopyrightText: 2026 The Lumarek developers
+// SPDX-License-Identifier: MIT
+
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+// A top-level window whose messages go to a C++ object: each window class
+// of the program is registered once, and every window made with it hands
+// its messages to the object that made it.
+class FormWindow {
+public:
+    HWND Handle() const { return handle_; }
+
+    FormWindow(const FormWindow&) = delete;
+    FormWindow& operator=(const FormWindow&) = delete;
+
+protected:
+    FormWindow() = default;
+    // The window must be gone by then: DestroyForm in the derived class's
+    // destructor, while its Message can still take WM_DESTROY.
+    virtual ~FormWindow() = default;
+    void DestroyForm();
+
+    // The window's background is the face colour of dialogs and buttons.
+    void CreateForm(HINSTANCE instance, const wchar_t* windowClass, HICON icon, HICON smallIcon, DWORD style,
+                    DWORD exStyle, const std::string& caption, HWND owner);
+    // Everything the window receives, until WM_NCDESTROY.
+    virtual LRESULT Message(UINT message, WPARAM wParam, LPARAM lParam) = 0;
+    LRESULT Default(UINT message, WPARAM wParam, LPARAM lParam) { return DefWindowProcW(handle_, message, wParam, lParam); }
+    // For WM_DPICHANGED, once the new layout has sized the window: where the system suggests.
+    void MoveToSuggested(LPARAM lParam);
+
+    HWND handle_ = nullptr;
+
+private:
+    static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+};

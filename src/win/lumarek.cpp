@@ -1,0 +1,592 @@
+// SPDX-FileCopyrightText: 2026 The Lumarek developers
+// SPDX-License-Identifier: MIT
+
+#include "lumarek.h"
+
+#include "dpi.h"
+#include "error_boundary.h"
+#include "lumarek_help.h"
+#include "message_boxes.h"
+#include "picture_file.h"
+#include "resource.h"
+#include "text.h"
+
+#include "core/button_keys.h"
+#include "files/data_folder.h"
+#include "sound/voice_mixer.h"
+
+#include <commctrl.h>
+
+#include <array>
+#include <stdexcept>
+#include <utility>
+
+using namespace lumarek;
+
+namespace {
+
+constexpr UINT FieldEnteredMessage = WM_APP + 2; // wParam: the DelayField
+constexpr UINT FieldLeftMessage = WM_APP + 3;    // wParam: the DelayField; lParam: FocusTarget | FocusReason << 8
+constexpr UINT SoundErrorMessage = WM_APP + 4;
+
+// The window's client area, and every control's place, at 96 DPI.
+constexpr int ClientWidth = 536;
+constexpr int ClientHeight = 165;
+constexpr DWORD FormStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+
+struct ControlDesign {
+    ControlId id;
+    const wchar_t* windowClass;
+    DWORD style;
+    DWORD exStyle;
+    int left, top, width, height;
+    const char* text;
+    const char* hint;
+};
+
+constexpr DWORD ButtonStyle = WS_TABSTOP | BS_PUSHBUTTON;
+constexpr DWORD EditStyle = WS_TABSTOP | ES_AUTOHSCROLL;
+constexpr DWORD BoxStyle = SS_OWNERDRAW;
+
+// In tab order first: the window system's order of making them is the order
+// the focus moves in.
+const std::array<ControlDesign, 14> Design = {{
+    {StartStopButton, WC_BUTTONW, ButtonStyle, 0, 72, 128, 105, 25, "&Start", nullptr},
+    {PausaButton, WC_BUTTONW, ButtonStyle, 0, 184, 128, 105, 25, "&Pauza", nullptr},
+    {LightDelayEdit, WC_EDITW, EditStyle, WS_EX_CLIENTEDGE, 352, 136, 65, 21, "", "Prodleva při rozsvěcení světel"},
+    {Time1Edit, WC_EDITW, EditStyle, WS_EX_CLIENTEDGE, 424, 136, 65, 21, "", "Prodleva před spuštěním světel"},
+    {Button1, WC_BUTTONW, ButtonStyle, 0, 40, 128, 25, 25, "?", nullptr},
+    {Image1, WC_STATICW, BoxStyle, 0, 8, 8, 105, 105, "", nullptr},
+    {Image2, WC_STATICW, BoxStyle, 0, 112, 8, 105, 105, "", nullptr},
+    {Image3, WC_STATICW, BoxStyle, 0, 216, 8, 105, 105, "", nullptr},
+    {Image4, WC_STATICW, BoxStyle, 0, 320, 8, 105, 105, "", nullptr},
+    {Image5, WC_STATICW, BoxStyle, 0, 424, 8, 105, 105, "", nullptr},
+    // A static passes the mouse through unless it notifies; the tooltip needs it.
+    {Shape1, WC_STATICW, BoxStyle | SS_NOTIFY, 0, 296, 136, 9, 9, "", "Indikace impulsu"},
+    {Label1, WC_STATICW, SS_LEFT | SS_NOTIFY, 0, 312, 136, 6, 13, "0", "Počet impulsů od stisknutí tlačítka start"},
+    {Label2, WC_STATICW, SS_LEFT, 0, 352, 120, 54, 13, "Zpoždění 1", nullptr},
+    {Label3, WC_STATICW, SS_LEFT, 0, 424, 120, 54, 13, "Zpoždění 2", nullptr},
+}};
+
+constexpr std::array<ControlId, 5> TabOrder = {StartStopButton, PausaButton, LightDelayEdit, Time1Edit, Button1};
+constexpr std::array<ControlId, 3> PushButtons = {StartStopButton, PausaButton, Button1};
+
+bool KeyHeld(int key) { return GetKeyState(key) < 0; }
+
+std::wstring WindowText(HWND window)
+{
+    std::wstring text(std::size_t(GetWindowTextLengthW(window)) + 1, L'\0');
+    text.resize(std::size_t(GetWindowTextW(window, text.data(), int(text.size()))));
+    return text;
+}
+
+// The letter after "&" in a caption, lower case; 0 when there is none.
+wchar_t MnemonicOf(const std::wstring& caption)
+{
+    const auto amp = caption.find(L'&');
+    if (amp == std::wstring::npos || amp + 1 >= caption.size())
+        return 0;
+    return wchar_t(reinterpret_cast<UINT_PTR>(CharLowerW(reinterpret_cast<LPWSTR>(UINT_PTR(caption[amp + 1])))));
+}
+
+wchar_t Lower(wchar_t c) { return wchar_t(reinterpret_cast<UINT_PTR>(CharLowerW(reinterpret_cast<LPWSTR>(UINT_PTR(c))))); }
+
+} // namespace
+
+TForm1::TForm1(HINSTANCE instance) : TForm1(instance, ClockSeededDigits(UtcTimeOfDayMs())) {}
+
+TForm1::TForm1(HINSTANCE instance, DigitSource drawDigit, BeatTimer::Clock clock)
+    : instance_(instance), countdown_(*this, std::move(drawDigit)), delayFields_(*this, countdown_)
+{
+    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_BAR_CLASSES};
+    InitCommonControlsEx(&controls);
+    CreateForm(instance_, WindowClass, LoadIconW(instance_, MAKEINTRESOURCEW(IDI_LUMAREK)),
+               static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(IDI_LUMAREK), IMAGE_ICON,
+                                             GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0)),
+               FormStyle, 0, "Startovní lumarek", nullptr);
+    CreateControls();
+    Layout(WindowDpi(handle_));
+    timer_ = std::make_unique<BeatTimer>(handle_, [this] { ReportingErrors(handle_, [this] { Tick(); }); }, clock);
+    savedFocus_ = Control(StartStopButton);
+    ReportingErrors(handle_, [this] { StartUp(*this, *this, *this, countdown_).NactiObrazky(); });
+}
+
+TForm1::~TForm1()
+{
+    DestroyForm();
+    timer_.reset();
+}
+
+void TForm1::CreateControls()
+{
+    for (const ControlDesign& design : Design) {
+        const HWND control =
+            CreateWindowExW(design.exStyle, design.windowClass,
+                            Wide(design.text).c_str(), WS_CHILD | WS_VISIBLE | design.style, 0, 0, 0, 0, handle_,
+                            reinterpret_cast<HMENU>(INT_PTR(design.id)), instance_, nullptr);
+        if (!control)
+            throw std::runtime_error("Cannot create the window's controls");
+        SetWindowSubclass(control, &TForm1::ControlProcedure, 0, reinterpret_cast<DWORD_PTR>(this));
+    }
+    SetWindowLongPtrW(Control(Shape1), GWLP_USERDATA, LONG_PTR(White));
+
+    // Hints only for the four controls that have one.
+    tooltip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
+                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, handle_, nullptr,
+                               instance_, nullptr);
+    for (const ControlDesign& design : Design) {
+        if (!design.hint)
+            continue;
+        std::wstring hint = Wide(design.hint);
+        TTTOOLINFOW tool{};
+        tool.cbSize = sizeof tool;
+        tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+        tool.hwnd = handle_;
+        tool.uId = reinterpret_cast<UINT_PTR>(Control(design.id));
+        tool.lpszText = hint.data();
+        SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    }
+    // The access keys are underlined and the focus is shown from the start,
+    // not only once the keyboard has been used.
+    SendMessageW(handle_, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEACCEL | UISF_HIDEFOCUS), 0);
+}
+
+void TForm1::Layout(int dpi)
+{
+    dpi_ = dpi;
+    font_.reset(CreateFormFont(dpi));
+    for (const ControlDesign& design : Design) {
+        const HWND control = Control(design.id);
+        SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
+        SetWindowPos(control, nullptr, Scaled(design.left, dpi), Scaled(design.top, dpi), Scaled(design.width, dpi),
+                     Scaled(design.height, dpi), SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    // Labels grow to their text, as the font here may be wider than the one
+    // the window was drawn with.
+    for (ControlId label : {Label1, Label2, Label3})
+        FitLabel(Control(label));
+    SizeClientArea(handle_, ClientWidth, ClientHeight, dpi);
+    InvalidateRect(handle_, nullptr, TRUE);
+}
+
+void TForm1::FitLabel(HWND label)
+{
+    const ControlDesign& design = Design[std::size_t(GetDlgCtrlID(label) - Design[0].id)];
+    const std::wstring text = WindowText(label);
+    const HDC dc = GetDC(label);
+    const HGDIOBJ old = SelectObject(dc, font_.get());
+    SIZE extent{};
+    GetTextExtentPoint32W(dc, text.c_str(), int(text.size()), &extent);
+    SelectObject(dc, old);
+    ReleaseDC(label, dc);
+    const int width = label == Control(Label1) ? extent.cx : std::max<int>(extent.cx, Scaled(design.width, dpi_));
+    SetWindowPos(label, nullptr, 0, 0, std::max<int>(width, 1), std::max<int>(extent.cy, Scaled(design.height, dpi_)),
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    InvalidateRect(label, nullptr, TRUE);
+}
+
+void TForm1::Show(int showCommand)
+{
+    CentreOnScreen(handle_);
+    ShowWindow(handle_, showCommand);
+    UpdateWindow(handle_);
+    SetFocus(savedFocus_);
+}
+
+void TForm1::StartStop() { countdown_.StartStop(); }
+void TForm1::Paused() { countdown_.PauseCounting(); }
+void TForm1::Tick() { countdown_.Tick(); }
+
+void TForm1::Button1Click()
+{
+    if (about_)
+        about_->ShowModal();
+}
+
+void TForm1::ZrusObrazky()
+{
+    UnlitBitmap.reset();
+    LitBitmap.reset();
+}
+
+LRESULT TForm1::Message(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case BeatTimer::TickMessage:
+        if (timer_)
+            timer_->TickArrived(wParam);
+        return 0;
+    case WM_COMMAND:
+        if (HIWORD(wParam) == BN_CLICKED)
+            Command(LOWORD(wParam));
+        return 0;
+    case FieldEnteredMessage: {
+        // Told only if the field still has the focus: one it was only passed
+        // through on the way to Start/Stop was never entered.
+        const auto field = DelayField(wParam);
+        if (GetFocus() == FieldEdit(field))
+            ReportingErrors(handle_, [&] { delayFields_.FieldEntered(field); });
+        return 0;
+    }
+    case FieldLeftMessage:
+        ReportingErrors(handle_, [&] {
+            delayFields_.FieldLeft(DelayField(wParam), FocusTarget(lParam & 0xFF), FocusReason(lParam >> 8));
+        });
+        return 0;
+    case SoundErrorMessage:
+        if (!soundError_.empty())
+            ShowErrorBox(std::exchange(soundError_, {}));
+        return 0;
+    case WM_DRAWITEM:
+        DrawControl(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+        return TRUE;
+    case WM_ACTIVATE:
+        // The window keeps its focused control while another window is active.
+        if (LOWORD(wParam) == WA_INACTIVE) {
+            if (const HWND focus = GetFocus(); focus && IsChild(handle_, focus))
+                savedFocus_ = focus;
+        } else if (savedFocus_ && !HIWORD(wParam)) {
+            SetFocus(savedFocus_);
+        }
+        return 0;
+    case WM_SETFOCUS:
+        if (savedFocus_)
+            SetFocus(savedFocus_);
+        return 0;
+    case WM_SYSCHAR:
+        if (Mnemonic(wchar_t(wParam)))
+            return 0;
+        break;
+    case WM_DPICHANGED:
+        Layout(HIWORD(wParam));
+        MoveToSuggested(lParam);
+        return 0;
+    case WM_DESTROY:
+        if (timer_)
+            timer_->stop();
+        ZrusObrazky();
+        PostQuitMessage(0);
+        return 0;
+    default:
+        break;
+    }
+    return Default(message, wParam, lParam);
+}
+
+void TForm1::Command(int id)
+{
+    ReportingErrors(handle_, [&] {
+        switch (id) {
+        case StartStopButton: StartStop(); break;
+        case PausaButton: Paused(); break;
+        case Button1: Button1Click(); break;
+        default: break;
+        }
+    });
+}
+
+// A click as the window system makes one, without moving the focus.
+void TForm1::Click(ControlId button)
+{
+    SendMessageW(handle_, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), reinterpret_cast<LPARAM>(Control(button)));
+}
+
+LRESULT CALLBACK TForm1::ControlProcedure(HWND control, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                          DWORD_PTR form)
+{
+    LRESULT result = 0;
+    if (reinterpret_cast<TForm1*>(form)->ControlMessage(control, message, wParam, result))
+        return result;
+    if (message == WM_NCDESTROY)
+        RemoveWindowSubclass(control, &TForm1::ControlProcedure, 0);
+    return DefSubclassProc(control, message, wParam, lParam);
+}
+
+bool TForm1::ControlMessage(HWND control, UINT message, WPARAM wParam, LRESULT& result)
+{
+    result = 0;
+    const int id = GetDlgCtrlID(control);
+    if (message == WM_KEYDOWN && wParam == VK_TAB) {
+        MoveFocusInTabOrder(control, KeyHeld(VK_SHIFT));
+        return true;
+    }
+    if (message == WM_CHAR && wParam == L'\t')
+        return true;
+    if (message == WM_SYSCHAR && Mnemonic(wchar_t(wParam)))
+        return true;
+    switch (id) {
+    case StartStopButton:
+    case PausaButton:
+    case Button1:
+        return ButtonKey(control, message, wParam);
+    case LightDelayEdit: return FieldMessage(DelayField::LightDelay, message, wParam);
+    case Time1Edit: return FieldMessage(DelayField::Time1, message, wParam);
+    default: return false;
+    }
+}
+
+bool TForm1::ButtonKey(HWND button, UINT message, WPARAM wParam)
+{
+    ButtonKeyPress press;
+    switch (message) {
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+        // The focused button is the one Enter presses, and looks it.
+        SendMessageW(button, BM_SETSTYLE, message == WM_SETFOCUS ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
+        return false;
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+        if (wParam != VK_RETURN)
+            return false;
+        press.key = ButtonKeyPress::Key::Enter;
+        press.alt = message == WM_SYSKEYDOWN;
+        break;
+    case WM_CHAR:
+    case WM_SYSCHAR:
+        if (wParam == L'\r' || wParam == L'\n')
+            return true; // taken as Enter above
+        if (message == WM_SYSCHAR || wParam <= L' ' || wParam >= 0x7F)
+            return false;
+        press.key = ButtonKeyPress::Key::Character;
+        press.character = char(wParam);
+        break;
+    default:
+        return false;
+    }
+    press.shift = KeyHeld(VK_SHIFT);
+    press.control = KeyHeld(VK_CONTROL);
+    press.alt = press.alt || KeyHeld(VK_MENU);
+    switch (ActionOfButtonKey(press)) {
+    case ButtonKeyAction::ClickStartStop: Click(StartStopButton); return true;
+    case ButtonKeyAction::ClickPausa: Click(PausaButton); return true;
+    case ButtonKeyAction::ClickFocusedButton: Click(ControlId(GetDlgCtrlID(button))); return true;
+    case ButtonKeyAction::Ignore: return true;
+    case ButtonKeyAction::LeaveToControl: return false;
+    }
+    return false;
+}
+
+bool TForm1::FieldMessage(DelayField field, UINT message, WPARAM wParam)
+{
+    switch (message) {
+    // The focus change is told once it is complete, in the order it came: a
+    // box shown from within the window system's own change would see it half done.
+    case WM_SETFOCUS:
+        PostMessageW(handle_, FieldEnteredMessage, WPARAM(field), 0);
+        return false;
+    case WM_KILLFOCUS: {
+        const HWND next = reinterpret_cast<HWND>(wParam);
+        FocusTarget target = FocusTargetOf(next);
+        const FocusReason reason = target == FocusTarget::Elsewhere ? FocusReason::OtherWindow : movingFocus_;
+        PostMessageW(handle_, FieldLeftMessage, WPARAM(field), LPARAM(int(target) | int(reason) << 8));
+        return false;
+    }
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+        if (wParam != VK_RETURN)
+            return false;
+        ReportingErrors(handle_, [&] {
+            if (field == DelayField::LightDelay)
+                delayFields_.SetLightDelayKey(DelayFields::EnterKey);
+            else
+                delayFields_.SetTime1Key(DelayFields::EnterKey);
+        });
+        return true;
+    case WM_CHAR:
+    case WM_SYSCHAR:
+        return wParam == L'\r' || wParam == L'\n'; // no beep for the Enter taken above
+    default:
+        return false;
+    }
+}
+
+bool TForm1::Mnemonic(wchar_t character)
+{
+    const wchar_t key = Lower(character);
+    for (ControlId id : PushButtons) {
+        if (MnemonicOf(WindowText(Control(id))) == key && IsWindowEnabled(Control(id))) {
+            Click(id);
+            return true;
+        }
+    }
+    return false;
+}
+
+void TForm1::MoveFocusInTabOrder(HWND from, bool backwards)
+{
+    const int count = int(TabOrder.size());
+    int at = 0;
+    while (at < count && Control(TabOrder[std::size_t(at)]) != from)
+        ++at;
+    for (int step = 1; step <= count; ++step) {
+        const int next = ((backwards ? at - step : at + step) % count + count) % count;
+        const HWND control = Control(TabOrder[std::size_t(next)]);
+        if (IsWindowEnabled(control) && IsWindowVisible(control)) {
+            MoveFocus(control, FocusReason::Keyboard);
+            // Entering a field by keyboard selects its text, so that typing replaces it.
+            if (FocusTargetOf(control) == FocusTarget::LightDelayEdit || FocusTargetOf(control) == FocusTarget::Time1Edit)
+                SendMessageW(control, EM_SETSEL, 0, -1);
+            return;
+        }
+    }
+}
+
+void TForm1::MoveFocus(HWND to, FocusReason reason)
+{
+    movingFocus_ = reason;
+    SetFocus(to);
+    movingFocus_ = FocusReason::Mouse; // what moves the focus without us
+}
+
+FocusTarget TForm1::FocusTargetOf(HWND control) const
+{
+    if (!control || GetParent(control) != handle_)
+        return FocusTarget::Elsewhere;
+    switch (GetDlgCtrlID(control)) {
+    case StartStopButton: return FocusTarget::StartStopButton;
+    case PausaButton: return FocusTarget::PausaButton;
+    case Button1: return FocusTarget::Button1;
+    case LightDelayEdit: return FocusTarget::LightDelayEdit;
+    case Time1Edit: return FocusTarget::Time1Edit;
+    default: return FocusTarget::Elsewhere;
+    }
+}
+
+void TForm1::DrawControl(const DRAWITEMSTRUCT& item)
+{
+    const HDC dc = item.hDC;
+    const RECT& box = item.rcItem;
+    FillRect(dc, &box, GetSysColorBrush(COLOR_BTNFACE));
+    const LONG_PTR state = GetWindowLongPtrW(item.hwndItem, GWLP_USERDATA);
+    if (item.CtlID == Shape1) {
+        const HBRUSH fill = CreateSolidBrush(COLORREF(state));
+        const HGDIOBJ oldBrush = SelectObject(dc, fill);
+        const HGDIOBJ oldPen = SelectObject(dc, GetStockObject(BLACK_PEN));
+        Ellipse(dc, box.left, box.top, box.right, box.bottom);
+        SelectObject(dc, oldPen);
+        SelectObject(dc, oldBrush);
+        DeleteObject(fill);
+        return;
+    }
+    // A lamp: its picture at its own size from the top-left corner, clipped.
+    if (state == LampShowsNothing)
+        return;
+    const HBITMAP picture = LampPicture(state - 1) == LampPicture::Lit ? LitBitmap.get() : UnlitBitmap.get();
+    BITMAP size;
+    if (!picture || !GetObjectW(picture, sizeof size, &size))
+        return;
+    const HDC source = CreateCompatibleDC(dc);
+    const HGDIOBJ old = SelectObject(source, picture);
+    if (dpi_ == DesignDpi)
+        BitBlt(dc, 0, 0, size.bmWidth, size.bmHeight, source, 0, 0, SRCCOPY);
+    else
+        StretchBlt(dc, 0, 0, Scaled(size.bmWidth, dpi_), Scaled(size.bmHeight, dpi_), source, 0, 0, size.bmWidth,
+                   size.bmHeight, SRCCOPY);
+    SelectObject(source, old);
+    DeleteDC(source);
+}
+
+HWND TForm1::FieldEdit(DelayField field) const
+{
+    return Control(field == DelayField::LightDelay ? LightDelayEdit : Time1Edit);
+}
+
+// WindowOps
+
+void TForm1::ShowLampPicture(int lamp, LampPicture picture)
+{
+    const HWND box = Control(Image1 + lamp - 1);
+    SetWindowLongPtrW(box, GWLP_USERDATA, LONG_PTR(picture) + 1);
+    InvalidateRect(box, nullptr, FALSE);
+}
+
+Colour TForm1::LedColour() const { return Colour(GetWindowLongPtrW(Control(Shape1), GWLP_USERDATA)); }
+
+void TForm1::SetLedColour(Colour colour)
+{
+    if (colour == LedColour())
+        return;
+    SetWindowLongPtrW(Control(Shape1), GWLP_USERDATA, LONG_PTR(colour));
+    InvalidateRect(Control(Shape1), nullptr, FALSE);
+}
+
+void TForm1::SetCounterText(const std::string& text)
+{
+    SetWindowTextW(Control(Label1), Wide(text).c_str());
+    FitLabel(Control(Label1));
+}
+
+BeepTime TForm1::CurrentTickTime() const
+{
+    const lumarek::BeatSchedule& beat = timer_->Schedule();
+    if (beat.TickDue() == Nanos{})
+        return {SteadyNow(), {}}; // a tick that is no beat's: now
+    return {beat.BeatStart(), beat.TickDue() - beat.BeatStart()};
+}
+
+void TForm1::SimpleBeep() { sound_.SimpleBeep(CurrentTickTime()); }
+void TForm1::DefaultBeep() { sound_.DefaultBeep(CurrentTickTime()); }
+std::string TForm1::PlayStartSound() { return sound_.PlayStartSound(CurrentTickTime()); }
+
+void TForm1::SetSoundWanted(bool wanted)
+{
+    // A stream that does not come up is told once the countdown has started
+    // or stopped, not in the middle of it.
+    if (std::string error = sound_.SetStreamWanted(wanted); !error.empty() && soundError_.empty()) {
+        soundError_ = std::move(error);
+        PostMessageW(handle_, SoundErrorMessage, 0, 0);
+    }
+}
+
+void TForm1::SetStartStopCaption(const std::string& caption)
+{
+    SetWindowTextW(Control(StartStopButton), Wide(caption).c_str());
+}
+
+bool TForm1::TimerEnabled() const { return timer_ && timer_->isActive(); }
+
+void TForm1::SetTimerEnabled(bool enabled)
+{
+    if (!timer_ || enabled == timer_->isActive())
+        return;
+    if (enabled)
+        timer_->start();
+    else
+        timer_->stop();
+}
+
+void TForm1::ShowErrorBox(const std::string& text) { ::ShowErrorBox(handle_, text); }
+
+// DelayFieldsHost
+
+std::string TForm1::FieldText(DelayField field) const { return Utf8(WindowText(FieldEdit(field))); }
+
+void TForm1::SetFieldText(DelayField field, const std::string& text)
+{
+    SetWindowTextW(FieldEdit(field), Wide(text).c_str());
+}
+
+void TForm1::ShowFieldMessage(const std::string& text) { ShowMessage(handle_, text); }
+
+void TForm1::FocusStartStop() { MoveFocus(Control(StartStopButton), FocusReason::Program); }
+
+// StartUpHost
+
+void TForm1::SetTitleBarButtons()
+{
+    SetWindowLongPtrW(handle_, GWL_STYLE, GetWindowLongPtrW(handle_, GWL_STYLE) & ~LONG_PTR(WS_MAXIMIZEBOX | WS_THICKFRAME));
+    SetWindowPos(handle_, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+}
+
+std::string TForm1::LoadPicture(LampPicture picture, const std::string& fileName)
+{
+    Bitmap& bitmap = picture == LampPicture::Lit ? LitBitmap : UnlitBitmap;
+    try {
+        bitmap.reset(LoadBitmapFile(DataFilePath(fileName)));
+    } catch (const std::exception& error) {
+        return error.what();
+    }
+    return {};
+}
+
+std::string TForm1::OpenSound(const std::string& fileName) { return sound_.Open(DataFilePath(fileName)); }

@@ -1,0 +1,26 @@
+// SPDX-FileCopyrightText: 2026 The Lumarek developers
+// SPDX-License-Identifier: MIT
+
+#include "lumarek_program.h"
+
+LumarekProgram::ProcessSetup::ProcessSetup()
+{
+    BeatTimer::RaiseThreadPriority();
+}
+
+LumarekProgram::LumarekProgram(HINSTANCE instance) : Form1(instance), Form2(instance, Form1.Handle())
+{
+    Form1.SetAboutWindow(&Form2);
+}
+
+int LumarekProgram::Run(int showCommand)
+{
+    Form1.Show(showCommand);
+    MSG message;
+    BOOL got;
+    while ((got = GetMessageW(&message, nullptr, 0, 0)) > 0) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    return got == 0 ? int(message.wParam) : 1;
+}

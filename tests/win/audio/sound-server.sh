@@ -1,0 +1,55 @@
+#!/bin/sh
+# SPDX-FileCopyrightText: 2026 The Lumarek developers
+# SPDX-License-Identifier: MIT
+# Runs a Windows sound test under Wine against a sound server in one state:
+#   running   the session's own PulseAudio with its null sink
+#   none      a server that is not there
+#   stopped   a PulseAudio of its own that is stopped (SIGSTOP) after start
+# The test reads the state from LUMAREK_SOUND_SERVER. Exit 77: skipped.
+set -u
+state=$1; shift
+session=${LUMAREK_WINE_SESSION:?}
+run=${LUMAREK_WINE_RUN:?}
+export LUMAREK_SOUND_SERVER=$state
+
+alive() { [ -f "$1" ] && kill -0 "$(cat "$1")" 2>/dev/null; }
+
+case $state in
+running)
+    if ! alive "$session/pulse.pid"; then
+        echo "skipped: the Wine session has no PulseAudio null sink (is pulseaudio installed?)"
+        exit 77
+    fi
+    exec "$run" "$@"
+    ;;
+none)
+    PULSE_SERVER=unix:$session/no-sound-server-here exec "$run" "$@"
+    ;;
+stopped)
+    if ! command -v pulseaudio >/dev/null; then
+        echo "skipped: pulseaudio is not installed, so no server can be stopped"
+        exit 77
+    fi
+    dir=$(mktemp -d "$session/stopped.XXXXXX")
+    mkdir -p "$dir/xdg" && chmod 700 "$dir/xdg"
+    XDG_RUNTIME_DIR=$dir/xdg pulseaudio --daemonize=yes --exit-idle-time=-1 --system=false -n \
+        --load=module-native-protocol-unix --load="module-null-sink sink_name=null rate=44100" >/dev/null 2>&1
+    if ! alive "$dir/xdg/pulse/pid"; then
+        echo "skipped: a private PulseAudio did not start"
+        rm -rf "$dir"
+        exit 77
+    fi
+    pid=$(cat "$dir/xdg/pulse/pid")
+    kill -STOP "$pid"
+    PULSE_SERVER=unix:$dir/xdg/pulse/native "$run" "$@"
+    result=$?
+    kill -CONT "$pid"
+    kill "$pid"
+    rm -rf "$dir"
+    exit $result
+    ;;
+*)
+    echo "usage: $0 running|none|stopped PROGRAM..." >&2
+    exit 2
+    ;;
+esac

@@ -1,0 +1,252 @@
+// SPDX-FileCopyrightText: 2026 The Lumarek developers
+// SPDX-License-Identifier: MIT
+
+// Start-up in folders with missing and broken files, in this process and as
+// lumarek.exe itself; and the end of the program.
+
+#include "win_rig.h"
+
+#include "win/text.h"
+
+#include <doctest/doctest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+using namespace rig;
+using namespace std::chrono;
+namespace fs = std::filesystem;
+
+namespace {
+
+// How each data file is laid into the folder the program starts in.
+enum class Lay { Good, Missing, Text, CutInHalf, Folder };
+
+void LayFile(const fs::path& folder, const std::string& name, Lay lay)
+{
+    std::ifstream source(DataFile(name), std::ios::binary);
+    REQUIRE(source);
+    const std::string bytes{std::istreambuf_iterator<char>(source), {}};
+    const fs::path path = folder / name;
+    switch (lay) {
+    case Lay::Missing: return;
+    case Lay::Folder: fs::create_directory(path); return;
+    case Lay::Good: std::ofstream(path, std::ios::binary) << bytes; return;
+    case Lay::CutInHalf: std::ofstream(path, std::ios::binary) << bytes.substr(0, bytes.size() / 2); return;
+    case Lay::Text: std::ofstream(path, std::ios::binary) << "not a picture, not a sound\n"; return;
+    }
+}
+
+COLORREF LampCentre(const TForm1& form, int lamp)
+{
+    UpdateWindow(form.Handle());
+    const HDC dc = GetDC(form.Handle());
+    const COLORREF colour = GetPixel(dc, 8 + 104 * (lamp - 1) + 52, 8 + 52);
+    ReleaseDC(form.Handle(), dc);
+    return colour;
+}
+
+const std::string NoUnlit = "Cannot open file nesviti.bmp.", NoLit = "Cannot open file sviti.bmp.",
+                  NoSound = "Cannot open file start.wav.", Invalid = "Bitmap image is not valid.",
+                  // The same words as on Linux; a text ending in ")" gets no full stop.
+                  NotWave = "Could not find RIFF or WAVE identifiers (not a Waveform file)",
+                  CutWave = "WAVE data chunk runs past the end of the file.";
+
+struct Process {
+    PROCESS_INFORMATION info{};
+    ~Process()
+    {
+        if (info.hProcess) {
+            if (WaitForSingleObject(info.hProcess, 0) == WAIT_TIMEOUT)
+                TerminateProcess(info.hProcess, 1);
+            CloseHandle(info.hProcess);
+            CloseHandle(info.hThread);
+        }
+    }
+};
+
+// lumarek.exe started in the current folder, as Explorer starts it.
+bool StartProgram(Process& program)
+{
+    const char* path = std::getenv("LUMAREK_PROGRAM");
+    REQUIRE_MESSAGE(path, "LUMAREK_PROGRAM names lumarek.exe");
+    std::wstring command = L"\"" + Wide(path) + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    return CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                          &program.info);
+}
+
+// The top-level windows of a process of the given class ("#32770" for a box).
+// The text of a control of another process: only WM_GETTEXT asks the control itself.
+std::string TextOf(HWND control)
+{
+    wchar_t text[256] = {};
+    SendMessageW(control, WM_GETTEXT, 256, reinterpret_cast<LPARAM>(text));
+    return Utf8(text);
+}
+
+std::vector<HWND> WindowsOf(DWORD process, const std::wstring& windowClass)
+{
+    struct Search {
+        DWORD process;
+        std::wstring windowClass;
+        std::vector<HWND> found;
+    } search{process, windowClass, {}};
+    EnumWindows(
+        [](HWND window, LPARAM into) -> BOOL {
+            auto& search = *reinterpret_cast<Search*>(into);
+            DWORD owner = 0;
+            GetWindowThreadProcessId(window, &owner);
+            wchar_t name[64] = {};
+            GetClassNameW(window, name, 64);
+            if (owner == search.process && name == search.windowClass && IsWindowVisible(window))
+                search.found.push_back(window);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+} // namespace
+
+TEST_CASE("each bad data file has its own error box, and start-up goes on")
+{
+    const struct {
+        const char* name;
+        Lay unlit, lit, sound;
+        std::vector<std::string> boxes;
+    } rows[] = {
+        {"all there", Lay::Good, Lay::Good, Lay::Good, {}},
+        {"no files", Lay::Missing, Lay::Missing, Lay::Missing, {NoUnlit, NoLit, NoSound}},
+        {"dark lamp missing", Lay::Missing, Lay::Good, Lay::Good, {NoUnlit}},
+        {"lit lamp missing", Lay::Good, Lay::Missing, Lay::Good, {NoLit}},
+        {"sound missing", Lay::Good, Lay::Good, Lay::Missing, {NoSound}},
+        {"dark lamp is text", Lay::Text, Lay::Good, Lay::Good, {Invalid}},
+        {"lit lamp cut in half", Lay::Good, Lay::CutInHalf, Lay::Good, {Invalid}},
+        {"dark lamp is a folder", Lay::Folder, Lay::Good, Lay::Good, {NoUnlit}},
+        {"sound is text", Lay::Good, Lay::Good, Lay::Text, {NotWave}},
+        {"sound cut in half", Lay::Good, Lay::Good, Lay::CutInHalf, {CutWave}},
+        {"everything wrong", Lay::Text, Lay::Folder, Lay::Text, {Invalid, NoLit, NotWave}},
+    };
+    for (const auto& row : rows) {
+        const std::string name = row.name;
+        CAPTURE(name);
+        Folder folder;
+        LayFile(folder.path, "nesviti.bmp", row.unlit);
+        LayFile(folder.path, "sviti.bmp", row.lit);
+        LayFile(folder.path, "start.wav", row.sound);
+        BoxWatcher boxes;
+        Windows windows;
+        TForm1& form = *windows.form1;
+
+        REQUIRE(boxes.seen.size() == row.boxes.size());
+        for (std::size_t i = 0; i < row.boxes.size(); ++i) {
+            const Box& box = boxes.seen[i];
+            CHECK(box.text == row.boxes[i]);
+            CHECK(box.caption == "Lumarek");
+            CHECK(box.icon);
+            CHECK(box.buttons == 1);
+        }
+
+        // The rest of start-up ran as usual.
+        CHECK(State(form, Shape1) == LONG_PTR(lumarek::BrightYellow));
+        CHECK(Utf8Text(Control(form, LightDelayEdit)) == "2");
+        CHECK(Utf8Text(Control(form, Time1Edit)) == "20");
+        const lumarek::Sequencer& s = form.Countdown();
+        CHECK(std::vector<int>{s.LightDelay, s.Time1, s.Time2, s.Time3, s.Time4, s.Time5}
+              == std::vector<int>{2, 20, 22, 24, 26, 28});
+        CHECK(GetFocus() == Control(form, StartStopButton));
+        // A lamp without its picture shows the window's background.
+        const bool dark = row.unlit == Lay::Good;
+        for (int lamp = 1; lamp <= 5; ++lamp)
+            CHECK((LampCentre(form, lamp) == GetSysColor(COLOR_BTNFACE)) == !dark);
+
+        // A countdown still runs to its end; without the sound the release is silent.
+        form.Countdown().Time1 = 0;
+        form.Countdown().LightDelay = 0;
+        form.StartStop();
+        form.Tick();
+        CHECK((LampCentre(form, 1) == GetSysColor(COLOR_BTNFACE)) == !dark);
+        CHECK(!s.Running);
+        CHECK(!form.Timer().isActive());
+        CHECK(int(s.ImpulseCount) == 1);
+        CHECK(boxes.seen.size() == row.boxes.size());
+    }
+}
+
+TEST_CASE("lumarek.exe in an empty folder: a box for each file, then the window; closing ends it at once")
+{
+    Folder folder;
+    Process program;
+    REQUIRE(StartProgram(program));
+    const DWORD id = program.info.dwProcessId;
+    std::vector<std::string> texts;
+    std::vector<HWND> main;
+    // Each box is answered as it comes, until the window shows.
+    REQUIRE(WaitFor(
+        [&] {
+            for (HWND box : WindowsOf(id, L"#32770")) {
+                const std::string text = Utf8Text(GetDlgItem(box, 0xFFFF));
+                if (texts.empty() || texts.back() != text)
+                    texts.push_back(text);
+                PostMessageW(box, WM_COMMAND, IDOK, 0);
+            }
+            main = WindowsOf(id, TForm1::WindowClass);
+            return !main.empty() && WindowsOf(id, L"#32770").empty()
+                && TextOf(GetDlgItem(main[0], LightDelayEdit)) == "2"; // start-up went on to the end
+        },
+        seconds(20)));
+    CHECK(texts == std::vector<std::string>{NoUnlit, NoLit, NoSound});
+    REQUIRE(main.size() == 1);
+    CHECK(Utf8Text(main[0]) == "Startovní lumarek");
+
+    // Ticking, with the About window open over it: the close still ends it.
+    PostMessageW(main[0], WM_COMMAND, MAKEWPARAM(StartStopButton, BN_CLICKED), LPARAM(GetDlgItem(main[0], StartStopButton)));
+    REQUIRE(WaitFor([&] { return Utf8Text(GetDlgItem(main[0], Label1)) == "1"; }, seconds(3)));
+    PostMessageW(main[0], WM_COMMAND, MAKEWPARAM(Button1, BN_CLICKED), LPARAM(GetDlgItem(main[0], Button1)));
+    REQUIRE(WaitFor([&] { return !WindowsOf(id, TForm2::WindowClass).empty(); }));
+    const auto asked = steady_clock::now();
+    PostMessageW(main[0], WM_CLOSE, 0, 0);
+    REQUIRE(WaitForSingleObject(program.info.hProcess, 5000) == WAIT_OBJECT_0);
+    const auto took = duration_cast<milliseconds>(steady_clock::now() - asked);
+    MESSAGE("closed in ", took.count(), " ms");
+    CHECK(took < milliseconds(1000));
+    DWORD code = 1;
+    GetExitCodeProcess(program.info.hProcess, &code);
+    CHECK(code == 0);
+}
+
+TEST_CASE("lumarek.exe with its files: no box, the window at the centre with the focus on Start/Stop")
+{
+    Folder folder{{{"nesviti.bmp", DataFile("nesviti.bmp")}, {"sviti.bmp", DataFile("sviti.bmp")},
+                   {"start.wav", DataFile("start.wav")}}};
+    Process program;
+    REQUIRE(StartProgram(program));
+    const DWORD id = program.info.dwProcessId;
+    std::vector<HWND> main;
+    REQUIRE(WaitFor([&] { return !(main = WindowsOf(id, TForm1::WindowClass)).empty(); }, seconds(20)));
+    CHECK(WindowsOf(id, L"#32770").empty());
+    // The About window is there, hidden, owned by the main window.
+    DWORD thread = GetWindowThreadProcessId(main[0], nullptr);
+    GUITHREADINFO gui{};
+    gui.cbSize = sizeof gui;
+    REQUIRE(WaitFor([&] { return GetGUIThreadInfo(thread, &gui) && gui.hwndFocus == GetDlgItem(main[0], StartStopButton); }));
+    HWND about = nullptr;
+    while ((about = FindWindowExW(nullptr, about, TForm2::WindowClass, nullptr))) {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(about, &owner);
+        if (owner == id)
+            break;
+    }
+    REQUIRE(about);
+    CHECK(!IsWindowVisible(about));
+    CHECK(GetWindow(about, GW_OWNER) == main[0]);
+    const auto asked = steady_clock::now();
+    PostMessageW(main[0], WM_CLOSE, 0, 0);
+    WaitFor([&] { return !IsWindow(main[0]); });
+    MESSAGE("window gone in ", duration_cast<milliseconds>(steady_clock::now() - asked).count(), " ms");
+    CHECK(WaitForSingleObject(program.info.hProcess, 5000) == WAIT_OBJECT_0);
+    MESSAGE("closed in ", duration_cast<milliseconds>(steady_clock::now() - asked).count(), " ms");
+}

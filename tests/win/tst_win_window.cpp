@@ -1,0 +1,430 @@
+// SPDX-FileCopyrightText: 2026 The Lumarek developers
+// SPDX-License-Identifier: MIT
+
+// The main window on the system's controls: its places, texts, hints, keys
+// and boxes, driven the way a user drives it.
+
+#include "win_rig.h"
+
+#include "core/about_text.h"
+#include "core/delay_fields.h"
+#include "win/message_boxes.h"
+#include "win/text.h"
+
+#include <doctest/doctest.h>
+
+#include <commctrl.h>
+
+#include <map>
+#include <string>
+
+using namespace rig;
+
+namespace {
+
+// The window with its data files, as a user starts it.
+struct Started {
+    Folder folder{{{"nesviti.bmp", DataFile("nesviti.bmp")}, {"sviti.bmp", DataFile("sviti.bmp")},
+                   {"start.wav", DataFile("start.wav")}}};
+    BoxWatcher boxes;
+    Windows windows;
+    TForm1& form = *windows.form1;
+    HWND Item(int id) const { return Control(form, id); }
+};
+
+bool CentredOnWorkArea(const RECT& frame)
+{
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoW(MonitorFromRect(&frame, MONITOR_DEFAULTTOPRIMARY), &monitor);
+    const RECT& work = monitor.rcWork;
+    const auto centre = [](LONG a, LONG b) { return (a + b) / 2; };
+    return std::abs(centre(frame.left, frame.right) - centre(work.left, work.right)) <= 1
+        && std::abs(centre(frame.top, frame.bottom) - centre(work.top, work.bottom)) <= 1;
+}
+
+} // namespace
+
+TEST_CASE("the window: caption, fixed frame, centred, icon")
+{
+    Started s;
+    const HWND form = s.form.Handle();
+    CHECK(Utf8Text(form) == "Startovní lumarek");
+    RECT client;
+    GetClientRect(form, &client);
+    CHECK(client.right == 536);
+    CHECK(client.bottom == 165);
+    const LONG_PTR style = GetWindowLongPtrW(form, GWL_STYLE);
+    CHECK((style & WS_SYSMENU) != 0);
+    CHECK((style & WS_MINIMIZEBOX) != 0);
+    CHECK((style & WS_MAXIMIZEBOX) == 0);
+    CHECK((style & WS_THICKFRAME) == 0);
+    RECT frame;
+    GetWindowRect(form, &frame);
+    CHECK(CentredOnWorkArea(frame));
+    CHECK(GetClassLongPtrW(form, GCLP_HICON) != 0);
+    CHECK(GetClassLongPtrW(form, GCLP_HICONSM) != 0);
+    CHECK(s.boxes.seen.empty());
+}
+
+TEST_CASE("the controls: places, sizes, texts and font")
+{
+    Started s;
+    const struct {
+        int id;
+        const char* kind;
+        int left, top, width, height;
+        const char* text;
+    } rows[] = {
+        {StartStopButton, "Button", 72, 128, 105, 25, "&Start"},
+        {PausaButton, "Button", 184, 128, 105, 25, "&Pauza"},
+        {LightDelayEdit, "Edit", 352, 136, 65, 21, "2"},
+        {Time1Edit, "Edit", 424, 136, 65, 21, "20"},
+        {Button1, "Button", 40, 128, 25, 25, "?"},
+        {Image1, "Static", 8, 8, 105, 105, ""},
+        {Image2, "Static", 112, 8, 105, 105, ""},
+        {Image3, "Static", 216, 8, 105, 105, ""},
+        {Image4, "Static", 320, 8, 105, 105, ""},
+        {Image5, "Static", 424, 8, 105, 105, ""},
+        {Shape1, "Static", 296, 136, 9, 9, ""},
+        {Label1, "Static", 312, 136, -1, 13, "0"},
+        {Label2, "Static", 352, 120, 54, 13, "Zpoždění 1"},
+        {Label3, "Static", 424, 120, 54, 13, "Zpoždění 2"},
+    };
+    for (const auto& row : rows) {
+        const std::string text = row.text;
+        CAPTURE(text);
+        CAPTURE(row.id);
+        const HWND control = s.Item(row.id);
+        REQUIRE(control);
+        wchar_t kind[32] = {};
+        GetClassNameW(control, kind, 32);
+        CHECK(Utf8(kind) == row.kind);
+        const RECT place = ClientRectOf(control);
+        CHECK(place.left == row.left);
+        CHECK(place.top == row.top);
+        if (row.width > 0 && row.id >= Label1) // labels grow to their text
+            CHECK(place.right - place.left >= row.width);
+        else if (row.width > 0)
+            CHECK(place.right - place.left == row.width);
+        CHECK(place.bottom - place.top == row.height);
+        CHECK(Utf8Text(control) == row.text);
+        LOGFONTW font{};
+        GetObjectW(reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)), sizeof font, &font);
+        CHECK(std::wstring(font.lfFaceName) == L"MS Sans Serif");
+        CHECK(font.lfHeight == -11);
+    }
+    // "0" is a narrow label, sized to its text; a longer count widens it.
+    const RECT zero = ClientRectOf(s.Item(Label1));
+    CHECK(zero.right - zero.left < 13);
+    s.form.Countdown().ImpulseCount = 123;
+    s.form.Tick();
+    const RECT wide = ClientRectOf(s.Item(Label1));
+    CHECK(Utf8Text(s.Item(Label1)) == "123");
+    CHECK(wide.right - wide.left > zero.right - zero.left);
+}
+
+TEST_CASE("the lamps, the LED and the start-up state")
+{
+    Started s;
+    for (int lamp = 1; lamp <= 5; ++lamp)
+        CHECK(State(s.form, Image1 + lamp - 1) == LONG_PTR(lumarek::LampPicture::Unlit) + 1);
+    CHECK(State(s.form, Shape1) == LONG_PTR(lumarek::BrightYellow));
+    CHECK(!s.form.Countdown().Running);
+    CHECK(!s.form.Timer().isActive());
+    CHECK(int(s.form.Countdown().LightDelay) == 2);
+    CHECK(int(s.form.Countdown().Time1) == 20);
+    CHECK(int(s.form.Countdown().Time5) == 28);
+    CHECK(GetFocus() == s.Item(StartStopButton));
+
+    // Drawn: the dark lamp's picture at its own size, the LED an outlined yellow circle.
+    UpdateWindow(s.form.Handle());
+    const HDC dc = GetDC(s.form.Handle());
+    const COLORREF lampCentre = GetPixel(dc, 8 + 52, 8 + 52);
+    const COLORREF ledCentre = GetPixel(dc, 296 + 4, 136 + 4);
+    const COLORREF ledEdge = GetPixel(dc, 296 + 4, 136);
+    ReleaseDC(s.form.Handle(), dc);
+    CHECK(ledCentre == RGB(255, 255, 0));
+    CHECK(ledEdge == RGB(0, 0, 0));
+    CHECK(lampCentre != GetSysColor(COLOR_BTNFACE));
+    s.form.Tick();
+    CHECK(State(s.form, Shape1) == LONG_PTR(lumarek::DimYellow));
+}
+
+TEST_CASE("hints on the four controls that have one")
+{
+    Started s;
+    HWND tooltip = nullptr;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND window, LPARAM found) -> BOOL {
+            wchar_t kind[64] = {};
+            GetClassNameW(window, kind, 64);
+            if (std::wstring(kind) == TOOLTIPS_CLASSW)
+                *reinterpret_cast<HWND*>(found) = window;
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&tooltip));
+    REQUIRE(tooltip);
+    std::map<int, std::string> hints;
+    const int count = int(SendMessageW(tooltip, TTM_GETTOOLCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+        wchar_t text[256] = {};
+        TTTOOLINFOW tool{};
+        tool.cbSize = sizeof tool;
+        tool.lpszText = text;
+        REQUIRE(SendMessageW(tooltip, TTM_ENUMTOOLSW, WPARAM(i), reinterpret_cast<LPARAM>(&tool)));
+        hints[GetDlgCtrlID(reinterpret_cast<HWND>(tool.uId))] = Utf8(text);
+    }
+    CHECK(hints == std::map<int, std::string>{{LightDelayEdit, "Prodleva při rozsvěcení světel"},
+                                              {Time1Edit, "Prodleva před spuštěním světel"},
+                                              {Shape1, "Indikace impulsu"},
+                                              {Label1, "Počet impulsů od stisknutí tlačítka start"}});
+}
+
+TEST_CASE("tab order: Start/Stop, Pauza, the fields, ?; leaving Zpoždění 1 ends on Start/Stop")
+{
+    Started s;
+    REQUIRE(FocusOn(s.form.Handle(), s.Item(StartStopButton)));
+    Press({VK_TAB});
+    CHECK(GetFocus() == s.Item(PausaButton));
+    Press({VK_TAB});
+    CHECK(GetFocus() == s.Item(LightDelayEdit));
+    // Entered by keyboard: the whole text is selected, so that typing replaces it.
+    DWORD from = 1, to = 0;
+    SendMessageW(s.Item(LightDelayEdit), EM_GETSEL, WPARAM(&from), LPARAM(&to));
+    CHECK(from == 0);
+    CHECK(to == 1);
+    Press({VK_TAB});
+    CHECK(WaitFor([&] { return GetFocus() == s.Item(StartStopButton); }));
+    REQUIRE(FocusOn(s.form.Handle(), s.Item(Time1Edit)));
+    Press({VK_TAB});
+    CHECK(GetFocus() == s.Item(Button1));
+    Press({VK_TAB});
+    CHECK(GetFocus() == s.Item(StartStopButton));
+    Press({VK_SHIFT, VK_TAB});
+    CHECK(GetFocus() == s.Item(Button1));
+    CHECK(s.boxes.seen.empty());
+}
+
+TEST_CASE("keys on the buttons and mnemonics, through the input queue")
+{
+    const struct {
+        const char* name;
+        int focus;
+        std::vector<WORD> keys;
+        bool started, running, timer;
+    } rows[] = {
+        {"Enter on Start", StartStopButton, {VK_RETURN}, false, true, true},
+        {"Space on Start", StartStopButton, {VK_SPACE}, false, true, true},
+        {"s on Start", StartStopButton, {'S'}, false, true, true},
+        {"S on Start", StartStopButton, {VK_SHIFT, 'S'}, false, true, true},
+        {"s on Pauza", PausaButton, {'S'}, false, true, true},
+        {"s on ? stops", Button1, {'S'}, true, false, false},
+        {"Alt+S on Start", StartStopButton, {VK_MENU, 'S'}, false, true, true},
+        {"Alt+S in a field", LightDelayEdit, {VK_MENU, 'S'}, false, true, true},
+        {"Alt+S in the other field stops", Time1Edit, {VK_MENU, 'S'}, true, false, false},
+        {"p on Start pauses", StartStopButton, {'P'}, true, true, false},
+        {"P on Pauza pauses", PausaButton, {VK_SHIFT, 'P'}, true, true, false},
+        {"Alt+P in a field pauses", Time1Edit, {VK_MENU, 'P'}, true, true, false},
+        {"p while idle does nothing", StartStopButton, {'P'}, false, false, false},
+        {"Enter on Pauza while idle does nothing", PausaButton, {VK_RETURN}, false, false, false},
+        {"s in a field is typed", LightDelayEdit, {'S'}, false, false, false},
+        {"Shift+Enter on Start does nothing", StartStopButton, {VK_SHIFT, VK_RETURN}, false, false, false},
+        {"Ctrl+Enter on Start does nothing", StartStopButton, {VK_CONTROL, VK_RETURN}, false, false, false},
+        {"Alt+Enter on Stop does nothing", StartStopButton, {VK_MENU, VK_RETURN}, true, true, true},
+        {"Shift+Enter on Pauza does not pause", PausaButton, {VK_SHIFT, VK_RETURN}, true, true, true},
+        {"Enter on Pauza pauses", PausaButton, {VK_RETURN}, true, true, false},
+        {"Space on Pauza pauses", PausaButton, {VK_SPACE}, true, true, false},
+        {"Ctrl+S on Start does nothing", StartStopButton, {VK_CONTROL, 'S'}, false, false, false},
+    };
+    Started s;
+    for (const auto& row : rows) {
+        const std::string name = row.name;
+        CAPTURE(name);
+        if (s.form.Countdown().Running != row.started)
+            s.form.StartStop();
+        if (s.form.Countdown().Running && !s.form.Timer().isActive())
+            s.form.Paused();
+        // From a button: leaving Zpoždění 1 would move the focus to Start/Stop.
+        REQUIRE(FocusOn(s.form.Handle(), s.Item(StartStopButton)));
+        REQUIRE(FocusOn(s.form.Handle(), s.Item(row.focus)));
+        Press(row.keys);
+        CHECK(s.form.Countdown().Running == row.running);
+        CHECK(s.form.Timer().isActive() == row.timer);
+        CHECK(Utf8Text(s.Item(StartStopButton)) == (row.running ? "&Stop" : "&Start"));
+        if (row.focus == LightDelayEdit && row.keys.size() == 1) {
+            CHECK(Utf8Text(s.Item(LightDelayEdit)).find('s') != std::string::npos);
+            SetWindowTextW(s.Item(LightDelayEdit), L"2");
+        }
+    }
+    CHECK(s.boxes.seen.empty());
+}
+
+TEST_CASE("a delay field: Enter takes it over, a bad text brings the program's message while ticks go on")
+{
+    Started s;
+    s.form.StartStop(); // ticking behind the box
+    const HWND light = s.Item(LightDelayEdit);
+    REQUIRE(FocusOn(s.form.Handle(), light));
+    SetWindowTextW(light, L"abc");
+    TickWatcher ticks(s.form);
+    std::size_t ticksAtOpen = 0;
+    s.boxes.onBox = [&](const Box& box) {
+        ticksAtOpen = ticks.ticks.size();
+        // Closed with Escape, once two ticks have come while it was open.
+        WhileInLoop([&, handle = box.handle] {
+            if (ticks.ticks.size() < ticksAtOpen + 2)
+                return false;
+            BoxWatcher::PressKey(handle, VK_ESCAPE);
+            return true;
+        });
+        return false;
+    };
+    Press({VK_RETURN});
+    REQUIRE(WaitFor([&] { return s.boxes.seen.size() == 1 && GetFocus() == s.Item(StartStopButton); }));
+    const Box& box = s.boxes.seen[0];
+    CHECK(box.text == lumarek::DelayFields::LightDelayMessage);
+    CHECK(box.caption == "Lumarek");
+    CHECK(!box.icon);
+    CHECK(box.buttons == 1);
+    CHECK(CentredOnWorkArea(box.frame));
+    CHECK(ticks.ticks.size() >= ticksAtOpen + 2);
+    CHECK(Utf8Text(light) == "1");
+    CHECK(int(s.form.Countdown().LightDelay) == 1);
+
+    // Letters in Zpoždění 2, left by Tab: its own message, closed with Enter; "0".
+    s.boxes.onBox = [&](const Box& open) {
+        WhileInLoop([handle = open.handle] {
+            BoxWatcher::PressKey(handle, VK_RETURN);
+            return true;
+        });
+        return false;
+    };
+    const HWND time1 = s.Item(Time1Edit);
+    REQUIRE(FocusOn(s.form.Handle(), time1));
+    SetWindowTextW(time1, L"xy");
+    Press({VK_TAB});
+    REQUIRE(WaitFor([&] { return s.boxes.seen.size() == 2 && !IsWindow(s.boxes.seen[1].handle); }));
+    CHECK(s.boxes.seen[1].text == lumarek::DelayFields::Time1Message);
+    CHECK(Utf8Text(time1) == "0");
+    CHECK(int(s.form.Countdown().Time1) == 0);
+    CHECK(int(s.form.Countdown().Time2) == 1); // worked out again at once, with LightDelay 1
+
+    // A good number typed, then Enter, Enter: taken over, and started.
+    s.form.StartStop();
+    REQUIRE(!s.form.Countdown().Running);
+    REQUIRE(FocusOn(s.form.Handle(), light));
+    SetWindowTextW(light, L"");
+    Type(L"7");
+    Press({VK_RETURN});
+    REQUIRE(WaitFor([&] { return GetFocus() == s.Item(StartStopButton); }));
+    Press({VK_RETURN});
+    CHECK(int(s.form.Countdown().LightDelay) == 7);
+    CHECK(s.form.Countdown().Running);
+    CHECK(s.boxes.seen.size() == 2);
+}
+
+TEST_CASE("the error box: icon, caption, one OK, the full stop")
+{
+    Started s;
+    s.form.StartStop();
+    TickWatcher ticks(s.form);
+    std::size_t ticksAtOpen = 0;
+    s.boxes.onBox = [&](const Box& box) {
+        ticksAtOpen = ticks.ticks.size();
+        WhileInLoop([&, handle = box.handle] {
+            if (ticks.ticks.size() < ticksAtOpen + 2)
+                return false;
+            BoxWatcher::PressOk(handle);
+            return true;
+        });
+        return false;
+    };
+    ShowErrorBox(s.form.Handle(), "Cannot open file start.wav");
+    REQUIRE(s.boxes.seen.size() == 1);
+    const Box& box = s.boxes.seen[0];
+    CHECK(box.text == "Cannot open file start.wav.");
+    CHECK(box.caption == "Lumarek");
+    CHECK(box.icon);
+    CHECK(box.buttons == 1);
+    CHECK(CentredOnWorkArea(box.frame));
+    CHECK(ticks.ticks.size() >= ticksAtOpen + 2);
+    CHECK(s.form.Countdown().Running);
+}
+
+TEST_CASE("the About window: its place, its sixteen lines, modal, ticks go on, Escape does not close it")
+{
+    Started s;
+    TForm2& about = *s.windows.form2;
+    const HWND memo = GetDlgItem(about.Handle(), TForm2::Memo1);
+    CHECK(!IsWindowVisible(about.Handle()));
+    CHECK(Utf8Text(about.Handle()) == "O programu, help");
+    std::string expected;
+    for (std::size_t line = 0; line < lumarek::AboutLines.size(); ++line)
+        expected.append(line ? "\r\n" : "").append(lumarek::AboutLines[line]);
+    CHECK(Utf8Text(memo) == expected);
+    const LONG_PTR style = GetWindowLongPtrW(memo, GWL_STYLE);
+    CHECK((style & ES_MULTILINE) != 0);
+    CHECK((style & ES_CENTER) != 0);
+    CHECK((style & (WS_VSCROLL | WS_HSCROLL | ES_READONLY | ES_AUTOHSCROLL)) == 0);
+
+    s.form.StartStop();
+    TickWatcher ticks(s.form);
+    bool sawItOpen = false;
+    std::size_t ticksAtOpen = 0;
+    int step = 0;
+    WhileInLoop([&] {
+        if (!IsWindowVisible(about.Handle()))
+            return false;
+        switch (step) {
+        case 0: {
+            sawItOpen = true;
+            ticksAtOpen = ticks.ticks.size();
+            RECT frame, client;
+            GetWindowRect(about.Handle(), &frame);
+            GetClientRect(about.Handle(), &client);
+            CHECK(frame.left == 220);
+            CHECK(frame.top == 174);
+            CHECK(client.right == 451);
+            CHECK(client.bottom == 222);
+            CHECK(!IsWindowEnabled(s.form.Handle()));
+            CHECK(GetFocus() == memo);
+            // Long lines wrap at the box's edge (how many depends on the
+            // font the system has for "MS Sans Serif"); with no scroll bars,
+            // the last line must still lie inside the box.
+            const HDC dc = GetDC(memo);
+            const HGDIOBJ old = SelectObject(dc, HFONT(SendMessageW(memo, WM_GETFONT, 0, 0)));
+            TEXTMETRICW metrics;
+            GetTextMetricsW(dc, &metrics);
+            SelectObject(dc, old);
+            ReleaseDC(memo, dc);
+            CHECK(SendMessageW(memo, EM_GETLINECOUNT, 0, 0) >= 16);
+            const LRESULT last = SendMessageW(memo, EM_POSFROMCHAR, WPARAM(GetWindowTextLengthW(memo) - 1), 0);
+            CHECK(int(short(HIWORD(last))) + metrics.tmHeight <= 222);
+            PostMessageW(memo, WM_KEYDOWN, VK_ESCAPE, 1);
+            SendMessageW(memo, EM_SETSEL, 0, 0);
+            SendMessageW(memo, EM_REPLACESEL, TRUE, LPARAM(L"poznámka "));
+            ++step;
+            return false;
+        }
+        case 1:
+            if (ticks.ticks.size() < ticksAtOpen + 2)
+                return false;
+            CHECK(IsWindowVisible(about.Handle())); // Escape left it open
+            PostMessageW(about.Handle(), WM_CLOSE, 0, 0);
+            return true;
+        }
+        return true;
+    });
+    REQUIRE(FocusOn(s.form.Handle(), s.Item(Button1)));
+    Press({VK_RETURN});
+    CHECK(sawItOpen);
+    CHECK(!IsWindowVisible(about.Handle()));
+    CHECK(IsWindowEnabled(s.form.Handle()));
+    CHECK(ticks.ticks.size() >= ticksAtOpen + 2);
+    CHECK(s.form.Countdown().Running);
+    // What was typed stays for the next time.
+    CHECK(Utf8Text(memo).starts_with("poznámka Lumarek"));
+    CHECK(s.boxes.seen.empty());
+}

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Lumarek developers
+# SPDX-License-Identifier: MIT
+# Builds the Windows zip on Debian 12, cross-compiled with MinGW-w64:
+#   tools/windows-package.sh           build-windows/lumarek-<version>-windows-x64.zip
+#   tools/windows-package.sh --test    the tests under Wine first, then the zip
+# Further arguments after --test go to ctest. Missing packages are installed
+# when run as root; otherwise it names the one command to run.
+set -euo pipefail
+ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+. "$ROOT/tools/deps.sh"
+testing=OFF
+if [ "${1:-}" = "--test" ]; then
+    shift
+    testing=ON
+    need_packages "${WINDOWS_BUILD_PACKAGES[@]}" "${WINDOWS_TEST_PACKAGES[@]}"
+else
+    need_packages "${WINDOWS_BUILD_PACKAGES[@]}"
+fi
+dir=$ROOT/build-windows
+cmake --preset windows -S "$ROOT" -DBUILD_TESTING=$testing >/dev/null
+cmake --build "$dir" --parallel "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
+cd "$dir"
+if [ $testing = ON ]; then
+    # Wine's tests share one private display and sound server, which the
+    # test session's own fixtures start and stop.
+    status=0
+    ctest --output-on-failure --parallel "${CTEST_PARALLEL_LEVEL:-$(nproc)}" "$@" || status=$?
+    grep -h '^skipped: ' Testing/Temporary/LastTest.log 2>/dev/null || true
+    [ $status -eq 0 ] || exit $status
+fi
+rm -f lumarek-*-windows-x64.zip
+cpack -G ZIP >/dev/null
+zip=$(ls "$dir"/lumarek-*-windows-x64.zip)
+# One file: only the system's own DLLs are imported.
+dlls=$(x86_64-w64-mingw32-objdump -p lumarek.exe | sed -n 's/.*DLL Name: //p' | tr '[:upper:]' '[:lower:]' | sort)
+foreign=$(grep -vxE 'comctl32\.dll|gdi32\.dll|kernel32\.dll|msacm32\.dll|msvcrt\.dll|ole32\.dll|user32\.dll|winmm\.dll|advapi32\.dll|shell32\.dll|avrt\.dll' <<<"$dlls" || true)
+[ -z "$foreign" ] || { echo "lumarek.exe needs DLLs that Windows does not have: $foreign" >&2; exit 1; }
+# What a user unzips: the program, its three data files and the README, side by side.
+members=$(cmake -E tar tf "$zip" | LC_ALL=C sort | tr '\n' ' ')
+[ "$members" = "README.txt lumarek.exe nesviti.bmp start.wav sviti.bmp " ] ||
+    { echo "the zip holds: $members" >&2; exit 1; }
+echo "built $zip: $members"
