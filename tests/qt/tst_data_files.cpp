@@ -16,6 +16,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -85,6 +86,14 @@ QByteArray RunLengthPictureEndingEarly()
     b.append("\x0a\x01\x00\x01", 4);
     put32(2, quint32(b.size()));
     return b;
+}
+
+// All the threads' CPU time: the sound is read on a thread of its own.
+double ProcessCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
 } // namespace
@@ -232,6 +241,7 @@ private slots:
         const long rssBefore = lumarek::ProcessMemoryKb("VmRSS");
         QElapsedTimer clock;
         clock.start();
+        const double cpuBefore = ProcessCpuSeconds();
         try {
             audio.Open(name.toStdString());
         } catch (const std::runtime_error& e) {
@@ -242,7 +252,8 @@ private slots:
         QCOMPARE(audio.SoundOpen(), valid);
         QCOMPARE(error.isEmpty(), valid);
         if (valid) {
-            QVERIFY(clock.elapsed() < 10000 * lumarek::testing::TimeLimitScale);
+            // CPU time rather than the clock's: other tests may load the machine.
+            QVERIFY(ProcessCpuSeconds() - cpuBefore < 10.0 * lumarek::testing::TimeLimitScale);
             audio.PlayStartSound({lumarek::SteadyNow(), lumarek::Nanos(0)});
             QVERIFY(audio.StartSoundPlaying());
         }
