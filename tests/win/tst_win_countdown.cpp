@@ -18,16 +18,6 @@ using namespace std::chrono;
 
 namespace {
 
-struct Started {
-    Folder folder{{{"nesviti.bmp", DataFile("nesviti.bmp")}, {"sviti.bmp", DataFile("sviti.bmp")},
-                   {"start.wav", DataFile("start.wav")}}};
-    BoxWatcher boxes;
-    Windows windows;
-    TForm1& form = *windows.form1;
-    HWND Item(int id) const { return Control(form, id); }
-    explicit Started(unsigned r = 0) : windows(r) {}
-};
-
 // What the mixer lays into the sound, as it does (on the audio thread).
 struct Heard : lumarek::MixObserver {
     std::atomic<int> simple{0}, byDefault{0}, start{0};

@@ -22,16 +22,6 @@ using namespace rig;
 
 namespace {
 
-// The window with its data files, as a user starts it.
-struct Started {
-    Folder folder{{{"nesviti.bmp", DataFile("nesviti.bmp")}, {"sviti.bmp", DataFile("sviti.bmp")},
-                   {"start.wav", DataFile("start.wav")}}};
-    BoxWatcher boxes;
-    Windows windows;
-    TForm1& form = *windows.form1;
-    HWND Item(int id) const { return Control(form, id); }
-};
-
 bool CentredOnWorkArea(const RECT& frame)
 {
     MONITORINFO monitor{};

@@ -106,4 +106,15 @@ struct Windows {
     std::unique_ptr<TForm2> form2;
 };
 
+// The windows started in a folder with the data files, as a user starts them.
+struct Started {
+    Folder folder{{{"nesviti.bmp", DataFile("nesviti.bmp")}, {"sviti.bmp", DataFile("sviti.bmp")},
+                   {"start.wav", DataFile("start.wav")}}};
+    BoxWatcher boxes;
+    Windows windows;
+    TForm1& form = *windows.form1;
+    HWND Item(int id) const { return Control(form, id); }
+    explicit Started(unsigned r = 0) : windows(r) {}
+};
+
 } // namespace rig
