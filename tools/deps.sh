@@ -21,6 +21,8 @@ need_packages() {
 }
 
 BUILD_PACKAGES=(cmake g++ make python3 qt6-base-dev libsdl2-dev doctest-dev fonts-dejavu-core)
+# bench/run.sh's private sound servers, and the tools that record their output.
+BENCHMARK_PACKAGES=(pulseaudio pulseaudio-utils pipewire pipewire-bin wireplumber pipewire-pulse dbus-daemon)
 
 configure_and_build() { # build-dir, extra cmake arguments...
     local dir=$1; shift

@@ -1,0 +1,56 @@
+// SPDX-FileCopyrightText: 2026 The Lumarek developers
+// SPDX-License-Identifier: MIT
+
+#include "command_line.h"
+
+#include "lumarek_version.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QStringList>
+
+namespace lumarek {
+
+namespace {
+
+const char* const Description =
+    "Start light for slot-car races. Press Start: every 500 ms tick blinks the LED\n"
+    "and beeps, the five lamps light one after another, and after a random hold\n"
+    "they all go dark at once with the start sound. The window's texts are Czech.\n"
+    "\n"
+    "It reads nesviti.bmp (dark lamp), sviti.bmp (lit lamp) and start.wav (start\n"
+    "sound) from the folder it is started in, in any letter case; a file not there\n"
+    "comes from the installed data folder (share/lumarek beside the program's bin).\n"
+    "Any other argument is taken by Qt (e.g. -platform, -style).";
+
+} // namespace
+
+void AnswerHelpOrVersion(int argc, char** argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    QCommandLineParser parser;
+    // Qt's own options are single-dash words (-platform, -reverse): read as
+    // unknown long options, never as -r -e -v ...
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.setApplicationDescription(QString::fromLatin1(Description));
+    // Not addHelpOption(): its --help-all would list Qt's options, which this
+    // program leaves to Qt unread.
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help"), QStringLiteral("?")},
+                                  QStringLiteral("Displays this help."));
+    parser.addOption(help);
+    const QCommandLineOption version = parser.addVersionOption();
+    parser.parse(arguments); // unknown options are Qt's business
+    if (!parser.isSet(help) && !parser.isSet(version))
+        return;
+    // Both print and end the program; the usage line names it as called.
+    int count = argc;
+    QCoreApplication application(count, argv);
+    QCoreApplication::setApplicationVersion(QStringLiteral(LUMAREK_VERSION));
+    if (parser.isSet(version))
+        parser.showVersion();
+    parser.showHelp(0);
+}
+
+} // namespace lumarek

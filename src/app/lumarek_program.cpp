@@ -1,0 +1,21 @@
+// SPDX-FileCopyrightText: 2026 The Lumarek developers
+// SPDX-License-Identifier: MIT
+
+#include "lumarek_program.h"
+
+LumarekProgram::ProcessSetup::ProcessSetup()
+{
+    lumarek::AudioOut::ChooseServerLatency();
+    BeatTimer::RaiseThreadPriority();
+}
+
+LumarekProgram::LumarekProgram(int& argc, char** argv) : application_(argc, argv)
+{
+    Form1.SetAboutWindow(&Form2);
+}
+
+int LumarekProgram::Run()
+{
+    Form1.show();
+    return application_.exec();
+}

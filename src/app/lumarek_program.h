@@ -1,0 +1,31 @@
+// SPDX-FileCopyrightText: 2026 The Lumarek developers
+// SPDX-License-Identifier: MIT
+
+#pragma once
+
+#include "qt/lumarek.h"
+#include "qt/lumarek_application.h"
+#include "qt/lumarek_help.h"
+
+// The program as it starts: the process prepared, then the application
+// object, the main window Form1 (whose creation runs start-up) and the
+// hidden About window Form2, in that order.
+class LumarekProgram {
+public:
+    LumarekProgram(int& argc, char** argv);
+
+    TForm1& MainWindow() { return Form1; }
+    // Shows the main window and runs the message loop until it is closed.
+    int Run();
+
+private:
+    // Before any thread starts: the sound server's queue and the beat's priority.
+    struct ProcessSetup {
+        ProcessSetup();
+    };
+
+    ProcessSetup setup_;
+    LumarekApplication application_;
+    TForm1 Form1;
+    TForm2 Form2;
+};
