@@ -6,6 +6,7 @@ set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$ROOT/tools/deps.sh"
 need_packages "${BUILD_PACKAGES[@]}"
-configure_and_build "$ROOT/build"
+# The program alone: no tests, no benchmark.
+configure_and_build "$ROOT/build" -DBUILD_TESTING=OFF -- lumarek
 cd "$ROOT/data"
 exec "$ROOT/build/lumarek"

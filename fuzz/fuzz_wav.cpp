@@ -13,11 +13,35 @@
 #include <string>
 #include <vector>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace {
+
+// The input as a file by name, kept in memory: nothing is left on the disk,
+// however the run ends.
+const std::string& InputFile(const std::uint8_t* data, std::size_t size)
+{
+    static const int file = memfd_create("lumarek-fuzz.wav", MFD_CLOEXEC);
+    static const std::string path = "/proc/self/fd/" + std::to_string(file);
+    if (file < 0 || ftruncate(file, 0) != 0)
+        std::abort();
+    for (std::size_t done = 0; done < size;) {
+        const ssize_t wrote = pwrite(file, data + done, size - done, off_t(done));
+        if (wrote <= 0)
+            std::abort();
+        done += std::size_t(wrote);
+    }
+    return path;
+}
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     using lumarek::AudioOut;
     try {
-        const auto sound = lumarek::DecodeStartSound(data, size, "start.wav", AudioOut::SampleRate, AudioOut::Channels);
+        const auto sound = lumarek::ReadStartSound(InputFile(data, size), AudioOut::SampleRate, AudioOut::Channels);
         lumarek::VoiceMixer mixer(AudioOut::SampleRate, AudioOut::Channels, AudioOut::BeepLead);
         mixer.SetStartSound(sound);
         const lumarek::BeepTime now{lumarek::Nanos(0), lumarek::Nanos(0)};

@@ -20,12 +20,35 @@ need_packages() {
     fi
 }
 
-BUILD_PACKAGES=(cmake g++ make python3 qt6-base-dev libsdl2-dev doctest-dev fonts-dejavu-core)
+# Like need_packages, but what cannot be installed only skips the tests
+# that use it: those tests say so.
+want_packages() {
+    if [ "$(id -u)" -eq 0 ]; then
+        need_packages "$@"
+        return
+    fi
+    local missing=()
+    for p in "$@"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+    done
+    [ ${#missing[@]} -eq 0 ] || echo "Not installed, their tests are skipped: ${missing[*]}"
+}
+
+BUILD_PACKAGES=(cmake g++ make python3 qt6-base-dev libsdl2-dev libxcb1-dev fonts-dejavu-core)
+# The tests also run the windows on a private X server, with a window manager.
+TEST_PACKAGES=(doctest-dev xvfb xauth xdotool openbox)
+# Each checks installed files, or the licence headers, as distributions do;
+# pulseaudio is the private sound server the sound tests stop and kill.
+OPTIONAL_TEST_PACKAGES=(desktop-file-utils appstream man-db reuse pulseaudio)
+PACKAGE_PACKAGES=(dpkg-dev file lintian)
 # bench/run.sh's private sound servers, and the tools that record their output.
 BENCHMARK_PACKAGES=(pulseaudio pulseaudio-utils pipewire pipewire-bin wireplumber pipewire-pulse dbus-daemon)
 
-configure_and_build() { # build-dir, extra cmake arguments...
+configure_and_build() { # build-dir, extra cmake arguments, then -- and targets
     local dir=$1; shift
-    cmake -S "$ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null || return 1
-    cmake --build "$dir" --parallel "$(nproc)" || return 1
+    local options=() targets=()
+    while [ $# -gt 0 ] && [ "$1" != "--" ]; do options+=("$1"); shift; done
+    [ $# -gt 0 ] && shift && targets=(--target "$@")
+    cmake -S "$ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${options[@]}" >/dev/null || return 1
+    cmake --build "$dir" --parallel "$(nproc)" "${targets[@]}" || return 1
 }

@@ -5,7 +5,8 @@
 
 Run from the repository root: python3 tools/make-data.py
 Writes data/nesviti.bmp, data/sviti.bmp, data/start.wav and
-resources/lumarek-32.png, resources/lumarek-128.png, resources/lumarek.ico.
+resources/lumarek-N.png (N = 16, 22, 32, 48, 64, 128, 256), resources/lumarek.svg,
+resources/lumarek.ico.
 Only the standard library is used, and the output is the same on every run.
 """
 import math
@@ -162,9 +163,38 @@ def icon_colour(x, y, size):
     return colour
 
 
+ICON_SIZES = (16, 22, 32, 48, 64, 128, 256)
+
+
+def icon_svg():
+    """The same drawing as icon_colour, as a scalable icon."""
+    lamps = []
+    for i in range(5):
+        cx = round(4.4 + i * 5.8, 1)
+        fill = "#ff0000" if i < 3 else "#800000"
+        lamps.append(f'  <circle cx="{cx}" cy="18" r="2.5" fill="{fill}"/>')
+        if i < 3:
+            lamps.append(f'  <circle cx="{cx}" cy="18" r="1.1" fill="#ffff00"/>')
+    return "\n".join([
+        '<?xml version="1.0" encoding="UTF-8"?>',
+        "<!-- SPDX-FileCopyrightText: 2026 The Lumarek developers -->",
+        "<!-- SPDX-License-Identifier: MIT -->",
+        "<!-- Drawn by tools/make-data.py -->",
+        '<svg xmlns="http://www.w3.org/2000/svg" width="32" height="32" viewBox="0 0 32 32">',
+        '  <clipPath id="housing"><rect x="0.5" y="0.5" width="31" height="31" rx="4"/></clipPath>',
+        '  <rect x="0.5" y="0.5" width="31" height="31" rx="4" fill="#000000"/>',
+        '  <rect x="0" y="0" width="32" height="6" fill="#808080" clip-path="url(#housing)"/>',
+        *lamps,
+        '  <rect x="6" y="26" width="20" height="2" fill="#808080"/>',
+        '  <rect x="14" y="26" width="4" height="2" fill="#ffff00"/>',
+        "</svg>",
+        "",
+    ])
+
+
 def render_icon(size):
     rows = []
-    n = 1 if size <= 32 else SUPERSAMPLE
+    n = 1 if size == 32 else SUPERSAMPLE  # 32 is the 16-colour one
     for py in range(size):
         row = []
         for px in range(size):
@@ -240,13 +270,13 @@ def main():
     for name, lit in (("nesviti.bmp", False), ("sviti.bmp", True)):
         write_bmp24(os.path.join(data, name), render(LAMP, lambda x, y, lit=lit: lamp_colour(x - half, y - half, lit)))
     write_wav16(os.path.join(data, "start.wav"), start_sound(), 44100)
-    small = png16_bytes(render_icon(32))
-    large = png_bytes(render_icon(128))
-    with open(os.path.join(res, "lumarek-32.png"), "wb") as f:
-        f.write(small)
-    with open(os.path.join(res, "lumarek-128.png"), "wb") as f:
-        f.write(large)
-    write_ico(os.path.join(res, "lumarek.ico"), [(32, small), (128, large)])
+    icons = {size: (png16_bytes if size == 32 else png_bytes)(render_icon(size)) for size in ICON_SIZES}
+    for size, blob in icons.items():
+        with open(os.path.join(res, f"lumarek-{size}.png"), "wb") as f:
+            f.write(blob)
+    with open(os.path.join(res, "lumarek.svg"), "w", encoding="utf-8", newline="\n") as f:
+        f.write(icon_svg())
+    write_ico(os.path.join(res, "lumarek.ico"), [(32, icons[32]), (128, icons[128])])
 
 
 if __name__ == "__main__":

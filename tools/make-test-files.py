@@ -284,6 +284,10 @@ def pcm_bytes(samples, bits):
             v = max(-8388608, min(8388607, int(round(s * 8388607))))
             out += struct.pack("<i", v)[:3]
         return bytes(out)
+    if bits == 32:
+        return struct.pack("<%di" % len(samples),
+                           *(max(-2**31, min(2**31 - 1, int(round(s * (2**31 - 1)))))
+                             for s in samples))
     raise ValueError(bits)
 
 
@@ -298,6 +302,36 @@ def wav_float():
     data = struct.pack("<%df" % len(s), *s)
     return riff(fmt_pcm(3, 1, 44100, 32, b""),
                 chunk(b"fact", struct.pack("<I", len(s))), chunk(b"data", data))
+
+
+def ulaw_byte(v):
+    """G.711 mu-law of one 16-bit sample."""
+    sign = 0x80 if v < 0 else 0
+    v = min(abs(v), 32635) + 0x84
+    exp = 7
+    while exp > 0 and not v & (0x4000 >> (7 - exp)):
+        exp -= 1
+    return ~(sign | exp << 4 | (v >> (exp + 3)) & 0x0F) & 0xFF
+
+
+def alaw_byte(v):
+    """G.711 A-law of one 16-bit sample."""
+    v >>= 3
+    mask = 0xD5 if v >= 0 else 0x55
+    if v < 0:
+        v = -v - 1
+    seg = next((i for i, end in enumerate((0x1F, 0x3F, 0x7F, 0xFF, 0x1FF, 0x3FF, 0x7FF, 0xFFF))
+                if v <= end), 8)
+    if seg == 8:
+        return 0x7F ^ mask
+    return (seg << 4 | (v >> (1 if seg < 2 else seg)) & 0x0F) ^ mask
+
+
+def wav_g711(tag, encode):
+    s = to16(tone(8000))
+    return riff(fmt_pcm(tag, 1, 8000, 8, b""),
+                chunk(b"fact", struct.pack("<I", len(s))),
+                chunk(b"data", bytes(encode(v) for v in s)))
 
 
 def wav_extensible():
@@ -529,6 +563,10 @@ def build(outdir):
            wav_pcm(2, 48000, 16))
     wav_ok("wav_pcm24_stereo_96000.wav", "24-bit stereo, 96 kHz",
            wav_pcm(2, 96000, 24))
+    wav_ok("wav_pcm32_stereo_44100.wav", "32-bit stereo, 44.1 kHz",
+           wav_pcm(2, 44100, 32))
+    wav_ok("wav_alaw_mono_8000.wav", "A-law, 8 kHz", wav_g711(6, alaw_byte))
+    wav_ok("wav_mulaw_mono_8000.wav", "mu-law, 8 kHz", wav_g711(7, ulaw_byte))
     wav_ok("wav_float32_mono_44100.wav", "IEEE float, fact chunk", wav_float())
     wav_ok("wav_extensible_pcm16_stereo.wav", "WAVE_FORMAT_EXTENSIBLE PCM",
            wav_extensible())

@@ -3,35 +3,30 @@
 
 #include "delay_number.h"
 
+#include <charconv>
+#include <system_error>
+
 namespace lumarek {
 
 namespace {
 
-int HexDigit(char c)
+// Digits only, all of them, in the given base; no sign, no prefix.
+std::optional<std::uint64_t> Digits(std::string_view text, int base)
 {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
+    std::uint64_t value = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value, base);
+    if (text.empty() || error != std::errc() || stop != end)
+        return std::nullopt;
+    return value;
 }
 
 std::optional<std::int32_t> ParseHex(std::string_view digits)
 {
-    if (digits.empty())
+    const auto value = Digits(digits, 16);
+    if (!value || *value > 0xFFFFFFFFu) // a ninth significant digit
         return std::nullopt;
-    std::uint64_t value = 0;
-    for (char c : digits) {
-        const int d = HexDigit(c);
-        if (d < 0)
-            return std::nullopt;
-        value = value * 16 + unsigned(d);
-        if (value > 0xFFFFFFFFu) // a ninth significant digit
-            return std::nullopt;
-    }
-    return std::int32_t(std::uint32_t(value));
+    return std::int32_t(std::uint32_t(*value));
 }
 
 std::optional<std::int32_t> ParseDecimal(std::string_view text)
@@ -41,18 +36,10 @@ std::optional<std::int32_t> ParseDecimal(std::string_view text)
         negative = text.front() == '-';
         text.remove_prefix(1);
     }
-    if (text.empty())
+    const auto value = Digits(text, 10);
+    if (!value || *value > (negative ? 2147483648u : 2147483647u))
         return std::nullopt;
-    const std::int64_t limit = negative ? 2147483648LL : 2147483647LL;
-    std::int64_t value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9')
-            return std::nullopt;
-        value = value * 10 + (c - '0');
-        if (value > limit)
-            return std::nullopt;
-    }
-    return std::int32_t(negative ? -value : value);
+    return std::int32_t(negative ? -std::int64_t(*value) : std::int64_t(*value));
 }
 
 } // namespace

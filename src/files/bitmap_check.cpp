@@ -5,8 +5,10 @@
 
 #include "little_endian.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 
 namespace lumarek {
 
@@ -58,9 +60,12 @@ bool IndicesInPalette(const unsigned char* pixels, std::int64_t rows, std::int64
 }
 
 // Walks a run-length stream: it must stay inside the picture and the file and
-// end with its end-of-picture mark, or rows would be left unwritten.
-bool RunLengthStreamIsSound(const unsigned char* p, const unsigned char* end, std::int64_t width, std::int64_t rows,
-                            bool fourBit, std::int64_t palette)
+// end with its end-of-picture mark. `plot(x, y, index)` gets every pixel the
+// stream sets, y counted from the bottom row; the stream may leave pixels
+// unset, by moving past them or by ending early.
+template <typename Plot>
+bool WalkRunLengthStream(const unsigned char* p, const unsigned char* end, std::int64_t width, std::int64_t rows,
+                         bool fourBit, std::int64_t palette, Plot plot)
 {
     std::int64_t x = 0, y = 0;
     const auto indicesFit = [&](unsigned byte, std::int64_t count) {
@@ -68,12 +73,17 @@ bool RunLengthStreamIsSound(const unsigned char* p, const unsigned char* end, st
             return byte < palette;
         return (byte >> 4) < palette && (count < 2 || (byte & 0xF) < palette);
     };
+    // The i-th pixel of a run or of literal bytes: 4-bit ones alternate the
+    // high and the low half of their byte.
+    const auto pixel = [fourBit](unsigned byte, std::int64_t i) { return fourBit ? (i % 2 ? byte & 0xF : byte >> 4) : byte; };
     while (end - p >= 2) {
         const unsigned count = p[0], value = p[1];
         p += 2;
         if (count > 0) { // a run
             if (x + count > width || y >= rows || !indicesFit(value, count))
                 return false;
+            for (unsigned i = 0; i < count; ++i)
+                plot(x + i, y, pixel(value, i));
             x += count;
             continue;
         }
@@ -96,6 +106,8 @@ bool RunLengthStreamIsSound(const unsigned char* p, const unsigned char* end, st
             for (std::int64_t i = 0; i < bytes; ++i)
                 if (!indicesFit(p[i], fourBit && 2 * i + 1 == value ? 1 : 2))
                     return false;
+            for (unsigned i = 0; i < value; ++i)
+                plot(x + i, y, pixel(p[fourBit ? i / 2 : i], i));
             x += value;
             p += (bytes + 1) / 2 * 2;
         }
@@ -104,52 +116,108 @@ bool RunLengthStreamIsSound(const unsigned char* p, const unsigned char* end, st
     return false;
 }
 
+struct Layout {
+    std::uint32_t pixelOffset = 0, infoSize = 0, bits = 0, compression = Rgb;
+    std::int64_t width = 0, rows = 0, palette = 0;
+    bool topDown = false;
+    bool RunLength() const { return compression == Rle8 || compression == Rle4; }
+};
+
+// The headers, if they describe a picture this program takes.
+std::optional<Layout> ReadLayout(const unsigned char* data, std::size_t size)
+{
+    if (size < FileHeaderSize + 12 || data[0] != 'B' || data[1] != 'M')
+        return std::nullopt;
+    Layout layout;
+    layout.pixelOffset = U32(data + 10);
+    const unsigned char* info = data + FileHeaderSize;
+    layout.infoSize = U32(info);
+
+    std::int64_t height = 0;
+    std::uint32_t planes = 0, coloursUsed = 0;
+    if (layout.infoSize == 12) { // OS/2 1.x
+        layout.width = U16(info + 4);
+        height = U16(info + 6);
+        planes = U16(info + 8);
+        layout.bits = U16(info + 10);
+    } else if (layout.infoSize >= 40 && layout.infoSize <= 124 && FileHeaderSize + layout.infoSize <= size) {
+        layout.width = std::int32_t(U32(info + 4));
+        height = std::int32_t(U32(info + 8));
+        planes = U16(info + 12);
+        layout.bits = U16(info + 14);
+        layout.compression = U32(info + 16);
+        coloursUsed = U32(info + 32);
+    } else {
+        return std::nullopt;
+    }
+
+    layout.topDown = height < 0;
+    layout.rows = std::llabs(height);
+    const std::int64_t width = layout.width, rows = layout.rows;
+    if (planes != 1 || !BitCountFits(layout.bits, layout.compression) || width <= 0 || rows == 0)
+        return std::nullopt;
+    if (width > MaxSide || rows > MaxSide || width * rows > MaxPixels)
+        return std::nullopt;
+    if (layout.pixelOffset < FileHeaderSize + layout.infoSize || layout.pixelOffset >= size)
+        return std::nullopt;
+    // Run-length pictures are stored bottom-up only.
+    if (layout.RunLength() && layout.topDown)
+        return std::nullopt;
+    layout.palette = layout.bits <= 8 ? PaletteSize(layout.bits, coloursUsed) : 0;
+    return layout;
+}
+
+template <typename Plot>
+bool WalkRunLengthStream(const unsigned char* data, std::size_t size, const Layout& layout, Plot plot)
+{
+    return WalkRunLengthStream(data + layout.pixelOffset, data + size, layout.width, layout.rows,
+                               layout.compression == Rle4, layout.palette, plot);
+}
+
 } // namespace
 
 bool BitmapIsComplete(const unsigned char* data, std::size_t size)
 {
-    if (size < FileHeaderSize + 12 || data[0] != 'B' || data[1] != 'M')
+    const std::optional<Layout> layout = ReadLayout(data, size);
+    if (!layout)
         return false;
-    const std::uint32_t pixelOffset = U32(data + 10);
-    const unsigned char* info = data + FileHeaderSize;
-    const std::uint32_t infoSize = U32(info);
+    if (layout->RunLength())
+        return WalkRunLengthStream(data, size, *layout, [](std::int64_t, std::int64_t, unsigned) {});
 
-    std::int64_t width = 0, height = 0;
-    std::uint32_t planes = 0, bits = 0, compression = Rgb, coloursUsed = 0;
-    if (infoSize == 12) { // OS/2 1.x
-        width = U16(info + 4);
-        height = U16(info + 6);
-        planes = U16(info + 8);
-        bits = U16(info + 10);
-    } else if (infoSize >= 40 && infoSize <= 124 && FileHeaderSize + infoSize <= size) {
-        width = std::int32_t(U32(info + 4));
-        height = std::int32_t(U32(info + 8));
-        planes = U16(info + 12);
-        bits = U16(info + 14);
-        compression = U32(info + 16);
-        coloursUsed = U32(info + 32);
-    } else {
-        return false;
-    }
-
-    const bool topDown = height < 0;
-    const std::int64_t rows = std::llabs(height);
-    if (planes != 1 || !BitCountFits(bits, compression) || width <= 0 || rows == 0)
-        return false;
-    if (width > MaxSide || rows > MaxSide || width * rows > MaxPixels)
-        return false;
-    if (pixelOffset < FileHeaderSize + infoSize || pixelOffset >= size)
-        return false;
-    const std::int64_t palette = bits <= 8 ? PaletteSize(bits, coloursUsed) : 0;
-    if (compression == Rle8 || compression == Rle4)
-        return !topDown && RunLengthStreamIsSound(data + pixelOffset, data + size, width, rows, compression == Rle4, palette);
-
-    const std::int64_t rowBytes = (width * bits + 7) / 8;
+    const std::int64_t rowBytes = (layout->width * layout->bits + 7) / 8;
     const std::int64_t stride = (rowBytes + 3) / 4 * 4;
     // Some writers leave out the padding of the last row.
-    if (std::int64_t(pixelOffset) + stride * (rows - 1) + rowBytes > std::int64_t(size))
+    if (std::int64_t(layout->pixelOffset) + stride * (layout->rows - 1) + rowBytes > std::int64_t(size))
         return false;
-    return bits > 8 || IndicesInPalette(data + pixelOffset, rows, width, stride, bits, palette);
+    return layout->bits > 8
+        || IndicesInPalette(data + layout->pixelOffset, layout->rows, layout->width, stride, layout->bits,
+                            layout->palette);
+}
+
+std::vector<unsigned char> ExpandRunLength(const unsigned char* data, std::size_t size)
+{
+    const std::optional<Layout> layout = ReadLayout(data, size);
+    if (!layout || !layout->RunLength())
+        return {};
+    // The same headers and palette, then one byte a pixel; what the stream
+    // leaves unset stays index 0.
+    const std::int64_t stride = (layout->width + 3) / 4 * 4;
+    const std::int64_t pixelBytes = stride * layout->rows;
+    std::vector<unsigned char> plain(layout->pixelOffset + std::size_t(pixelBytes), 0);
+    std::copy(data, data + layout->pixelOffset, plain.begin());
+    unsigned char* const pixels = plain.data() + layout->pixelOffset;
+    const bool sound = WalkRunLengthStream(data, size, *layout, [&](std::int64_t x, std::int64_t y, unsigned index) {
+        pixels[y * stride + x] = (unsigned char)index;
+    });
+    if (!sound)
+        return {};
+    unsigned char* const info = plain.data() + FileHeaderSize;
+    Put32(plain.data() + 2, std::uint32_t(plain.size()));
+    Put16(info + 14, 8);
+    Put32(info + 16, Rgb);
+    Put32(info + 20, std::uint32_t(pixelBytes));
+    Put32(info + 32, std::uint32_t(layout->palette)); // 8 bits would otherwise mean 256 entries
+    return plain;
 }
 
 } // namespace lumarek

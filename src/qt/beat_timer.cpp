@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <chrono>
 #include <thread>
-#include <utility>
 
 using namespace lumarek;
 
@@ -47,54 +46,40 @@ void BeatTimer::RaiseThreadPriority()
 
 void BeatTimer::start()
 {
-    active_ = true;
-    missed_ = false;
-    start_ = SteadyNow();
-    due_ = start_ + TickInterval;
+    schedule_.Start(SteadyNow());
     Arm();
 }
 
 void BeatTimer::stop()
 {
-    active_ = false;
-    missed_ = false;
+    schedule_.Stop();
     wake_->stop();
 }
 
 void BeatTimer::Arm()
 {
-    const Nanos wait = due_ - WakeEarly - SteadyNow();
-    wake_->start(int(std::max<Nanos>(Nanos(0), wait) / std::chrono::milliseconds(1)));
+    if (!schedule_.Active())
+        return;
+    const Nanos wait = schedule_.Due() - WakeEarly - SteadyNow();
+    wake_->start(int(std::max(Nanos(0), wait) / std::chrono::milliseconds(1)));
 }
 
 void BeatTimer::WakeUp()
 {
-    if (delivering_) {
-        // A loop run by the last tick's handler, a message box's say: as with
-        // Qt's timers, no tick comes inside it; the tick comes, late, after it.
-        missed_ = true;
-        return;
-    }
-    if (due_ - SteadyNow() > 2 * WakeEarly + std::chrono::milliseconds(1)) { // woken ahead of time: wait on, not asleep here
+    if (schedule_.Due() - SteadyNow() > 2 * WakeEarly + std::chrono::milliseconds(1)) { // woken ahead of time
         Arm();
         return;
     }
-    if (WakeEarly > Nanos(0))
-        std::this_thread::sleep_until(std::chrono::steady_clock::time_point(due_));
-    came_ = SteadyNow();
-    delivered_ = BeatPassed(due_, came_);
-    // Armed before the handler runs, which may stop or restart the timer.
-    due_ = delivered_ + TickInterval;
-    Arm();
-    delivering_ = true;
-    const struct Delivered {
-        BeatTimer& timer;
-        ~Delivered()
-        {
-            timer.delivering_ = false;
-            if (std::exchange(timer.missed_, false) && timer.active_)
-                timer.wake_->start(0);
-        }
-    } delivered{*this};
+    if (WakeEarly > Nanos(0)) // the last stretch, on the steady clock
+        std::this_thread::sleep_until(std::chrono::steady_clock::time_point(schedule_.Due()));
+    switch (schedule_.Arrive(SteadyNow())) {
+    case BeatSchedule::Arrival::Wait: Arm(); return;
+    case BeatSchedule::Arrival::Held: return; // comes, late, once the handler's own loop is over
+    case BeatSchedule::Arrival::Deliver: break;
+    }
+    Arm(); // before the handler, which may stop or restart the timer
+    schedule_.BeginDelivery();
     emit timeout();
+    if (schedule_.EndDelivery())
+        wake_->start(0);
 }

@@ -3,7 +3,7 @@
 
 #pragma once
 
-#include "core/beat_clock.h"
+#include "core/beat_schedule.h"
 
 #include <QObject>
 
@@ -20,8 +20,7 @@ public:
 
     void start(); // the first tick is one interval from now
     void stop();
-    bool isActive() const { return active_; }
-    int interval() const { return int(lumarek::TickInterval / std::chrono::milliseconds(1)); }
+    bool isActive() const { return schedule_.Active(); }
 
     // Where the system lets it, the thread that counts the beat wakes ahead
     // of busy programs: on a loaded machine a tick may otherwise wait for
@@ -29,10 +28,10 @@ public:
     // starts others, which take its priority over.
     static void RaiseThreadPriority();
 
-    lumarek::Nanos BeatStart() const { return start_; }
+    lumarek::Nanos BeatStart() const { return schedule_.BeatStart(); }
     // While a tick is delivered: when it was due, and when it came.
-    lumarek::Nanos TickDue() const { return delivered_; }
-    lumarek::Nanos TickCame() const { return came_; }
+    lumarek::Nanos TickDue() const { return schedule_.TickDue(); }
+    lumarek::Nanos TickCame() const { return schedule_.TickCame(); }
 
 signals:
     void timeout();
@@ -42,11 +41,5 @@ private:
     void WakeUp();
 
     QTimer* wake_;
-    bool active_ = false;
-    bool delivering_ = false;
-    bool missed_ = false;
-    lumarek::Nanos start_{};
-    lumarek::Nanos due_{};
-    lumarek::Nanos delivered_{};
-    lumarek::Nanos came_{};
+    lumarek::BeatSchedule schedule_;
 };

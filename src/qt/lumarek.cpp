@@ -9,6 +9,7 @@
 #include "ui_lumarek.h"
 
 #include "core/button_keys.h"
+#include "files/data_folder.h"
 #include "files/picture_file.h"
 
 #include <QApplication>
@@ -78,7 +79,7 @@ TForm1::TForm1(DigitSource drawDigit, QWidget* parent)
         QMetaObject::invokeMethod(
             qApp, [text] { ::ShowErrorBox(QString::fromStdString(text)); }, Qt::QueuedConnection);
     });
-    mediaPlayer_.BeginOpen(StartSoundFile); // while the controls are built
+    mediaPlayer_.BeginOpen(DataFilePath(StartSoundFile)); // while the controls are built
     ui->setupUi(this);
     // Labels grow to their text, as the font here may be wider than the one
     // the layout was drawn with.
@@ -277,7 +278,7 @@ void TForm1::SetTitleBarButtons()
 std::string TForm1::LoadPicture(LampPicture picture, const std::string& fileName)
 {
     QImage& bitmap = picture == LampPicture::Lit ? LitBitmap : UnlitBitmap;
-    return ErrorOf([&] { bitmap = LoadBitmapFile(QString::fromStdString(fileName)); });
+    return ErrorOf([&] { bitmap = LoadBitmapFile(QString::fromStdString(DataFilePath(fileName))); });
 }
 
 std::string TForm1::OpenSound(const std::string&) { return ErrorOf([this] { mediaPlayer_.FinishOpen(); }); }

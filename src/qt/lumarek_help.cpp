@@ -3,9 +3,21 @@
 
 #include "lumarek_help.h"
 
+#include "message_boxes.h"
 #include "ui_lumarek_help.h"
 
+#include "core/about_text.h"
+
+#include <QKeyEvent>
+#include <QStringList>
+#include <QMimeData>
 #include <QTextCursor>
+
+void HelpTextEdit::insertFromMimeData(const QMimeData* source)
+{
+    if (source && !source->formats().isEmpty())
+        QTextEdit::insertFromMimeData(source);
+}
 
 TForm2::TForm2(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TForm2>())
 {
@@ -16,6 +28,10 @@ TForm2::TForm2(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TForm
     // Qt's default leaves room for them in fonts a little taller than the
     // one the window was drawn for.
     ui->Memo1->document()->setDocumentMargin(1);
+    QStringList lines;
+    for (std::string_view line : lumarek::AboutLines)
+        lines << QString::fromUtf8(line.data(), qsizetype(line.size()));
+    ui->Memo1->setPlainText(lines.join(QLatin1Char('\n')));
     // Every line centred, including the ones the user types later.
     QTextCursor all(ui->Memo1->document());
     all.select(QTextCursor::Document);
@@ -30,8 +46,34 @@ TForm2::~TForm2() = default;
 void TForm2::showEvent(QShowEvent* event)
 {
     if (!placed_) {
-        move(220, 174);
+        FitText();
+        PlaceOnScreen(*this, QPoint(220, 174));
         placed_ = true;
     }
     QDialog::showEvent(event);
+}
+
+void TForm2::keyPressEvent(QKeyEvent* event)
+{
+    // Only its close button and "?" show and hide it; a dialog would close on Escape.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TForm2::FitText()
+{
+    // The window was drawn for a font that is seldom installed; in the one
+    // that stands in for it, and at some scale factors, lines wrap or space
+    // out more. With no scroll bars, the font steps down until the whole text
+    // shows, descenders and all.
+    QTextEdit& memo = *ui->Memo1;
+    QFont font = memo.font();
+    const auto fits = [&] { return memo.document()->size().height() <= memo.viewport()->height(); };
+    while (!fits() && font.pointSizeF() > MinimumPointSize) {
+        font.setPointSizeF(font.pointSizeF() - 0.25);
+        memo.setFont(font);
+    }
 }

@@ -4,12 +4,25 @@
 #pragma once
 
 #include <QDialog>
+#include <QTextEdit>
 
 #include <memory>
 
 namespace Ui {
 class TForm2;
 }
+
+// The About window's text box. Qt 6.4 takes the first of a paste's formats
+// without looking whether there is one, and crashes on an empty clipboard
+// (under X, one that nobody owns); such a paste pastes nothing here.
+class HelpTextEdit : public QTextEdit {
+    Q_OBJECT
+public:
+    using QTextEdit::QTextEdit;
+
+protected:
+    void insertFromMimeData(const QMimeData* source) override;
+};
 
 // The About and help window. Created once and hidden; whatever the user types
 // into it stays for the rest of the run.
@@ -21,8 +34,12 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    static constexpr qreal MinimumPointSize = 6;
+    void FitText();
+
     std::unique_ptr<Ui::TForm2> ui;
     bool placed_ = false;
 };

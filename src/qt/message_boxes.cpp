@@ -5,23 +5,59 @@
 
 #include "core/error_text.h"
 
-#include <QGuiApplication>
+#include <QApplication>
+#include <QDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+
+#include <algorithm>
 
 QString WithFullStop(const QString& text)
 {
     return QString::fromStdString(lumarek::ErrorBoxText(text.toStdString()));
 }
 
+namespace {
+
+// Where a frame of this size goes at `wanted` to stay on the work area: moved
+// back inside it where it fits, at its top-left corner where it does not, so
+// that the title bar and the close button stay reachable.
+QPoint KeptOnScreen(QPoint wanted, QSize frame, const QRect& area)
+{
+    const auto axis = [](int want, int size, int low, int span) {
+        return size >= span ? low : std::clamp(want, low, low + span - size);
+    };
+    return {axis(wanted.x(), frame.width(), area.left(), area.width()),
+            axis(wanted.y(), frame.height(), area.top(), area.height())};
+}
+
+} // namespace
+
 void CentreOnScreen(QWidget& window)
 {
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
         QRect frame = window.frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        window.move(frame.topLeft());
+        frame.moveCenter(area.center());
+        window.move(KeptOnScreen(frame.topLeft(), frame.size(), area));
     }
+}
+
+void PlaceOnScreen(QWidget& window, QPoint topLeft)
+{
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        window.move(KeptOnScreen(topLeft, window.frameGeometry().size(), screen->availableGeometry()));
+    else
+        window.move(topLeft);
+}
+
+QWidget* MainWindow()
+{
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->windowType() == Qt::Window && !qobject_cast<QDialog*>(window))
+            return window;
+    return nullptr;
 }
 
 namespace {
@@ -29,7 +65,8 @@ namespace {
 // A box lays itself out when shown, so it is centred only then.
 class CentredBox : public QMessageBox {
 public:
-    CentredBox(Icon icon, const QString& text) : QMessageBox(icon, ApplicationTitle, text, QMessageBox::Ok)
+    CentredBox(Icon icon, const QString& text, QWidget* owner)
+        : QMessageBox(icon, ApplicationTitle, text, QMessageBox::Ok, owner)
     {
         setEscapeButton(QMessageBox::Ok);
         setDefaultButton(QMessageBox::Ok);
@@ -45,7 +82,11 @@ protected:
 
 void RunBox(QMessageBox::Icon icon, const QString& text)
 {
-    CentredBox box(icon, text);
+    // A box belongs to the main window once that is on the screen: the window
+    // manager then minimises and restores them together and keeps the box in
+    // front, so that a box minimised alone cannot lock the program up.
+    QWidget* main = MainWindow();
+    CentredBox box(icon, text, main && main->isVisible() ? main : nullptr);
     box.exec();
 }
 

@@ -5,6 +5,7 @@
 
 #include "core/error_text.h"
 
+#include <QPoint>
 #include <QString>
 
 class QWidget;
@@ -13,8 +14,15 @@ class QWidget;
 inline const QString ApplicationTitle =
     QString::fromUtf8(lumarek::ApplicationTitle.data(), qsizetype(lumarek::ApplicationTitle.size()));
 
-// Centres a window's frame on the primary screen.
+// Centres a window's frame on the primary screen's work area; one larger
+// than that goes to its top-left corner.
 void CentreOnScreen(QWidget& window);
+// Puts a window's frame at a place, moved only as far as it takes to stay on
+// the work area.
+void PlaceOnScreen(QWidget& window, QPoint topLeft);
+
+// The program's main window: its one top-level window that is no dialog.
+QWidget* MainWindow();
 
 // Error texts end in a full stop unless their last character sorts before it.
 QString WithFullStop(const QString& text);

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <cstdio>
 
 namespace lumarek {
 
@@ -104,7 +103,6 @@ void ClockFollower::BufferAsked(Nanos now, std::int64_t frame)
     // for it afterwards: the line starts afresh once they are through.
     constexpr Nanos Stall = 50ms;
     if ((recent_.Count() > 0 && now - lastBuffer_ > Stall) || CatchingUp(now, frame)) {
-        fprintf(stderr, "afresh at %.3f frame %ld gap %.2f catch %d\n", Seconds(now - epoch_), long(frame), Seconds(now - lastBuffer_) * 1000, int(CatchingUp(now, frame)));
         StartAfresh();
     }
     lastAsked_[lastAskedNext_] = {now, frame};
@@ -124,12 +122,14 @@ void ClockFollower::Fit()
     // Where the output stands against the clock: a straight line through the
     // last few seconds of buffers. The line smooths out the bursts and
     // follows the device's rate, so sounds stay on the ticks' beat.
-    line_ = recent_.Fit(sampleRate_, knownRate_, 2.0);
+    const double rateSoFar = knownRate_ > 0 ? knownRate_ : sampleRate_;
+    line_ = recent_.Fit(sampleRate_, rateSoFar, 2.0);
     aheadOfLine_ = recent_.MostAbove(line_);
-    // The device's rate from the long run: a server running dry moves the
-    // recent line's slope for seconds, but not the clock's rate.
+    // The device's rate from the long run: a server running dry, or making up
+    // for a stall, moves the recent line's slope for seconds, but not the
+    // clock's rate. Until a long run, the rate known from before a stall.
     constexpr double LongRun = 5.0;
-    deviceRate_ = longTerm_.Fit(sampleRate_, line_.framesPerSecond, LongRun).framesPerSecond;
+    deviceRate_ = longTerm_.Fit(sampleRate_, knownRate_ > 0 ? knownRate_ : line_.framesPerSecond, LongRun).framesPerSecond;
     if (longTerm_.SpanSeconds() >= LongRun)
         knownRate_ = deviceRate_; // kept through stalls and streams
     fitted_ = true;
@@ -165,7 +165,6 @@ std::int64_t ClockFollower::FrameFor(Nanos time)
         frame = onLine; // rather on the line than late
     if (frame < nextFrame_ || frame > nextFrame_ + sampleRate_)
         frame = nextFrame_;
-    fprintf(stderr, "placed %.3f -> %ld online %ld next %ld ahead %.1f rate %.2f dev %.2f\n", Seconds(time - epoch_), long(frame), long(onLine), long(nextFrame_), aheadOfLine_, line_.framesPerSecond, deviceRate_);
     placedAny_ = true;
     lastTime_ = time;
     lastFrame_ = frame;

@@ -47,7 +47,7 @@ private:
 class ClockFollower {
 public:
     explicit ClockFollower(int sampleRate, double knownRate = 0)
-        : sampleRate_(sampleRate), knownRate_(knownRate > 0 ? knownRate : sampleRate)
+        : sampleRate_(sampleRate), knownRate_(knownRate)
     {
     }
     // A new stream: its line starts afresh, at the rate the device was last
@@ -85,7 +85,7 @@ private:
     bool fitted_ = false;
     ClockHistory::Line line_{}; // where the output stands now
     double deviceRate_ = 0;     // frames per second of the clock, long term
-    double knownRate_;          // the same from before the last stall or stream
+    double knownRate_;          // the same from before the last stall or stream; 0 until a long run
     double aheadOfLine_ = 0;
     bool placedAny_ = false; // the last sound laid: when it is heard, and where
     Nanos lastTime_{};

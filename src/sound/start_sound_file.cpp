@@ -3,6 +3,8 @@
 
 #include "start_sound_file.h"
 
+#include "core/error_text.h"
+#include "files/safe_read.h"
 #include "files/wave_check.h"
 
 #include <SDL.h>
@@ -15,9 +17,9 @@ namespace lumarek {
 
 namespace {
 
-constexpr Sint64 MaxSoundFileBytes = 256 * 1024 * 1024;
+constexpr std::size_t MaxSoundFileBytes = 256 * 1024 * 1024;
 
-std::runtime_error SdlError() { return std::runtime_error(SDL_GetError()); }
+std::runtime_error SdlError(const std::string& name) { return std::runtime_error(LibraryErrorText(SDL_GetError(), name)); }
 
 } // namespace
 
@@ -36,21 +38,13 @@ void SetSdlHints()
 
 std::shared_ptr<const StartSound> ReadStartSound(const std::string& file, int sampleRate, int channels)
 {
-    // Opening the file through SDL keeps its own "Couldn't open" text; reading
-    // it whole lets its chunks be checked before SDL allocates for them.
-    SDL_RWops* input = SDL_RWFromFile(file.c_str(), "rb");
-    if (!input)
-        throw SdlError();
-    const Sint64 fileSize = SDL_RWsize(input);
-    if (fileSize < 0 || fileSize > MaxSoundFileBytes) {
-        SDL_RWclose(input);
-        throw std::runtime_error(fileSize < 0 ? SDL_GetError() : "WAVE file too long to hold in memory");
-    }
-    std::vector<unsigned char> bytes(static_cast<std::size_t>(fileSize));
-    const std::size_t read = bytes.empty() ? 0 : SDL_RWread(input, bytes.data(), 1, bytes.size());
-    SDL_RWclose(input);
-    bytes.resize(read);
-    return DecodeStartSound(bytes.data(), bytes.size(), file, sampleRate, channels);
+    // Read whole, so that its chunks are checked before SDL allocates for them.
+    const FileBytes read = ReadRegularFile(file, MaxSoundFileBytes);
+    if (read.status == ReadStatus::CannotOpen)
+        throw std::runtime_error(CannotOpenText(file));
+    if (read.status == ReadStatus::TooLarge)
+        throw std::runtime_error("WAVE file too long to hold in memory");
+    return DecodeStartSound(read.bytes.data(), read.bytes.size(), file, sampleRate, channels);
 }
 
 std::shared_ptr<const StartSound> DecodeStartSound(const unsigned char* bytes, std::size_t size,
@@ -58,12 +52,14 @@ std::shared_ptr<const StartSound> DecodeStartSound(const unsigned char* bytes, s
 {
     if (const std::string problem = WaveProblem(bytes, size); !problem.empty())
         throw std::runtime_error(problem);
+    if (size == 0)
+        throw std::runtime_error("The sound " + name + " is empty");
     SetSdlHints();
     SDL_AudioSpec spec{};
     Uint8* wave = nullptr;
     Uint32 length = 0;
     if (!SDL_LoadWAV_RW(SDL_RWFromConstMem(bytes, int(size)), 1, &spec, &wave, &length))
-        throw SdlError();
+        throw SdlError(name);
     const std::unique_ptr<Uint8, decltype(&SDL_FreeWAV)> owned(wave, SDL_FreeWAV);
     const auto noSamples = [&] { return std::runtime_error("The sound " + name + " holds no samples"); };
     if (length == 0)
@@ -73,11 +69,11 @@ std::shared_ptr<const StartSound> DecodeStartSound(const unsigned char* bytes, s
         SDL_FreeAudioStream);
     if (!converter || SDL_AudioStreamPut(converter.get(), wave, int(length)) != 0
         || SDL_AudioStreamFlush(converter.get()) != 0)
-        throw SdlError();
+        throw SdlError(name);
     std::vector<std::int16_t> samples(std::size_t(SDL_AudioStreamAvailable(converter.get())) / sizeof(std::int16_t));
     const int got = samples.empty() ? 0 : SDL_AudioStreamGet(converter.get(), samples.data(), int(samples.size() * sizeof(std::int16_t)));
     if (got < 0)
-        throw SdlError();
+        throw SdlError(name);
     samples.resize(std::size_t(got) / sizeof(std::int16_t) / std::size_t(channels) * std::size_t(channels));
     if (samples.empty())
         throw noSamples();

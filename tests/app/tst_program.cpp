@@ -10,6 +10,58 @@
 class TestProgram : public QObject {
     Q_OBJECT
 private slots:
+    // Answered at once, with no display and no window.
+    void answersHelpAndVersion_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("firstLine");
+        const QString version = "lumarek " + qEnvironmentVariable("LUMAREK_VERSION");
+        const QString usage = "Usage: " + qEnvironmentVariable("LUMAREK_PROGRAM") + " [options]";
+        QTest::newRow("--version") << QStringList{"--version"} << version;
+        QTest::newRow("-v") << QStringList{"-v"} << version;
+        QTest::newRow("--help") << QStringList{"--help"} << usage;
+        QTest::newRow("-h") << QStringList{"-h"} << usage;
+        QTest::newRow("-?") << QStringList{"-?"} << usage;
+        QTest::newRow("beside Qt's own") << QStringList{"-platform", "offscreen", "--version"} << version;
+    }
+    void answersHelpAndVersion()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, firstLine);
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove("DISPLAY");
+        environment.remove("WAYLAND_DISPLAY");
+        environment.remove("QT_QPA_PLATFORM");
+        program.setProcessEnvironment(environment);
+        program.start(qEnvironmentVariable("LUMAREK_PROGRAM"), arguments);
+        QVERIFY(program.waitForFinished(5000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
+        const QStringList lines = QString::fromLocal8Bit(program.readAllStandardOutput()).split('\n');
+        QCOMPARE(lines.first(), firstLine);
+        if (firstLine.startsWith("Usage"))
+            for (const char* file : {"nesviti.bmp", "sviti.bmp", "start.wav"})
+                QVERIFY2(lines.join(' ').contains(file), file);
+    }
+    // A word Qt knows and one nobody knows both leave the window to open.
+    void leavesOtherArgumentsToQt_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("Qt's -reverse") << QStringList{"-reverse"};
+        QTest::newRow("unknown") << QStringList{"--no-such-option", "file"};
+    }
+    void leavesOtherArgumentsToQt()
+    {
+        QFETCH(QStringList, arguments);
+        QProcess program;
+        program.setWorkingDirectory(qEnvironmentVariable("LUMAREK_DATA"));
+        program.start(qEnvironmentVariable("LUMAREK_PROGRAM"), arguments);
+        QVERIFY(program.waitForStarted());
+        QVERIFY(!program.waitForFinished(1000)); // opened and running
+        program.terminate();
+        QVERIFY(program.waitForFinished(3000));
+    }
     void endsOnTerminateOrInterrupt_data()
     {
         QTest::addColumn<int>("signal");
@@ -27,6 +79,23 @@ private slots:
         ::kill(pid_t(program.processId()), signal);
         QVERIFY2(program.waitForFinished(3000), "still running after the signal");
         QCOMPARE(program.exitStatus(), QProcess::CrashExit); // ended by the signal, as any program is
+    }
+
+    // No display at all: one plain line, status 1, and no core dump.
+    void withoutADisplaySaysSoAndEnds()
+    {
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            environment.remove(name);
+        program.setProcessEnvironment(environment);
+        program.setWorkingDirectory(qEnvironmentVariable("LUMAREK_DATA"));
+        program.start(qEnvironmentVariable("LUMAREK_PROGRAM"), {});
+        QVERIFY(program.waitForFinished(10000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 1);
+        QCOMPARE(QString(program.readAllStandardError()), QString("lumarek: no display to open the window on\n"));
+        QCOMPARE(program.readAllStandardOutput(), QByteArray());
     }
 };
 

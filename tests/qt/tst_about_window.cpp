@@ -92,6 +92,25 @@ private slots:
             QCOMPARE(b.blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
     }
 
+    void escapeDoesNotCloseIt()
+    {
+        auto w = OpenMainWindow();
+        TForm2 about;
+        w->SetAboutWindow(&about);
+        bool stillOpen = false;
+        QTimer::singleShot(0, [&] {
+            QTRY_VERIFY(about.isVisible());
+            QTest::keyClick(FindControl<QTextEdit>(about, "Memo1"), Qt::Key_Escape);
+            QTest::keyClick(&about, Qt::Key_Escape);
+            QCoreApplication::processEvents();
+            stillOpen = about.isVisible();
+            about.close();
+        });
+        w->Button1Click();
+        QVERIFY(stillOpen);
+        QVERIFY(!about.isVisible());
+    }
+
     void opensModallyAtItsPlaceAndKeepsWhatWasTyped()
     {
         auto w = OpenMainWindow();

@@ -55,7 +55,6 @@ private slots:
     void ticksComeOnTheBeatAndNeverEarly()
     {
         BeatTimer timer;
-        QCOMPARE(timer.interval(), 500);
         const QList<Tick> ticks = RunTimer(timer, 4, 3000);
         QCOMPARE(Dues(ticks), (QList<qint64>{500, 1000, 1500, 2000}));
         for (const Tick& t : ticks) {

@@ -1,17 +1,22 @@
 // SPDX-FileCopyrightText: 2026 The Lumarek developers
 // SPDX-License-Identifier: MIT
 
+#include "support/fifo_unblocker.h"
 #include "support/process_memory.h"
 #include "sound/audio_out.h"
 #include "files/picture_file.h"
 
 #include <QDir>
+#include <QtEndian>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstdlib>
+#include <cstring>
 #include <stdexcept>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace lumarek;
@@ -58,6 +63,29 @@ QString LoadError(const QString& path)
     return {};
 }
 
+// A 200 x 200 run-length picture, palette green (index 0) and red, whose
+// stream sets ten red pixels at the start of the bottom row and ends there.
+QByteArray RunLengthPictureEndingEarly()
+{
+    QByteArray b(54 + 8, '\0');
+    const auto put32 = [&b](int at, quint32 v) { qToLittleEndian(v, b.data() + at); };
+    b[0] = 'B';
+    b[1] = 'M';
+    put32(10, 54 + 8);
+    put32(14, 40);
+    put32(18, 200);
+    put32(22, 200);
+    b[26] = 1;  // planes
+    b[28] = 8;  // bits
+    b[30] = 1;  // RLE8
+    put32(46, 2);
+    b[54 + 1] = '\xff';
+    b[54 + 6] = '\xff';
+    b.append("\x0a\x01\x00\x01", 4);
+    put32(2, quint32(b.size()));
+    return b;
+}
+
 } // namespace
 
 class TestDataFiles : public QObject {
@@ -86,31 +114,110 @@ private slots:
                  qPrintable(mark.name()));
     }
 
+    // Qt leaves what the stream skips as whatever the memory held before;
+    // it must come out as index 0, as the system's own reader gives it.
+    void runLengthPictureEndingEarlyIsIndexZeroWhereUnset()
+    {
+        const QByteArray file = RunLengthPictureEndingEarly();
+        for (int round = 0; round < 3; ++round) {
+            // Memory of the picture's size, dirty and freed, for the decoder to reuse.
+            void* dirt = std::malloc(200 * 200);
+            std::memset(dirt, 0x5a, 200 * 200);
+            std::free(dirt);
+            const QImage picture = LoadBitmapData(file);
+            QCOMPARE(picture.size(), QSize(200, 200));
+            QCOMPARE(picture.format(), QImage::Format_Indexed8);
+            int red = 0, other = 0;
+            for (int y = 0; y < 200; ++y)
+                for (int x = 0; x < 200; ++x) {
+                    const int expected = y == 199 && x < 10 ? 1 : 0;
+                    const int index = picture.pixelIndex(x, y);
+                    red += index == 1;
+                    other += index != expected;
+                }
+            QCOMPARE(red, 10);
+            QCOMPARE(other, 0);
+            QCOMPARE(picture.pixelColor(100, 100), QColor(Qt::green));
+        }
+    }
+
     void filesThatCannotBeOpened_data()
     {
         QTest::addColumn<QString>("how");
+        QTest::newRow("missing") << "missing";
         QTest::newRow("folder") << "folder";
         QTest::newRow("dangling link") << "link";
         QTest::newRow("no read permission") << "unreadable";
+        QTest::newRow("FIFO") << "fifo";
+        QTest::newRow("/dev/zero") << "/dev/zero";
+        QTest::newRow("/dev/urandom") << "/dev/urandom";
     }
+    // The pictures and the sound alike, promptly and with the file's name.
     void filesThatCannotBeOpened()
     {
         QFETCH(QString, how);
         QTemporaryDir dir;
         QDir::setCurrent(dir.path());
+        const QString path = dir.filePath("sviti.bmp");
         if (how == "folder") {
             QVERIFY(QDir(dir.path()).mkdir("sviti.bmp"));
         } else if (how == "link") {
-            QVERIFY(QFile::link(dir.filePath("gone.bmp"), dir.filePath("sviti.bmp")));
-        } else {
+            QVERIFY(QFile::link(dir.filePath("gone.bmp"), path));
+        } else if (how == "fifo") {
+            QCOMPARE(::mkfifo(qPrintable(path), 0600), 0);
+        } else if (how.startsWith("/dev/")) {
+            QVERIFY(QFile::link(how, path));
+        } else if (how == "unreadable") {
             if (geteuid() == 0)
                 QSKIP("root reads every file");
-            QFile::copy(FilesDir() + "/bmp_24bit.bmp", dir.filePath("sviti.bmp"));
-            QFile::setPermissions(dir.filePath("sviti.bmp"), QFileDevice::WriteOwner);
+            QFile::copy(FilesDir() + "/bmp_24bit.bmp", path);
+            QFile::setPermissions(path, QFileDevice::WriteOwner);
         }
+        const FifoUnblocker unblocker(path.toStdString());
+        const long rssBefore = lumarek::ProcessMemoryKb("VmRSS");
         QCOMPARE(LoadError("sviti.bmp"), QString("Cannot open file sviti.bmp"));
         AudioOut audio;
-        QVERIFY_THROWS_EXCEPTION(std::runtime_error, audio.Open("sviti.bmp"));
+        QString soundError;
+        try {
+            audio.Open("sviti.bmp");
+        } catch (const std::runtime_error& e) {
+            soundError = e.what();
+        }
+        QCOMPARE(soundError, QString("Cannot open file sviti.bmp"));
+        QVERIFY(!unblocker.Unblocked());
+        QVERIFY(lumarek::ProcessMemoryKb("VmRSS") - rssBefore < 100 * 1024);
+    }
+
+    // A sound of another kind is refused with SDL's own text, which says why
+    // (a text that came empty would name the file instead).
+    void refusedSoundSaysWhy_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("15 bytes of a voice file")
+            << QByteArray("Creative Voice ") << QString("Could not find RIFF or WAVE identifiers (not a Waveform file)");
+        QTest::newRow("RIFF of another kind")
+            << QByteArray("RIFF\x04\0\0\0AVI ", 12) << QString("RIFF form type is not WAVE (not a Waveform file)");
+    }
+    void refusedSoundSaysWhy()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, expected);
+        QTemporaryDir dir;
+        QDir::setCurrent(dir.path());
+        QFile file(dir.filePath("start.wav"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        file.close();
+        AudioOut audio;
+        QString error;
+        try {
+            audio.Open("start.wav");
+        } catch (const std::runtime_error& e) {
+            error = e.what();
+        }
+        QVERIFY(!audio.SoundOpen());
+        QCOMPARE(error, expected);
     }
 
     void sounds_data() { AddRows("wav"); }

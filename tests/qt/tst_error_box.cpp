@@ -5,10 +5,12 @@
 #include "support/test_main.h"
 #include "support/window_fixture.h"
 
+#include "qt/error_boundary.h"
+
 #include <stdexcept>
 
-// An exception that leaves a handler ends in the application's error box,
-// and the program goes on.
+// An error that leaves a handler ends in the application's error box at the
+// handler's own boundary, and the program goes on.
 class TestErrorBox : public QObject {
     Q_OBJECT
 private slots:
@@ -20,8 +22,10 @@ private slots:
         w.show();
         int clicks = 0;
         connect(MainControls(w).Button1, &QPushButton::clicked, &w, [&] {
-            ++clicks;
-            throw std::runtime_error("Something failed");
+            ReportingErrors([&] {
+                ++clicks;
+                throw std::runtime_error("Something failed");
+            });
         });
         QTest::mouseClick(MainControls(w).Button1, Qt::LeftButton);
         QTRY_COMPARE(watcher.seen.size(), 1);

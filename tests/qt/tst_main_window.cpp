@@ -128,7 +128,6 @@ private slots:
         QCOMPARE(int(s.ReleaseTime), 0);
         QVERIFY(!s.Running);
         QVERIFY(!w->Timer().isActive());
-        QCOMPARE(w->Timer().interval(), 500);
         QVERIFY(w->MediaPlayer().SoundOpen());
     }
 
@@ -157,6 +156,11 @@ private slots:
         QTest::newRow("p while idle does nothing") << "StartStopButton" << int(Qt::Key_P) << none << false << false << false;
         QTest::newRow("Enter on Pauza while idle does nothing") << "PausaButton" << int(Qt::Key_Return) << none << false << false << false;
         QTest::newRow("s in a field is typed") << "LightDelayEdit" << int(Qt::Key_S) << none << false << false << false;
+        QTest::newRow("Shift+Enter on Start does nothing") << "StartStopButton" << int(Qt::Key_Return) << shift << false << false << false;
+        QTest::newRow("Ctrl+Enter on Start does nothing") << "StartStopButton" << int(Qt::Key_Return) << int(Qt::ControlModifier) << false << false << false;
+        QTest::newRow("Alt+Enter on Stop does nothing") << "StartStopButton" << int(Qt::Key_Return) << alt << true << true << true;
+        QTest::newRow("Shift+Enter on Pauza does not pause") << "PausaButton" << int(Qt::Key_Return) << shift << true << true << true;
+        QTest::newRow("Enter on Pauza pauses") << "PausaButton" << int(Qt::Key_Return) << none << true << true << false;
         QTest::newRow("Ctrl+S on Start does nothing") << "StartStopButton" << int(Qt::Key_S) << int(Qt::ControlModifier) << false << false << false;
     }
     void keys()

@@ -52,7 +52,7 @@ private slots:
         QTest::addColumn<Lay>("sound");
         QTest::addColumn<QStringList>("boxes"); // "*" stands for the sound library's own text
         const QString noUnlit = "Cannot open file nesviti.bmp.", noLit = "Cannot open file sviti.bmp.";
-        const QString noSound = "Couldn't open start.wav.", invalid = "Bitmap image is not valid.";
+        const QString noSound = "Cannot open file start.wav.", invalid = "Bitmap image is not valid.";
         QTest::newRow("all there") << Lay::Good << Lay::Good << Lay::Good << QStringList();
         QTest::newRow("no files") << Lay::Missing << Lay::Missing << Lay::Missing << QStringList{noUnlit, noLit, noSound};
         QTest::newRow("dark lamp missing") << Lay::Missing << Lay::Good << Lay::Good << QStringList{noUnlit};

@@ -137,7 +137,7 @@ private slots:
     {
         QTest::addColumn<QByteArray>("content"); // empty name: no file at all
         QTest::addColumn<QString>("text");
-        QTest::newRow("missing") << QByteArray() << "Couldn't open %1";
+        QTest::newRow("missing") << QByteArray() << "Cannot open file %1";
         QTest::newRow("empty") << QByteArray("") << "";
         QTest::newRow("text") << QByteArray("this is not a sound\n") << "";
         QByteArray noSamples("RIFF\x24\0\0\0WAVEfmt \x10\0\0\0\x01\0\x01\0\x44\xAC\0\0\x88\x58\x01\0\x02\0\x10\0data\0\0\0\0", 44);

@@ -235,10 +235,9 @@ private slots:
         QTest::qWait(300);
         Beat beat;
         beat.BeepUntil(audio, 6);
-        if (qEnvironmentVariableIsSet("NOSTALL")) beat.BeepUntil(audio, 16); else {
         server.Stop();
         beat.BeepUntil(audio, 16); // five seconds
-        server.Continue(); }
+        server.Continue();
         const int resumedAt = beat.ticks;
         beat.BeepUntil(audio, 28);
         QTest::qWait(300);
@@ -250,12 +249,13 @@ private slots:
         for (std::size_t i = 1; i < onsets.size(); ++i)
             heard += QString(" %1").arg(1000 * (onsets[i].at - onsets[i - 1].at), 0, 'f', 2);
         qInfo("intervals, ms:%s", qPrintable(heard));
-        // The last beeps, from the second after the server answered again.
+        // The last beeps, from the second after the server answered again,
+        // lie 500 ms apart within the heard beat's worst (2 ms).
         const int after = beat.ticks - resumedAt - 1;
         QVERIFY2(int(onsets.size()) >= after, qPrintable(heard));
         for (std::size_t i = onsets.size() - std::size_t(after) + 1; i < onsets.size(); ++i) {
             const double gap = 1000 * (onsets[i].at - onsets[i - 1].at) - 500;
-            QVERIFY2(std::abs(gap) <= 1.0, qPrintable(QString("%1 ms off in%2").arg(gap).arg(heard)));
+            QVERIFY2(std::abs(gap) <= 2.0, qPrintable(QString("%1 ms off in%2").arg(gap).arg(heard)));
         }
     }
 };

@@ -270,3 +270,65 @@ TEST_CASE("a start sound still playing or waiting for its time plays on")
     Render(mixer, 1);
     CHECK(!mixer.StartSoundPlaying()); // a second long, from its first frame on
 }
+
+TEST_CASE("the start sound starts on the frame of its tick's beep")
+{
+    // The release tick beeps and starts the sound; the two may reach the
+    // mixer in one buffer or in two, and the buffers come in bursts.
+    struct Row {
+        const char* name;
+        int buffersBetween; // from the beep's request to the start sound's
+        bool soundFirst;
+    };
+    const Row rows[] = {
+        {"in one buffer, beep first", 0, false},
+        {"in one buffer, sound first", 0, true},
+        {"the sound a buffer later", 1, false},
+        {"the sound two buffers later", 2, false},
+    };
+    for (const Row& row : rows) {
+        INFO(std::string(row.name));
+        VoiceMixer mixer(Rate, 2, Lead);
+        mixer.SetStartSound(std::make_shared<StartSound>(std::vector<std::int16_t>(std::size_t(Rate), 1000), 2));
+        struct Starts : MixObserver {
+            std::map<Nanos, std::int64_t> bufferAt;
+            std::vector<std::int64_t> beeps, sounds;
+            void BeepStarted(Beep, Nanos callbackTime, int frame) override { beeps.push_back(bufferAt.at(callbackTime) + frame); }
+            void StartSoundStarted(Nanos callbackTime, int frame) override { sounds.push_back(bufferAt.at(callbackTime) + frame); }
+        } starts;
+        mixer.observer = &starts;
+        const int buffer = 128;
+        const Nanos beatStart = 10s;
+        const int releaseTick = 7;
+        bool ticked = false;
+        int pending = -1; // buffers until the start sound is asked for
+        std::vector<std::int16_t> heard;
+        for (std::int64_t done = 0; done < Rate * 15; done += buffer) {
+            const std::int64_t burstStart = done / (4 * buffer) * (4 * buffer);
+            const Nanos now = std::chrono::duration_cast<Nanos>(std::chrono::duration<double>(double(burstStart) / Rate))
+                + Nanos((done / buffer) % 3 * 200'000);
+            const BeepTime release{beatStart, releaseTick * TickInterval};
+            if (!ticked && now >= beatStart + release.offset + 1ms) {
+                ticked = true;
+                if (row.soundFirst)
+                    mixer.ScheduleStartSound(release);
+                mixer.Schedule(Beep::Simple, release);
+                pending = row.soundFirst ? -1 : row.buffersBetween;
+            }
+            if (pending == 0)
+                mixer.ScheduleStartSound(release);
+            if (pending >= 0)
+                --pending;
+            starts.bufferAt[now] = done;
+            const auto out = Render(mixer, buffer, now);
+            heard.insert(heard.end(), out.begin(), out.end());
+        }
+        REQUIRE(starts.beeps.size() == 1);
+        REQUIRE(starts.sounds.size() == 1);
+        CHECK(starts.sounds[0] == starts.beeps[0]);
+        // Heard from that frame on, not a frame before.
+        const auto at = std::size_t(starts.sounds[0]) * 2;
+        CHECK(heard[at - 2] == 0);
+        CHECK(heard[at] != 0);
+    }
+}

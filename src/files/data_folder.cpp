@@ -1,0 +1,107 @@
+// SPDX-FileCopyrightText: 2026 The Lumarek developers
+// SPDX-License-Identifier: MIT
+
+#include "data_folder.h"
+
+#include <algorithm>
+#include <system_error>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
+#ifndef LUMAREK_DATA_FROM_PROGRAM
+#define LUMAREK_DATA_FROM_PROGRAM "../share/lumarek"
+#endif
+
+namespace fs = std::filesystem;
+
+namespace lumarek {
+
+namespace {
+
+char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+
+bool SameIgnoringCase(const std::string& a, const std::string& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](char x, char y) { return AsciiLower(x) == AsciiLower(y); });
+}
+
+bool IsFile(const fs::path& path)
+{
+    std::error_code error;
+    return fs::is_regular_file(path, error); // follows links
+}
+
+fs::path FindInFolder(const std::string& name, const fs::path& folder)
+{
+    if (IsFile(folder / name))
+        return folder / name;
+    std::vector<std::string> others;
+    std::error_code error;
+    for (fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, error), end; !error && it != end; it.increment(error)) {
+        const std::string entry = it->path().filename().string();
+        if (SameIgnoringCase(entry, name) && IsFile(folder / entry))
+            others.push_back(entry);
+    }
+    if (others.empty())
+        return {};
+    return folder / *std::min_element(others.begin(), others.end());
+}
+
+fs::path ProgramPath()
+{
+#ifdef _WIN32
+    std::wstring buffer(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), DWORD(buffer.size()));
+        if (length == 0)
+            return {};
+        if (length < buffer.size())
+            return fs::path(buffer.substr(0, length));
+        buffer.resize(buffer.size() * 2);
+    }
+#else
+    std::error_code error;
+    fs::path path = fs::read_symlink("/proc/self/exe", error);
+    return error ? fs::path() : path;
+#endif
+}
+
+std::string Utf8(const fs::path& path)
+{
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+} // namespace
+
+fs::path FindDataFile(const std::string& name, const std::vector<fs::path>& folders)
+{
+    for (const fs::path& folder : folders)
+        if (fs::path found = FindInFolder(name, folder); !found.empty())
+            return found;
+    return {};
+}
+
+fs::path InstalledDataFolder()
+{
+    const fs::path program = ProgramPath();
+    if (program.empty())
+        return {};
+    return (program.parent_path() / LUMAREK_DATA_FROM_PROGRAM).lexically_normal();
+}
+
+std::string DataFilePath(const std::string& name)
+{
+    std::vector<fs::path> folders{fs::path()};
+    if (fs::path installed = InstalledDataFolder(); !installed.empty())
+        folders.push_back(installed);
+    const fs::path found = FindDataFile(name, folders);
+    return found.empty() ? name : Utf8(found);
+}
+
+} // namespace lumarek

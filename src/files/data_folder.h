@@ -1,0 +1,29 @@
+// SPDX-FileCopyrightText: 2026 The Lumarek developers
+// SPDX-License-Identifier: MIT
+
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace lumarek {
+
+// Where a data file is found: in the first of the folders that holds it,
+// under its own name or, on systems that tell case apart, under the same name
+// in other letter case (a START.WAV copied from Windows). An exact name wins
+// over one in other case; among several in other case the first in sorted
+// order. Returns an empty path when no folder has it.
+std::filesystem::path FindDataFile(const std::string& name, const std::vector<std::filesystem::path>& folders);
+
+// The installed data folder, worked out from where the running program lies
+// so that an installed tree can be moved as a whole; empty when the program's
+// own path cannot be had.
+std::filesystem::path InstalledDataFolder();
+
+// What the program opens for a data file: the name as found in the current
+// folder, else the file in the installed data folder, else the name itself,
+// so that the error for a file found nowhere names it as before. UTF-8.
+std::string DataFilePath(const std::string& name);
+
+} // namespace lumarek

@@ -1,0 +1,135 @@
+// SPDX-FileCopyrightText: 2026 The Lumarek developers
+// SPDX-License-Identifier: MIT
+
+#include "files/data_folder.h"
+
+#include <doctest/doctest.h>
+
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using lumarek::DataFilePath;
+using lumarek::FindDataFile;
+
+namespace {
+
+// A fresh folder with "here" (where the program is started) and
+// "installed" (its data folder) in it, removed afterwards.
+struct Folders {
+    fs::path root, here, installed;
+    Folders()
+    {
+        static std::mt19937 names{std::random_device{}()};
+        root = fs::temp_directory_path() / ("lumarek-data-" + std::to_string(names()));
+        REQUIRE(fs::create_directory(root));
+        here = root / "here";
+        installed = root / "installed";
+        fs::create_directories(here);
+        fs::create_directories(installed);
+    }
+    ~Folders() { fs::remove_all(root); }
+    // "d:name" lays a folder, "l:name" a link to nothing, else a file.
+    void Lay(const fs::path& folder, const std::vector<std::string>& entries) const
+    {
+        for (const std::string& entry : entries) {
+            if (entry.starts_with("d:"))
+                fs::create_directory(folder / entry.substr(2));
+            else if (entry.starts_with("l:"))
+                fs::create_symlink(folder / "gone", folder / entry.substr(2));
+            else
+                std::ofstream(folder / entry) << entry;
+        }
+    }
+    static bool CanLink()
+    {
+#ifdef _WIN32
+        return false; // needs a privilege most users lack
+#else
+        return true;
+#endif
+    }
+    bool CaseSensitive() const
+    {
+        std::ofstream(root / "probe");
+        return !fs::exists(root / "PROBE");
+    }
+};
+
+// Leaves the process in `folder` for one test and returns afterwards.
+struct InFolder {
+    fs::path before = fs::current_path();
+    explicit InFolder(const fs::path& folder) { fs::current_path(folder); }
+    ~InFolder() { fs::current_path(before); }
+};
+
+} // namespace
+
+TEST_CASE("a data file is looked for here first, then in the installed folder, in any letter case")
+{
+    struct Row {
+        const char* name;
+        std::vector<std::string> here, installed;
+        std::string expected; // "here/NAME", "installed/NAME" or "" for found nowhere
+        enum { Anywhere, CaseSensitive, Links } needs = Anywhere;
+    };
+    const std::vector<Row> rows{
+        {"only here", {"sviti.bmp"}, {}, "here/sviti.bmp"},
+        {"only installed", {}, {"sviti.bmp"}, "installed/sviti.bmp"},
+        {"here wins over installed", {"sviti.bmp"}, {"sviti.bmp"}, "here/sviti.bmp"},
+        {"upper case from Windows", {"SVITI.BMP"}, {}, "here/SVITI.BMP"},
+        {"mixed case", {"Sviti.bmp"}, {}, "here/Sviti.bmp"},
+        {"here in other case wins over installed", {"SVITI.BMP"}, {"sviti.bmp"}, "here/SVITI.BMP"},
+        {"installed in other case", {}, {"Sviti.Bmp"}, "installed/Sviti.Bmp"},
+        {"exact name before other case", {"SVITI.BMP", "sviti.bmp"}, {}, "here/sviti.bmp", Row::CaseSensitive},
+        {"other cases in sorted order", {"Sviti.bmp", "SVITI.BMP"}, {}, "here/SVITI.BMP", Row::CaseSensitive},
+        {"a folder of that name is passed over", {"d:sviti.bmp"}, {"sviti.bmp"}, "installed/sviti.bmp"},
+        {"a link to nothing is passed over", {"l:sviti.bmp"}, {"sviti.bmp"}, "installed/sviti.bmp", Row::Links},
+        {"similar names do not count", {"sviti.bmp.bak", "xsviti.bmp", "sviti"}, {"nesviti.bmp"}, ""},
+        {"found nowhere", {}, {}, ""},
+    };
+    for (const Row& row : rows) {
+        CAPTURE(row.name);
+        Folders folders;
+        if ((row.needs == Row::CaseSensitive && !folders.CaseSensitive()) || (row.needs == Row::Links && !Folders::CanLink()))
+            continue;
+        folders.Lay(folders.here, row.here);
+        folders.Lay(folders.installed, row.installed);
+        fs::path expected = row.expected.empty() ? fs::path() : folders.root / row.expected;
+        if (!expected.empty() && !folders.CaseSensitive()) // the system opens it by the name asked for
+            expected.replace_filename("sviti.bmp");
+        CHECK(FindDataFile("sviti.bmp", {folders.here, folders.installed}) == expected);
+    }
+}
+
+TEST_CASE("a missing installed folder is no error")
+{
+    Folders folders;
+    CHECK(FindDataFile("start.wav", {folders.here, folders.root / "not-there"}).empty());
+    CHECK(FindDataFile("start.wav", {}).empty());
+}
+
+TEST_CASE("the program opens the file here by its own name, and names a file found nowhere as asked")
+{
+    Folders folders;
+    folders.Lay(folders.here, {"START.WAV", "nesviti.bmp"});
+    InFolder in(folders.here);
+    CHECK(DataFilePath("nesviti.bmp") == "nesviti.bmp");
+    if (folders.CaseSensitive())
+        CHECK(DataFilePath("start.wav") == "START.WAV");
+    // No data folder lies beside the test program, so the name comes back.
+    CHECK(DataFilePath("sviti.bmp") == "sviti.bmp");
+}
+
+TEST_CASE("the installed data folder follows the program, not the current folder")
+{
+    const fs::path installed = lumarek::InstalledDataFolder();
+    REQUIRE(!installed.empty());
+    CHECK(installed.is_absolute());
+    CHECK(installed.filename() == "lumarek");
+    Folders folders;
+    InFolder in(folders.here);
+    CHECK(lumarek::InstalledDataFolder() == installed);
+}

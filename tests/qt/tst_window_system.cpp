@@ -1,0 +1,183 @@
+// SPDX-FileCopyrightText: 2026 The Lumarek developers
+// SPDX-License-Identifier: MIT
+
+// The windows on a real X server (Xvfb), where other programs and the
+// window manager act on them too.
+#include "support/test_main.h"
+#include "support/window_fixture.h"
+#include "support/x_window_system.h"
+
+#include "qt/lumarek_help.h"
+#include "qt/message_boxes.h"
+
+#include <QClipboard>
+#include <QMessageBox>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+// Runs `inside` once `window` is the modal window, then closes it; `openIt`
+// opens it and blocks until it is closed.
+void WhileModal(const std::function<QWidget*()>& window, const std::function<void()>& openIt,
+                const std::function<void(QWidget&)>& inside)
+{
+    bool ran = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* open = window();
+        if (ran || !open || QApplication::activeModalWidget() != open || !open->isVisible())
+            return;
+        ran = true;
+        inside(*open);
+        open->close();
+    });
+    poll.start(10);
+    openIt();
+    QVERIFY(ran);
+}
+
+// The X id of a program's main window, once it shows; empty if it never does.
+QString MainWindowOf(const QProcess& program)
+{
+    QProcess search;
+    search.start("xdotool", {"search", "--sync", "--pid", QString::number(program.processId()), "--name",
+                             "Startovní lumarek"});
+    if (!search.waitForFinished(10000)) {
+        search.kill();
+        search.waitForFinished();
+        return {};
+    }
+    return QString(search.readAllStandardOutput()).section('\n', 0, 0);
+}
+
+QWidget* OpenBox() { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); }
+
+int StackPosition(const QWidget& window)
+{
+    const std::vector<uint32_t> stacking = x11::Stacking();
+    return int(std::find(stacking.begin(), stacking.end(), x11::Of(window)) - stacking.begin());
+}
+
+} // namespace
+
+class TestWindowSystem : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        QCOMPARE(QGuiApplication::platformName(), QString("xcb"));
+        managed_ = x11::StartWindowManager(manager_);
+    }
+
+    // Nothing owns the clipboard or the selection on a fresh X server.
+    void pastingAnEmptyClipboardIntoTheAboutTextPastesNothing()
+    {
+        auto w = OpenMainWindow();
+        TForm2 about;
+        w->SetAboutWindow(&about);
+        QTextEdit* memo = FindControl<QTextEdit>(about, "Memo1");
+        const QString text = memo->toPlainText();
+        WhileModal([&] { return &about; }, [&] { w->Button1Click(); }, [&](QWidget&) {
+            memo->setFocus();
+            memo->moveCursor(QTextCursor::End);
+            QTest::keyClick(memo, Qt::Key_V, Qt::ControlModifier);
+            QTest::keyClick(memo, Qt::Key_Insert, Qt::ShiftModifier);
+            QTest::mouseClick(memo->viewport(), Qt::MiddleButton, {}, QPoint(100, 100));
+            memo->paste();
+            QCOMPARE(memo->toPlainText(), text);
+            memo->moveCursor(QTextCursor::End);
+            // A clipboard with text in it still pastes.
+            QGuiApplication::clipboard()->setText(QStringLiteral(" ahoj"));
+            QTest::keyClick(memo, Qt::Key_V, Qt::ControlModifier);
+            QCOMPARE(memo->toPlainText(), text + " ahoj");
+            QGuiApplication::clipboard()->clear();
+        });
+    }
+
+    void theProgramEndsWhenAnotherProgramDestroysItsMainWindow()
+    {
+        QProcess program;
+        program.setWorkingDirectory(qEnvironmentVariable("LUMAREK_DATA"));
+        program.start(qEnvironmentVariable("LUMAREK_PROGRAM"), {});
+        QVERIFY(program.waitForStarted());
+        const QString window = MainWindowOf(program);
+        QVERIFY2(!window.isEmpty(), "the main window never showed");
+        QCOMPARE(QProcess::execute("xdotool", {"windowclose", window}), 0); // XDestroyWindow
+        const bool ended = program.waitForFinished(5000);
+        if (!ended)
+            program.kill();
+        QVERIFY2(ended, "still running without its window");
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
+    }
+
+    // Where no session bus runs, libdbus would launch one through the X
+    // server (dbus-launch --autolaunch), which then outlives the program.
+    void theProgramStartsWithoutLaunchingASessionBus()
+    {
+        QTemporaryDir runtime;
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove("DBUS_SESSION_BUS_ADDRESS");
+        environment.insert("XDG_RUNTIME_DIR", runtime.path());
+        program.setProcessEnvironment(environment);
+        program.setWorkingDirectory(qEnvironmentVariable("LUMAREK_DATA"));
+        program.start(qEnvironmentVariable("LUMAREK_PROGRAM"), {});
+        QVERIFY(program.waitForStarted());
+        QVERIFY(!MainWindowOf(program).isEmpty());
+        QCOMPARE(x11::AutolaunchedBusOwner(), xcb_window_t(XCB_NONE));
+        program.terminate();
+        QVERIFY(program.waitForFinished(5000));
+    }
+
+    // A box minimised with its window comes back with it, in front of it.
+    void boxesGoAndComeBackWithTheMainWindow()
+    {
+        if (!managed_)
+            QSKIP("no window manager here (openbox)");
+        auto w = OpenMainWindow();
+        QVERIFY(QTest::qWaitFor([&] { return x11::WmState(*w) == x11::State::Normal; }, 5000));
+        QRect screen;
+        WhileModal(OpenBox, [] { ShowMessage(QStringLiteral("Cislo musi byt v rozsahu 1..255")); }, [&](QWidget& box) {
+            QCOMPARE(x11::TransientFor(box), std::optional<xcb_window_t>(x11::Of(*w)));
+            QVERIFY(QTest::qWaitFor([&] { return x11::WmState(box) == x11::State::Normal; }, 5000));
+
+            // The user minimises the box alone: the main window goes with it...
+            x11::Iconify(box);
+            QVERIFY(QTest::qWaitFor([&] { return x11::WmState(box) == x11::State::Iconic; }, 5000));
+            QVERIFY(QTest::qWaitFor([&] { return x11::WmState(*w) == x11::State::Iconic; }, 5000));
+            // ...and the task bar's button of the main window brings both back, the box in front.
+            x11::Activate(*w);
+            QVERIFY(QTest::qWaitFor([&] { return x11::WmState(*w) == x11::State::Normal; }, 5000));
+            QVERIFY(QTest::qWaitFor([&] { return x11::WmState(box) == x11::State::Normal; }, 5000));
+            QVERIFY(StackPosition(box) > StackPosition(*w));
+
+            // Minimising the main window takes the box along; Return still answers it.
+            x11::Iconify(*w);
+            QVERIFY(QTest::qWaitFor([&] { return x11::WmState(box) == x11::State::Iconic; }, 5000));
+            x11::Activate(*w);
+            QVERIFY(QTest::qWaitFor([&] { return x11::WmState(box) == x11::State::Normal; }, 5000));
+            // Still centred on the screen.
+            screen = QGuiApplication::primaryScreen()->availableGeometry();
+            QVERIFY(qAbs(box.frameGeometry().center().x() - screen.center().x()) <= 1);
+        });
+    }
+
+    void cleanupTestCase()
+    {
+        manager_.terminate();
+        manager_.waitForFinished(5000);
+    }
+
+private:
+    QProcess manager_;
+    bool managed_ = false;
+};
+
+LUMAREK_TEST_MAIN(TestWindowSystem)
+#include "tst_window_system.moc"
