@@ -45,7 +45,9 @@ void WhileModal(const std::function<QWidget*()>& window, const std::function<voi
 QString MainWindowOf(const QProcess& program)
 {
     QProcess search;
-    search.start("xdotool", {"search", "--sync", "--pid", QString::number(program.processId()), "--name",
+    // --all: xdotool's default is any of the conditions, which would also
+    // find this test's own windows of that name.
+    search.start("xdotool", {"search", "--sync", "--all", "--pid", QString::number(program.processId()), "--name",
                              "Startovní lumarek"});
     if (!search.waitForFinished(10000)) {
         search.kill();
@@ -109,9 +111,11 @@ private slots:
         QVERIFY2(!window.isEmpty(), "the main window never showed");
         QCOMPARE(QProcess::execute("xdotool", {"windowclose", window}), 0); // XDestroyWindow
         const bool ended = program.waitForFinished(5000);
-        if (!ended)
+        if (!ended) {
             program.kill();
-        QVERIFY2(ended, "still running without its window");
+            program.waitForFinished();
+        }
+        QVERIFY2(ended, qPrintable("still running without its window; it said: " + program.readAllStandardError()));
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QCOMPARE(program.exitCode(), 0);
     }
@@ -148,9 +152,9 @@ private slots:
             QVERIFY(QTest::qWaitFor([&] { return x11::WmState(box) == x11::State::Normal; }, 5000));
 
             // The user minimises the box alone: the main window goes with it...
-            x11::Iconify(box);
-            QVERIFY(QTest::qWaitFor([&] { return x11::WmState(box) == x11::State::Iconic; }, 5000));
-            QVERIFY(QTest::qWaitFor([&] { return x11::WmState(*w) == x11::State::Iconic; }, 5000));
+            QVERIFY(x11::IconifyUntil(box, [&] {
+                return x11::WmState(box) == x11::State::Iconic && x11::WmState(*w) == x11::State::Iconic;
+            }));
             // ...and the task bar's button of the main window brings both back, the box in front.
             x11::Activate(*w);
             QVERIFY(QTest::qWaitFor([&] { return x11::WmState(*w) == x11::State::Normal; }, 5000));
@@ -158,8 +162,7 @@ private slots:
             QVERIFY(StackPosition(box) > StackPosition(*w));
 
             // Minimising the main window takes the box along; Return still answers it.
-            x11::Iconify(*w);
-            QVERIFY(QTest::qWaitFor([&] { return x11::WmState(box) == x11::State::Iconic; }, 5000));
+            QVERIFY(x11::IconifyUntil(*w, [&] { return x11::WmState(box) == x11::State::Iconic; }));
             x11::Activate(*w);
             QVERIFY(QTest::qWaitFor([&] { return x11::WmState(box) == x11::State::Normal; }, 5000));
             // Still centred on the screen.

@@ -99,6 +99,20 @@ inline void SendToRoot(xcb_window_t window, const char* type, uint32_t d0, uint3
 // What XIconifyWindow asks, as a task bar or the user's title-bar button would.
 inline void Iconify(const QWidget& window) { SendToRoot(Of(window), "WM_CHANGE_STATE", 3); }
 
+// Iconifies `window` and waits until `done`. The manager passes over a
+// request that comes while it is still busy with the last one (seen with
+// openbox under load), so the request is sent again until it is taken.
+template <typename Condition>
+bool IconifyUntil(const QWidget& window, Condition done)
+{
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        Iconify(window);
+        if (QTest::qWaitFor(done, 500))
+            return true;
+    }
+    return false;
+}
+
 // What a task bar asks when the user clicks a window's button.
 inline void Activate(const QWidget& window) { SendToRoot(Of(window), "_NET_ACTIVE_WINDOW", 2, XCB_CURRENT_TIME); }
 
