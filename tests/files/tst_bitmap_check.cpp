@@ -110,7 +110,9 @@ namespace {
 // A bottom-up run-length picture with a palette of green (index 0) and red.
 Bytes RunLengthBitmap(int width, int height, int bits, const Bytes& stream)
 {
-    Bytes b(54 + 8, 0);
+    Bytes b;
+    b.reserve(54 + 8 + stream.size()); // one allocation: GCC 12 sees a false bound in insert's reallocation
+    b.resize(54 + 8, 0);
     b[0] = 'B';
     b[1] = 'M';
     Put32(b, 10, 54 + 8);
