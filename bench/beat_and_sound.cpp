@@ -16,6 +16,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <memory>
 
 using lumarek::AudioOut;
@@ -201,9 +202,12 @@ void ReportSeries(Report& report, const Series& s, const QString& how, bool load
 void CountdownCpu(Report& report, const Series& s)
 {
     Nanos cpu{}, length{};
+    std::map<QString, Nanos> byThread;
     for (const CountdownRecord& c : s.countdowns) {
         cpu += c.cpu;
         length += c.length;
+        for (const auto& [name, used] : c.cpuByThread)
+            byThread[name] += used;
     }
     if (length <= Nanos{}) {
         report.Missing("countdown 20 s: our CPU", "no countdown ran", "<= 0.31 s");
@@ -211,6 +215,8 @@ void CountdownCpu(Report& report, const Series& s)
     }
     const double per20 = lumarek::Seconds(cpu) * 20 / lumarek::Seconds(length);
     report.Add("countdown 20 s: our CPU", Fixed(per20, 3) + " s", "<= 0.31 s", per20 <= 0.31);
+    for (const auto& [name, used] : byThread)
+        report.Note("  thread \"" + name + "\"", Fixed(lumarek::Seconds(used) * 20 / lumarek::Seconds(length), 3) + " s");
 }
 
 } // namespace

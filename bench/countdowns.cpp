@@ -106,11 +106,13 @@ std::vector<CountdownRecord> RunCountdowns(TForm1& window, int countdowns, int t
         ticksCame.clear();
         mix.Take();
         const Nanos cpuBefore = OwnCpu();
+        const auto threadsBefore = ThreadsOf(getpid());
         startStop->click();
         const Nanos start = window.Timer().BeatStart();
         // The longest hold is nine ticks.
         WaitUntil([&] { return !window.Countdown().Running; }, (ticks + 16) * lumarek::TickInterval);
         const Nanos cpu = OwnCpu() - cpuBefore;
+        const auto threads = Between(threadsBefore, ThreadsOf(getpid()));
         const Nanos length = SteadyNow() - start;
         // The last sounds reach the mixer a buffer or two later.
         WaitUntil([] { return false; }, std::chrono::milliseconds(100));
@@ -118,6 +120,8 @@ std::vector<CountdownRecord> RunCountdowns(TForm1& window, int countdowns, int t
         record.start = start;
         record.ticks = ticksCame;
         record.cpu = cpu;
+        for (const ThreadDelta& t : threads)
+            record.cpuByThread[t.name] += t.cpu;
         record.length = length;
         records.push_back(std::move(record));
     }

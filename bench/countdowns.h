@@ -6,7 +6,10 @@
 #include "core/beat_clock.h"
 #include "sound/beep_waves.h"
 
+#include <QString>
+
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -27,6 +30,7 @@ struct CountdownRecord {
     std::vector<Mixed> beeps;
     std::optional<Mixed> startSound;
     lumarek::Nanos cpu{};    // this process's, while it ran
+    std::map<QString, lumarek::Nanos> cpuByThread; // of the threads there at its end, by name
     lumarek::Nanos length{};
 };
 

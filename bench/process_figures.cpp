@@ -54,7 +54,8 @@ std::vector<ThreadDelta> Between(const std::map<pid_t, ThreadCount>& before,
     std::vector<ThreadDelta> out;
     for (const auto& [id, now] : after) {
         const auto was = before.find(id);
-        out.push_back({id, now.name, now.switches - (was == before.end() ? 0 : was->second.switches)});
+        const ThreadCount start = was == before.end() ? ThreadCount{} : was->second;
+        out.push_back({id, now.name, now.switches - start.switches, now.cpu - start.cpu});
     }
     return out;
 }

@@ -29,6 +29,7 @@ struct ThreadDelta {
     pid_t id;
     QString name;
     long long switches;
+    lumarek::Nanos cpu;
 };
 std::vector<ThreadDelta> Between(const std::map<pid_t, ThreadCount>& before,
                                  const std::map<pid_t, ThreadCount>& after);

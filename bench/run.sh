@@ -7,7 +7,9 @@
 # PipeWire through SDL's PipeWire driver, and PipeWire's pipewire-pulse
 # through SDL's PulseAudio driver. Prints every figure beside its target.
 #   bench/run.sh [--servers "pulseaudio pipewire pipewire-pulse"] [--startups N]
-#                [--countdowns N] [--ticks N] [--load N] [--idle S]
+#                [--countdowns N] [--ticks N] [--load N] [--idle S] [--logs DIR]
+# --logs keeps each run's log (every countdown's ticks and beeps) and
+# recordings in DIR.
 set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 . "$ROOT/tools/deps.sh"
@@ -15,20 +17,27 @@ need_packages "${BUILD_PACKAGES[@]}" "${BENCHMARK_PACKAGES[@]}"
 configure_and_build "$ROOT/build" -DLUMAREK_BENCHMARK=ON >/dev/null
 
 servers="pulseaudio pipewire pipewire-pulse"
+logs=
 args=()
 while [ $# -gt 0 ]; do
     case $1 in
     --servers) servers=$2; shift 2 ;;
+    --logs) logs=$2; shift 2 ;;
     *) args+=("$1"); shift ;;
     esac
 done
 
-work=$(mktemp -d /tmp/lumarek-bench.XXXX)
+if [ -n "$logs" ]; then
+    mkdir -p "$logs"
+    work=$(mktemp -d "$(cd "$logs" && pwd)/run.XXXX")
+else
+    work=$(mktemp -d /tmp/bench-lumarek.XXXX)
+fi
 chmod 700 "$work"
 server=$ROOT/bench/sound_server.sh
 cleanup() {
     for d in "$work"/*/; do [ -d "$d" ] && XDG_RUNTIME_DIR=$d "$server" end; done
-    rm -rf "$work"
+    if [ -n "$logs" ]; then echo "Logs and recordings: $work"; else rm -rf "$work"; fi
 }
 trap cleanup EXIT
 bench=$ROOT/build/bench/lumarek_bench
