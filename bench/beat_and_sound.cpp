@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -182,9 +183,11 @@ void ReportSeries(Report& report, const Series& s, const QString& how, bool load
                startTarget, !h.startSound.empty() && WorstAbs(h.startSound) <= 1);
     report.Add("start sound onset - its tick's beep, in the mix", inMix.empty() ? "none mixed" : List(inMix) + " ms",
                startTarget, !inMix.empty() && WorstAbs(inMix) <= 1);
-    if (s.serverQueue.empty() || tickToMixed.empty()) {
+    // A stream of PipeWire's own is listed by pipewire-pulse with no latency.
+    const bool queueKnown = std::any_of(s.serverQueue.begin(), s.serverQueue.end(), [](double ms) { return ms > 0; });
+    if (!queueKnown || tickToMixed.empty()) {
         report.Missing("start sound, tick -> heard, worst",
-                       s.serverQueue.empty() ? "pactl showed no queue for our stream" : "no start sound was mixed",
+                       !queueKnown ? "pactl showed no queue for our stream" : "no start sound was mixed",
                        "<= 15 ms");
         return;
     }
