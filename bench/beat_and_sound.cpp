@@ -64,6 +64,7 @@ struct Series {
     std::vector<CountdownRecord> countdowns;
     HeardFigures heard;
     std::vector<double> serverQueue;
+    std::optional<double> recordingRate; // frames a steady second
     QString problem; // why there is nothing to read
 };
 
@@ -87,7 +88,9 @@ public:
             return;
         }
         series.serverQueue = queue_.Milliseconds();
-        series.heard = ReadHeard(recording_.File(), *began_, series.countdowns);
+        series.recordingRate = recording_.FramesPerSecond();
+        series.heard = ReadHeard(recording_.File(), *began_, series.recordingRate.value_or(AudioOut::SampleRate),
+                                 series.countdowns);
     }
 
 private:
@@ -134,6 +137,11 @@ void ReportSeries(Report& report, const Series& s, const QString& how, bool load
                tickMax <= tickLimit);
 
     const HeardFigures& h = s.heard;
+    // The heard times are read against the steady clock at this rate.
+    report.Note("the recorded sink's rate, " + how,
+                s.recordingRate ? Fixed(*s.recordingRate, 1) + " frames a steady second ("
+                                      + Fixed((*s.recordingRate / AudioOut::SampleRate - 1) * 1e6, 0) + " ppm)"
+                                : QStringLiteral("not known: taken as 44100"));
     for (std::size_t c = 0; c < s.countdowns.size(); ++c) {
         QStringList line;
         const CountdownRecord& cd = s.countdowns[c];
@@ -179,8 +187,11 @@ void ReportSeries(Report& report, const Series& s, const QString& how, bool load
         tickToMixed.push_back(Ms(MixedAt(*c.startSound) - c.ticks.back()));
     }
     const QString startTarget = "within +-1 ms";
-    report.Add("start sound onset - its tick's heard beat, heard", h.startSound.empty() ? "none heard" : List(h.startSound) + " ms",
-               startTarget, !h.startSound.empty() && WorstAbs(h.startSound) <= 1);
+    report.Add("start sound onset - its tick's heard beat (the beep before + 500 ms), heard",
+               h.startSound.empty() ? "none heard" : List(h.startSound) + " ms", startTarget,
+               !h.startSound.empty() && WorstAbs(h.startSound) <= 1);
+    report.Note("start sound onset - Start - its tick's time - the series' fixed delay, heard",
+                h.startSoundOnSeriesGrid.empty() ? "none heard" : List(h.startSoundOnSeriesGrid) + " ms");
     report.Add("start sound onset - its tick's beep, in the mix", inMix.empty() ? "none mixed" : List(inMix) + " ms",
                startTarget, !inMix.empty() && WorstAbs(inMix) <= 1);
     // A stream of PipeWire's own is listed by pipewire-pulse with no latency.

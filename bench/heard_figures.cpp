@@ -26,10 +26,11 @@ struct OnGrid {
 
 } // namespace
 
-HeardFigures ReadHeard(const QString& recording, Nanos recordingBegan, const std::vector<CountdownRecord>& countdowns)
+HeardFigures ReadHeard(const QString& recording, Nanos recordingBegan, double framesPerSecond,
+                       const std::vector<CountdownRecord>& countdowns)
 {
     HeardFigures heard;
-    const std::vector<Onset> onsets = RecordedOnsets(recording, 44100);
+    const std::vector<Onset> onsets = RecordedOnsets(recording, framesPerSecond);
     if (onsets.empty()) {
         heard.problems << "nothing was heard in the recording";
         return heard;
@@ -83,8 +84,14 @@ HeardFigures ReadHeard(const QString& recording, Nanos recordingBegan, const std
             if (next != grid.end() && k + 1 < release)
                 heard.beat.push_back(1000 * (next->second.offset - g.offset));
         }
-        if (const auto last = grid.find(release); last != grid.end() && last->second.long_)
-            heard.startSound.push_back(1000 * (last->second.offset - fixed));
+        // Its tick's heard beat is where this countdown's own beat puts it,
+        // a beat after the beep before; against the series' fixed delay, it
+        // would show how far this countdown's beat lies off the others'.
+        if (const auto last = grid.find(release); last != grid.end() && last->second.long_) {
+            heard.startSoundOnSeriesGrid.push_back(1000 * (last->second.offset - fixed));
+            if (const auto before = grid.find(release - 1); before != grid.end())
+                heard.startSound.push_back(1000 * (last->second.offset - before->second.offset));
+        }
     }
     return heard;
 }

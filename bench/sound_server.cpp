@@ -3,6 +3,7 @@
 
 #include "sound_server.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include <csignal>
@@ -112,8 +113,42 @@ OutputRecording::OutputRecording(QString file)
       keepRunning_({"pacat", "--latency-msec=10", "--raw", "-d", "null", "/dev/zero"}, "/dev/null"),
       recorder_({"parec", "--latency-msec=10", "-d", "null.monitor", "--raw", "--format=s16le", "--rate=44100",
                  "--channels=2"},
-                file_.toStdString())
+                file_.toStdString()),
+      // The clock's time (CLOCK_REALTIME runs at the steady clock's rate) and the size.
+      growth_({"sh", "-c", "while :; do echo \"$(date +%s%N) $(stat -c %s \"$0\")\"; sleep 0.1; done",
+               file_.toStdString()},
+              file_.toStdString() + ".growth")
 {
+}
+
+std::optional<double> OutputRecording::FramesPerSecond() const
+{
+    QFile log(file_ + ".growth");
+    if (!log.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    // Least squares of frames against seconds, once the recording runs.
+    std::vector<std::pair<double, double>> points;
+    for (const QByteArray& line : log.readAll().split('\n')) {
+        const QList<QByteArray> words = line.split(' ');
+        if (words.size() == 2 && words[1].toLongLong() > 0)
+            points.emplace_back(words[0].toDouble() / 1e9, words[1].toDouble() / 4);
+    }
+    if (points.size() < 30 || points.back().first - points.front().first < 5)
+        return std::nullopt;
+    double meanT = 0, meanF = 0;
+    for (const auto& [t, f] : points) {
+        meanT += t - points.front().first;
+        meanF += f;
+    }
+    meanT /= double(points.size());
+    meanF /= double(points.size());
+    double covariance = 0, variance = 0;
+    for (const auto& [t, f] : points) {
+        const double dt = t - points.front().first - meanT;
+        covariance += dt * (f - meanF);
+        variance += dt * dt;
+    }
+    return covariance / variance;
 }
 
 bool OutputRecording::WaitForData(Nanos limit) const

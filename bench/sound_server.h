@@ -48,19 +48,23 @@ private:
 
 // The null sink's monitor recorded to a raw file (s16 stereo 44.1 kHz) for
 // as long as this lives; a stream of silence keeps the sink running
-// meanwhile, so that the recording has no gaps and its time runs on with
-// the steady clock.
+// meanwhile, so that the recording has no gaps. The sink's clock is not the
+// steady clock: a sampler beside the recorder notes how the file grows.
 class OutputRecording {
 public:
     explicit OutputRecording(QString file);
     // Whether data arrives.
     bool WaitForData(lumarek::Nanos limit) const;
     const QString& File() const { return file_; }
+    // Frames recorded a second of the steady clock, from the file's growth
+    // so far; nothing before a few seconds of it.
+    std::optional<double> FramesPerSecond() const;
 
 private:
     QString file_;
     ChildProcess keepRunning_;
     ChildProcess recorder_;
+    ChildProcess growth_;
 };
 
 } // namespace bench

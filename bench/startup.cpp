@@ -199,35 +199,29 @@ void MeasureStartUp(Report& report, int runs, const SoundServer& server)
             goneFresh.push_back(LaunchOnce(Yardstick::Program, 20s, 5s).gone);
     }
 
-    const auto& program = ms[int(Yardstick::Program)];
-    const auto& label = ms[int(Yardstick::Label)];
-    report.Note("start-up to first paint: Lumarek, median", Median(program, 1, "ms"));
-    report.Note("start-up to first paint: bare window, no text", Median(ms[int(Yardstick::Bare)], 1, "ms"));
-    report.Note("start-up to first paint: bare window with a label", Median(label, 1, "ms"));
-    report.Note("start-up to first paint: the same with the sound open", Median(ms[int(Yardstick::LabelAndSound)], 1, "ms"));
-    if (!program.empty() && !label.empty()) {
-        const double ratio = Summarise(program).median / Summarise(label).median;
-        report.Add("start-up to first paint / bare window with a label, medians", Fixed(ratio, 2) + " x", "<= 1.15 x",
-                   ratio <= 1.15);
-    } else {
-        report.Missing("start-up to first paint / bare window with a label, medians", "a window was never painted",
-                       "<= 1.15 x");
-    }
-    const auto& programMb = mb[int(Yardstick::Program)];
-    const auto& labelMb = mb[int(Yardstick::Label)];
-    report.Note("peak memory at first paint: Lumarek", Median(programMb, 1, "MB"));
-    report.Note("peak memory at first paint: bare window, no text", Median(mb[int(Yardstick::Bare)], 1, "MB"));
-    report.Note("peak memory at first paint: bare window with a label", Median(labelMb, 1, "MB"));
-    report.Note("peak memory at first paint: the same with the sound open",
-                Median(mb[int(Yardstick::LabelAndSound)], 1, "MB"));
-    if (!programMb.empty() && !labelMb.empty()) {
-        const double ratio = Summarise(programMb).median / Summarise(labelMb).median;
-        report.Add("peak memory at first paint / bare window with a label", Fixed(ratio, 2) + " x", "<= 1.15 x",
-                   ratio <= 1.15);
-    } else {
-        report.Missing("peak memory at first paint / bare window with a label", "a window was never painted",
-                       "<= 1.15 x");
-    }
+    // Each of start-up and memory: the four medians, then the program's
+    // against the yardstick with a label, and against the same with the sound.
+    const auto figures = [&](const std::vector<double>* v, const QString& what, const QString& unit,
+                             const QString& ratioFigure) {
+        const auto& program = v[int(Yardstick::Program)];
+        report.Note(what + ": Lumarek, median", Median(program, 1, unit));
+        report.Note(what + ": bare window, no text", Median(v[int(Yardstick::Bare)], 1, unit));
+        report.Note(what + ": bare window with a label", Median(v[int(Yardstick::Label)], 1, unit));
+        report.Note(what + ": the same with the sound open", Median(v[int(Yardstick::LabelAndSound)], 1, unit));
+        const auto ratioTo = [&](Yardstick kind) {
+            const auto& other = v[int(kind)];
+            return program.empty() || other.empty() ? std::optional<double>()
+                                                    : Summarise(program).median / Summarise(other).median;
+        };
+        if (const auto ratio = ratioTo(Yardstick::Label))
+            report.Add(ratioFigure, Fixed(*ratio, 2) + " x", "<= 1.15 x", *ratio <= 1.15);
+        else
+            report.Missing(ratioFigure, "a window was never painted", "<= 1.15 x");
+        if (const auto ratio = ratioTo(Yardstick::LabelAndSound))
+            report.Note(what + ": Lumarek / the same with the sound open, medians", Fixed(*ratio, 2) + " x");
+    };
+    figures(ms, "start-up to first paint", "ms", "start-up to first paint / bare window with a label, medians");
+    figures(mb, "peak memory at first paint", "MB", "peak memory at first paint / bare window with a label, medians");
 
     report.Add("start -> window, server stopped (worst of 3)", Worst(windowStopped, "none within 5 s"), "<= 1 s",
                AllWithin(windowStopped, 1000));
