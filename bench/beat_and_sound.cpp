@@ -131,6 +131,11 @@ void ReportSeries(Report& report, const Series& s, const QString& how, bool load
         ticks += int(c.ticks.size());
     }
     report.Note("countdowns " + how, QString("%1, %2 ticks in all").arg(s.countdowns.size()).arg(ticks));
+    QStringList boxes;
+    for (const CountdownRecord& c : s.countdowns)
+        boxes << c.boxes;
+    report.Note("error boxes in the countdowns, " + how,
+                boxes.isEmpty() ? QStringLiteral("none") : QString("%1: \"%2\"").arg(boxes.size()).arg(boxes.first()));
     const double tickMax = tickError.empty() ? NAN : Summarise(tickError).max;
     const double tickLimit = loaded ? 2.5 : 0.5;
     report.Add("tick error max, " + how, Fixed(tickMax, 2) + " ms", "<= " + QString::number(tickLimit) + " ms",

@@ -7,7 +7,8 @@
 #include "qt/lumarek.h"
 #include "sound/mix_observer.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 
@@ -48,6 +49,29 @@ public:
 private:
     std::mutex lock_;
     CountdownRecord seen_;
+};
+
+// A box (a stream that could not be opened, say) would wait for a user and
+// hold up the series: each is noted and answered at once, as a racer would.
+class BoxAnswer : public QObject {
+public:
+    BoxAnswer() { qApp->installEventFilter(this); }
+    ~BoxAnswer() override { qApp->removeEventFilter(this); }
+    QStringList Take() { return std::exchange(seen_, {}); }
+
+protected:
+    bool eventFilter(QObject* receiver, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show)
+            if (auto* box = qobject_cast<QMessageBox*>(receiver)) {
+                seen_ << box->text();
+                QTimer::singleShot(0, box, [box] { box->done(0); });
+            }
+        return false;
+    }
+
+private:
+    QStringList seen_;
 };
 
 } // namespace
@@ -92,6 +116,7 @@ bool WaitUntil(const std::function<bool()>& done, Nanos limit)
 std::vector<CountdownRecord> RunCountdowns(TForm1& window, int countdowns, int ticks, Nanos settle)
 {
     MixProbe mix;
+    BoxAnswer boxes;
     const_cast<lumarek::AudioOut&>(window.MediaPlayer()).SetMixObserver(&mix);
     std::vector<Nanos> ticksCame;
     const QMetaObject::Connection counting = QObject::connect(&window.Timer(), &BeatTimer::timeout, &window,
@@ -120,6 +145,7 @@ std::vector<CountdownRecord> RunCountdowns(TForm1& window, int countdowns, int t
         record.start = start;
         record.ticks = ticksCame;
         record.cpu = cpu;
+        record.boxes = boxes.Take();
         for (const ThreadDelta& t : threads)
             record.cpuByThread[t.name] += t.cpu;
         record.length = length;

@@ -7,6 +7,7 @@
 #include "sound/beep_waves.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <map>
@@ -29,6 +30,7 @@ struct CountdownRecord {
     };
     std::vector<Mixed> beeps;
     std::optional<Mixed> startSound;
+    QStringList boxes;       // the error boxes it showed, each answered at once
     lumarek::Nanos cpu{};    // this process's, while it ran
     std::map<QString, lumarek::Nanos> cpuByThread; // of the threads there at its end, by name
     lumarek::Nanos length{};
