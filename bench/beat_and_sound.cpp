@@ -235,7 +235,7 @@ void CountdownCpu(Report& report, const Series& s)
     const double per20 = lumarek::Seconds(cpu) * 20 / lumarek::Seconds(length);
     report.Add("countdown 20 s: our CPU", Fixed(per20, 3) + " s", "<= 0.31 s", per20 <= 0.31);
     for (const auto& [name, used] : byThread)
-        report.Note("  thread \"" + name + "\"", Fixed(lumarek::Seconds(used) * 20 / lumarek::Seconds(length), 3) + " s");
+        report.Note("  countdown CPU, thread \"" + name + "\"", Fixed(lumarek::Seconds(used) * 20 / lumarek::Seconds(length), 3) + " s");
 }
 
 } // namespace

@@ -58,7 +58,7 @@ void MeasureIdle(Report& report, TForm1& window, const SoundServer& server, Nano
     }
     report.Add(switchesFigure, QString::number(switches), "<= 50", switches <= 50);
     for (const auto& [name, counted] : byName)
-        report.Note("  thread \"" + name + "\"" + (counted.second > 1 ? QString(" (%1 of them)").arg(counted.second) : ""),
+        report.Note("  idle switches, thread \"" + name + "\"" + (counted.second > 1 ? QString(" (%1 of them)").arg(counted.second) : ""),
                     QString::number(counted.first));
     const Nanos serverCpu = serverAfter.cpu - serverBefore.cpu;
     const Nanos sum = ours + serverCpu;

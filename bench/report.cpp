@@ -83,12 +83,20 @@ QString Padded(const QString& text, int width)
 
 void Report::PrintSideBySide(const QStringList& titles, const std::vector<Report>& reports)
 {
-    // Every figure once, in the order it first appears.
+    // Every figure once, in the order it first appears; one that only a
+    // later report has goes after the row before it there.
     QStringList figures;
-    for (const Report& r : reports)
-        for (const Row& row : r.rows_)
-            if (!figures.contains(row.figure))
-                figures << row.figure;
+    for (const Report& r : reports) {
+        qsizetype after = -1;
+        for (const Row& row : r.rows_) {
+            const qsizetype at = figures.indexOf(row.figure);
+            if (at >= 0) {
+                after = at;
+                continue;
+            }
+            figures.insert(++after, row.figure);
+        }
+    }
     const auto find = [](const Report& r, const QString& figure) -> const Row* {
         const auto it = std::find_if(r.rows_.begin(), r.rows_.end(), [&](const Row& row) { return row.figure == figure; });
         return it == r.rows_.end() ? nullptr : &*it;
