@@ -2,29 +2,74 @@
 # SPDX-FileCopyrightText: 2026 The Lumarek developers
 # SPDX-License-Identifier: MIT
 # Runs the benchmark as a listener would meet the program: the real window
-# offscreen, its sound through a private PulseAudio server with a null sink,
-# and that sink's monitor recorded to measure the heard beat.
-#   bench/run.sh [--load N] [--ticks N] [--runs N] [--json FILE] ...
+# offscreen, its sound through a private sound server with a null sink whose
+# monitor is recorded to hear the beat. Three servers in turn: PulseAudio,
+# PipeWire through SDL's PipeWire driver, and PipeWire's pipewire-pulse
+# through SDL's PulseAudio driver. Prints every figure beside its target.
+#   bench/run.sh [--servers "pulseaudio pipewire pipewire-pulse"] [--startups N]
+#                [--countdowns N] [--ticks N] [--load N] [--idle S] [--logs DIR]
+# --logs keeps each run's log (every countdown's ticks and beeps) and
+# recordings in DIR.
 set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 . "$ROOT/tools/deps.sh"
-need_packages "${BUILD_PACKAGES[@]}" pulseaudio pulseaudio-utils
+need_packages "${BUILD_PACKAGES[@]}" "${BENCHMARK_PACKAGES[@]}"
 configure_and_build "$ROOT/build" -DLUMAREK_BENCHMARK=ON >/dev/null
 
-export XDG_RUNTIME_DIR=$(mktemp -d /tmp/lumarek-bench.XXXX)
-chmod 700 "$XDG_RUNTIME_DIR"
-pulseaudio --daemonize=yes --exit-idle-time=-1 --system=false -n \
-    --load=module-native-protocol-unix --load="module-null-sink sink_name=null rate=44100" 2>/dev/null
-pa_pid=$(cat "$XDG_RUNTIME_DIR/pulse/pid")
-cleanup() { kill "$pa_pid" ${rec_pid:-} ${keep_pid:-} 2>/dev/null || true; rm -rf "$XDG_RUNTIME_DIR"; }
+servers="pulseaudio pipewire pipewire-pulse"
+logs=
+args=()
+while [ $# -gt 0 ]; do
+    case $1 in
+    --servers) servers=$2; shift 2 ;;
+    --logs) logs=$2; shift 2 ;;
+    *) args+=("$1"); shift ;;
+    esac
+done
+
+if [ -n "$logs" ]; then
+    mkdir -p "$logs"
+    work=$(mktemp -d "$(cd "$logs" && pwd)/run.XXXX")
+else
+    work=$(mktemp -d /tmp/bench-lumarek.XXXX)
+fi
+chmod 700 "$work"
+server=$ROOT/bench/sound_server.sh
+cleanup() {
+    for d in "$work"/*/; do [ -d "$d" ] && XDG_RUNTIME_DIR=$d "$server" end; done
+    if [ -n "$logs" ]; then echo "Logs and recordings: $work"; else rm -rf "$work"; fi
+}
 trap cleanup EXIT
-for _ in $(seq 50); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
-
-# The monitor only yields data while something plays into the sink. At their
-# default latency of 2 s, these two would have the sink work in 2 s blocks.
-pacat --latency-msec=10 --raw -d null /dev/zero & keep_pid=$!
-parec --latency-msec=10 -d null.monitor --raw --format=s16le --rate=44100 --channels=2 >"$XDG_RUNTIME_DIR/heard.raw" & rec_pid=$!
-
+bench=$ROOT/build/bench/lumarek_bench
+export QT_QPA_PLATFORM=offscreen
+unset PULSE_SERVER PULSE_RUNTIME_PATH
 cd "$ROOT/data"
-QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=pulseaudio \
-    "$ROOT/build/bench/lumarek_bench" --data "$ROOT/data" --heard "$XDG_RUNTIME_DIR/heard.raw" "$@" 2>/dev/null
+
+echo "Lumarek benchmark on $(nproc) cores ($(uname -m)), $(date -u '+%Y-%m-%d %H:%M UTC')"
+reports=()
+for kind in $servers; do
+    case $kind in
+    pulseaudio) daemon=pulseaudio driver=pulseaudio ;;
+    pipewire) daemon=pipewire driver=pipewire ;;
+    pipewire-pulse) daemon=pipewire driver=pulseaudio ;;
+    *) echo "unknown server: $kind" >&2; exit 2 ;;
+    esac
+    # Each in a runtime folder of its own, a fresh server each time.
+    export XDG_RUNTIME_DIR=$work/$kind
+    mkdir -m 700 "$XDG_RUNTIME_DIR"
+    export SDL_AUDIODRIVER=$driver
+    reports+=("$kind=$work/$kind-startup.json,$work/$kind-sound.json")
+    echo "== $kind (SDL_AUDIODRIVER=$driver) ..."
+    if ! "$server" start "$daemon"; then
+        echo "   the $daemon server did not start here; no figures through it"
+        continue
+    fi
+    "$bench" startup --server "$server" --json "$work/$kind-startup.json" --work "$XDG_RUNTIME_DIR" "${args[@]}" \
+        2>"$work/$kind-startup.log" || { echo "   the start-up run failed:"; tail -n 5 "$work/$kind-startup.log"; }
+    "$bench" sound --server "$server" --json "$work/$kind-sound.json" --work "$XDG_RUNTIME_DIR" "${args[@]}" \
+        2>"$work/$kind-sound.log" || { echo "   the sound run failed:"; tail -n 5 "$work/$kind-sound.log"; }
+    "$server" end
+    unset XDG_RUNTIME_DIR
+done
+echo
+"$bench" print "${reports[@]}"

@@ -8,8 +8,9 @@
 #include <cstdint>
 #include <cstdlib>
 
-std::vector<Onset> RecordedOnsets(const QString& rawFile, int sampleRate)
+std::vector<Onset> RecordedOnsets(const QString& rawFile, double framesPerSecond)
 {
+    const auto quiet = qsizetype(framesPerSecond / 20);
     QFile file(rawFile);
     std::vector<Onset> onsets;
     if (!file.open(QIODevice::ReadOnly))
@@ -18,13 +19,13 @@ std::vector<Onset> RecordedOnsets(const QString& rawFile, int sampleRate)
     const auto* samples = reinterpret_cast<const std::int16_t*>(raw.constData());
     const qsizetype frames = raw.size() / 4;
     const int threshold = 1000;
-    qsizetype lastLoud = -sampleRate;
+    qsizetype lastLoud = -2 * quiet;
     for (qsizetype i = 0; i < frames; ++i) {
         if (std::abs(int(samples[2 * i])) > threshold) {
-            if (i - lastLoud > sampleRate / 20)
-                onsets.push_back({double(i) / sampleRate, 0});
+            if (i - lastLoud > quiet)
+                onsets.push_back({double(i) / framesPerSecond, 0});
             lastLoud = i;
-            onsets.back().length = double(i) / sampleRate - onsets.back().at;
+            onsets.back().length = double(i) / framesPerSecond - onsets.back().at;
         }
     }
     return onsets;

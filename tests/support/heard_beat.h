@@ -13,5 +13,6 @@ struct Onset {
 };
 
 // The sounds in a recording of the output (16-bit stereo raw): each starts at
-// the first sample above a threshold after 50 ms of quiet.
-std::vector<Onset> RecordedOnsets(const QString& rawFile, int sampleRate);
+// the first sample above a threshold after 50 ms of quiet. Times are read
+// against a clock of which a second holds `framesPerSecond` of the recording.
+std::vector<Onset> RecordedOnsets(const QString& rawFile, double framesPerSecond);

@@ -1,0 +1,267 @@
+// SPDX-FileCopyrightText: 2026 The Lumarek developers
+// SPDX-License-Identifier: MIT
+
+#include "beat_and_sound.h"
+#include "countdowns.h"
+#include "heard_figures.h"
+#include "idle_cost.h"
+#include "server_latency.h"
+#include "stats.h"
+
+#include "app/lumarek_program.h"
+#include "sound/audio_out.h"
+
+#include <QTimer>
+#include <QWindow>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <memory>
+
+using lumarek::AudioOut;
+using lumarek::Nanos;
+using lumarek::SteadyNow;
+
+namespace bench {
+
+namespace {
+
+double Ms(Nanos n) { return lumarek::Seconds(n) * 1000; }
+
+// Where a sound's first sample lies, on the steady clock of the mixer.
+Nanos MixedAt(const CountdownRecord::Mixed& m)
+{
+    return m.callback + Nanos(std::int64_t(1e9 * m.frame / AudioOut::SampleRate));
+}
+
+QString List(const std::vector<double>& v)
+{
+    QStringList parts;
+    for (double x : v)
+        parts << (x >= 0 ? "+" : "") + Fixed(x, 1);
+    return parts.join(' ');
+}
+
+double WorstAbs(const std::vector<double>& v)
+{
+    double worst = 0;
+    for (double x : v)
+        worst = std::max(worst, std::abs(x));
+    return worst;
+}
+
+std::vector<double> Abs(std::vector<double> v)
+{
+    for (double& x : v)
+        x = std::abs(x);
+    return v;
+}
+
+// A series of countdowns recorded as heard.
+struct Series {
+    std::vector<CountdownRecord> countdowns;
+    HeardFigures heard;
+    std::vector<double> serverQueue;
+    std::optional<double> recordingRate; // frames a steady second
+    QString problem; // why there is nothing to read
+};
+
+// The null sink's monitor recorded, with the server's queue sampled, for a
+// series of countdowns; started before the window so that the first
+// countdown can start as soon as the window is up.
+class Listening {
+public:
+    Listening(const QString& folder, const QString& name)
+        : recording_(folder + '/' + name + ".raw"), queue_("Lumarek", folder + '/' + name + "-queue.log")
+    {
+        using namespace std::chrono_literals;
+        if (recording_.WaitForData(5s))
+            began_ = SteadyNow() - AudioOut::BeepLead; // the recorder's own latency, about
+    }
+    // Reads what was heard of the series.
+    void Hear(Series& series) const
+    {
+        if (!began_) {
+            series.problem = "the recorder got no data from the null sink's monitor";
+            return;
+        }
+        series.serverQueue = queue_.Milliseconds();
+        series.recordingRate = recording_.FramesPerSecond();
+        series.heard = ReadHeard(recording_.File(), *began_, series.recordingRate.value_or(AudioOut::SampleRate),
+                                 series.countdowns);
+    }
+
+private:
+    OutputRecording recording_;
+    ServerLatency queue_;
+    std::optional<Nanos> began_;
+};
+
+Series RunSeries(TForm1& window, const SoundRunOptions& options, std::unique_ptr<Listening> listening, int loadThreads)
+{
+    using namespace std::chrono_literals;
+    Series series;
+    {
+        std::unique_ptr<CpuLoad> busy;
+        if (loadThreads > 0)
+            busy = std::make_unique<CpuLoad>(loadThreads);
+        series.countdowns = RunCountdowns(window, options.countdowns, options.ticks, 30s);
+    }
+    // The start sound of the last countdown dies away.
+    WaitUntil([] { return false; }, 1500ms);
+    listening->Hear(series);
+    return series;
+}
+
+void ReportSeries(Report& report, const Series& s, const QString& how, bool loaded)
+{
+    const QString heardTarget = "p99 <= 1, max <= 2 ms";
+    if (!s.problem.isEmpty() || s.countdowns.empty()) {
+        const QString why = s.problem.isEmpty() ? QStringLiteral("no countdown ran") : s.problem;
+        report.Missing("heard beat, |onset interval - 500 ms|, " + how + ": p99 / max", why, heardTarget);
+        return;
+    }
+    std::vector<double> tickError;
+    int ticks = 0;
+    for (const CountdownRecord& c : s.countdowns) {
+        for (std::size_t k = 0; k < c.ticks.size(); ++k)
+            tickError.push_back(std::abs(Ms(c.ticks[k] - (c.start + Nanos::rep(k + 1) * lumarek::TickInterval))));
+        ticks += int(c.ticks.size());
+    }
+    report.Note("countdowns " + how, QString("%1, %2 ticks in all").arg(s.countdowns.size()).arg(ticks));
+    QStringList boxes;
+    for (const CountdownRecord& c : s.countdowns)
+        boxes << c.boxes;
+    report.Note("error boxes in the countdowns, " + how,
+                boxes.isEmpty() ? QStringLiteral("none") : QString("%1: \"%2\"").arg(boxes.size()).arg(boxes.first()));
+    const double tickMax = tickError.empty() ? NAN : Summarise(tickError).max;
+    const double tickLimit = loaded ? 2.5 : 0.5;
+    report.Add("tick error max, " + how, Fixed(tickMax, 2) + " ms", "<= " + QString::number(tickLimit) + " ms",
+               tickMax <= tickLimit);
+
+    const HeardFigures& h = s.heard;
+    // The heard times are read against the steady clock at this rate.
+    report.Note("the recorded sink's rate, " + how,
+                s.recordingRate ? Fixed(*s.recordingRate, 1) + " frames a steady second ("
+                                      + Fixed((*s.recordingRate / AudioOut::SampleRate - 1) * 1e6, 0) + " ppm)"
+                                : QStringLiteral("not known: taken as 44100"));
+    for (std::size_t c = 0; c < s.countdowns.size(); ++c) {
+        QStringList line;
+        const CountdownRecord& cd = s.countdowns[c];
+        for (std::size_t k = 0; k < cd.ticks.size(); ++k)
+            line << Fixed(Ms(cd.ticks[k] - (cd.start + Nanos::rep(k + 1) * lumarek::TickInterval)), 2);
+        std::fprintf(stderr, "%s countdown %zu ticks: %s\n", qPrintable(how), c + 1, qPrintable(line.join(' ')));
+    }
+    for (const QString& line : h.details)
+        std::fprintf(stderr, "%s %s\n", qPrintable(how), qPrintable(line));
+    if (!h.beat.empty()) {
+        const Summary beat = Summarise(Abs(h.beat));
+        report.Add("heard beat, |onset interval - 500 ms|, " + how + ": p99 / max",
+                   Fixed(beat.p99, 2) + " / " + Fixed(beat.max, 2) + " ms (" + QString::number(beat.count) + ")",
+                   heardTarget, beat.p99 <= 1 && beat.max <= 2 && h.problems.isEmpty());
+    } else {
+        report.Missing("heard beat, |onset interval - 500 ms|, " + how + ": p99 / max", "no intervals heard",
+                       heardTarget);
+    }
+    report.Note("heard beeps' fixed delay, spread over the settled ones, " + how, Fixed(h.fixedDelaySpread, 2) + " ms");
+    if (!h.problems.isEmpty())
+        report.Note("heard, " + how + ": not as expected",
+                    QString::number(h.problems.size()) + ": " + h.problems.mid(0, 3).join("; "));
+    const bool everyFirst = int(h.firstBeep.size()) == int(s.countdowns.size());
+    report.Add("first beep after Start, heard - (Start + 500 ms + fixed delay), " + how + ", each countdown",
+               h.firstBeep.empty() ? QStringLiteral("none heard") : List(h.firstBeep) + " ms", "within +-2 ms each",
+               everyFirst && WorstAbs(h.firstBeep) <= 2);
+
+    if (loaded)
+        return;
+    // The start sound and its tick's beep start in the same mix, so the
+    // mixer tells their distance exactly; in the recording the beep, which
+    // starts with it, hides a start sound that comes late.
+    std::vector<double> inMix, tickToMixed;
+    for (const CountdownRecord& c : s.countdowns) {
+        if (!c.startSound || c.ticks.empty())
+            continue;
+        std::optional<CountdownRecord::Mixed> lastBeep;
+        for (const auto& b : c.beeps)
+            if (b.kind == lumarek::Beep::Simple)
+                lastBeep = b;
+        if (lastBeep)
+            inMix.push_back(Ms(MixedAt(*c.startSound) - MixedAt(*lastBeep)));
+        tickToMixed.push_back(Ms(MixedAt(*c.startSound) - c.ticks.back()));
+    }
+    const QString startTarget = "within +-1 ms";
+    report.Add("start sound onset - its tick's heard beat (the beep before + 500 ms), heard",
+               h.startSound.empty() ? "none heard" : List(h.startSound) + " ms", startTarget,
+               !h.startSound.empty() && WorstAbs(h.startSound) <= 1);
+    report.Note("start sound onset - Start - its tick's time - the series' fixed delay, heard",
+                h.startSoundOnSeriesGrid.empty() ? "none heard" : List(h.startSoundOnSeriesGrid) + " ms");
+    report.Add("start sound onset - its tick's beep, in the mix", inMix.empty() ? "none mixed" : List(inMix) + " ms",
+               startTarget, !inMix.empty() && WorstAbs(inMix) <= 1);
+    // A stream of PipeWire's own is listed by pipewire-pulse with no latency.
+    const bool queueKnown = std::any_of(s.serverQueue.begin(), s.serverQueue.end(), [](double ms) { return ms > 0; });
+    if (!queueKnown || tickToMixed.empty()) {
+        report.Missing("start sound, tick -> heard, worst",
+                       !queueKnown ? "pactl showed no queue for our stream" : "no start sound was mixed",
+                       "<= 15 ms");
+        return;
+    }
+    const Summary queue = Summarise(s.serverQueue);
+    report.Note("sound server: queued before output, median / p99",
+                Fixed(queue.median, 1) + " / " + Fixed(queue.p99, 1) + " ms (asked for "
+                    + QString::number(AudioOut::ServerLatencyMs) + ")");
+    // The start sound's first sample waits in the mix until its buffer is
+    // played, and then behind what the server holds.
+    const double worst = Summarise(tickToMixed).max + queue.p99;
+    report.Add("start sound, tick -> heard, worst", Fixed(worst, 1) + " ms (mixed " + Fixed(Summarise(tickToMixed).max, 1) + " + queued " + Fixed(queue.p99, 1) + ")",
+               "<= 15 ms", worst <= 15);
+}
+
+void CountdownCpu(Report& report, const Series& s)
+{
+    Nanos cpu{}, length{};
+    std::map<QString, Nanos> byThread;
+    for (const CountdownRecord& c : s.countdowns) {
+        cpu += c.cpu;
+        length += c.length;
+        for (const auto& [name, used] : c.cpuByThread)
+            byThread[name] += used;
+    }
+    if (length <= Nanos{}) {
+        report.Missing("countdown 20 s: our CPU", "no countdown ran", "<= 0.31 s");
+        return;
+    }
+    const double per20 = lumarek::Seconds(cpu) * 20 / lumarek::Seconds(length);
+    report.Add("countdown 20 s: our CPU", Fixed(per20, 3) + " s", "<= 0.31 s", per20 <= 0.31);
+    for (const auto& [name, used] : byThread)
+        report.Note("  countdown CPU, thread \"" + name + "\"", Fixed(lumarek::Seconds(used) * 20 / lumarek::Seconds(length), 3) + " s");
+}
+
+} // namespace
+
+int RunSoundBenchmark(int argc, char** argv, const SoundRunOptions& options, const SoundServer& server,
+                      const QString& jsonFile)
+{
+    auto listening = std::make_unique<Listening>(options.workFolder, "idle");
+    LumarekProgram program(argc, argv);
+    TForm1& window = program.MainWindow();
+    QTimer::singleShot(0, &window, [&] {
+        using namespace std::chrono_literals;
+        Report report;
+        // Countdowns start as soon as the window is up, as a racer may.
+        WaitUntil([&] { return window.windowHandle() && window.windowHandle()->isExposed(); }, 5s);
+        const Series idle = RunSeries(window, options, std::move(listening), 0);
+        MeasureIdle(report, window, server, std::chrono::seconds(options.idleSeconds));
+        CountdownCpu(report, idle);
+        ReportSeries(report, idle, "idle", false);
+        const Series loaded =
+            RunSeries(window, options, std::make_unique<Listening>(options.workFolder, "loaded"), options.loadThreads);
+        ReportSeries(report, loaded, QString("loaded, %1 busy threads").arg(options.loadThreads), true);
+        report.Save(jsonFile);
+        window.close();
+    });
+    return program.Run();
+}
+
+} // namespace bench

@@ -1,0 +1,62 @@
+// SPDX-FileCopyrightText: 2026 The Lumarek developers
+// SPDX-License-Identifier: MIT
+
+#pragma once
+
+#include "core/beat_clock.h"
+#include "sound/beep_waves.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class TForm1;
+
+namespace bench {
+
+// One countdown of the real window, as its clock and its mixer saw it.
+struct CountdownRecord {
+    lumarek::Nanos start{};              // the beat's origin, when Start was pressed
+    std::vector<lumarek::Nanos> ticks;   // when each tick came
+    struct Mixed {
+        lumarek::Beep kind;
+        lumarek::Nanos callback; // the buffer's request
+        int frame;               // where in it the sound starts
+    };
+    std::vector<Mixed> beeps;
+    std::optional<Mixed> startSound;
+    QStringList boxes;       // the error boxes it showed, each answered at once
+    lumarek::Nanos cpu{};    // this process's, while it ran
+    std::map<QString, lumarek::Nanos> cpuByThread; // of the threads there at its end, by name
+    lumarek::Nanos length{};
+};
+
+// Busy threads for a loaded run: two a core unless told otherwise, at
+// ordinary priority, as other programs' work would be.
+class CpuLoad {
+public:
+    explicit CpuLoad(int threads);
+    ~CpuLoad();
+    CpuLoad(const CpuLoad&) = delete;
+    CpuLoad& operator=(const CpuLoad&) = delete;
+
+private:
+    struct Workers;
+    std::unique_ptr<Workers> workers_;
+};
+
+// Runs countdowns of `ticks` ticks one after another: the first at once,
+// each later one as soon as the stream of the one before has gone away.
+// Returns what each saw; a countdown whose stream never went away within
+// `settle` ends the series.
+std::vector<CountdownRecord> RunCountdowns(TForm1& window, int countdowns, int ticks, lumarek::Nanos settle);
+
+// Runs the event loop until `done` or `limit` has passed; whether it was done.
+bool WaitUntil(const std::function<bool()>& done, lumarek::Nanos limit);
+
+} // namespace bench

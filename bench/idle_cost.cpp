@@ -1,0 +1,74 @@
+// SPDX-FileCopyrightText: 2026 The Lumarek developers
+// SPDX-License-Identifier: MIT
+
+#include "idle_cost.h"
+#include "countdowns.h"
+#include "process_figures.h"
+
+#include "qt/lumarek.h"
+
+#include <QEventLoop>
+#include <QTimer>
+
+#include <map>
+#include <unistd.h>
+
+using lumarek::Nanos;
+using lumarek::SteadyNow;
+
+namespace bench {
+
+void MeasureIdle(Report& report, TForm1& window, const SoundServer& server, Nanos span)
+{
+    using namespace std::chrono_literals;
+    const QString seconds = QString::number(lumarek::Seconds(span), 'f', 0) + " s";
+    const QString switchesFigure = "idle " + seconds + ": context switches, all our threads";
+    const QString cpuFigure = "idle " + seconds + ": our CPU + the sound server's CPU";
+    if (!WaitUntil([&] { return !window.MediaPlayer().StreamOpen(); }, 30s)) {
+        report.Missing(switchesFigure, "our stream did not go away within 30 s", "<= 50");
+        report.Missing(cpuFigure, "our stream did not go away within 30 s", "<= 0.02 s");
+        return;
+    }
+    if (const auto rest = server.WaitSinkSuspended(20s))
+        report.Note("idle: the server suspended its sink, after our stream had gone",
+                    Fixed(lumarek::Seconds(*rest), 1) + " s later");
+    else
+        report.Note("idle: the server suspended its sink, after our stream had gone", "not within 20 s");
+
+    const std::vector<pid_t> serverProcesses = server.Processes();
+    const auto threadsBefore = ThreadsOf(getpid());
+    const ProcessCount serverBefore = CountOf(serverProcesses);
+    const Nanos cpuBefore = OwnCpu();
+    const Nanos ticksBefore = window.Timer().TickCame();
+    // The one timer that ends the wait is the benchmark's.
+    QEventLoop idle;
+    QTimer::singleShot(std::chrono::duration_cast<std::chrono::milliseconds>(span), &idle, &QEventLoop::quit);
+    idle.exec();
+    const Nanos ours = OwnCpu() - cpuBefore;
+    const ProcessCount serverAfter = CountOf(serverProcesses);
+    const auto threads = Between(threadsBefore, ThreadsOf(getpid()));
+
+    long long switches = 0;
+    std::map<QString, std::pair<long long, int>> byName; // switches, threads
+    for (const ThreadDelta& t : threads) {
+        switches += t.switches;
+        auto& [count, number] = byName[t.name];
+        count += t.switches;
+        ++number;
+    }
+    report.Add(switchesFigure, QString::number(switches), "<= 50", switches <= 50);
+    for (const auto& [name, counted] : byName)
+        report.Note("  idle switches, thread \"" + name + "\"" + (counted.second > 1 ? QString(" (%1 of them)").arg(counted.second) : ""),
+                    QString::number(counted.first));
+    const Nanos serverCpu = serverAfter.cpu - serverBefore.cpu;
+    const Nanos sum = ours + serverCpu;
+    report.Add(cpuFigure,
+               Fixed(lumarek::Seconds(ours), 3) + " + " + Fixed(lumarek::Seconds(serverCpu), 3) + " = "
+                   + Fixed(lumarek::Seconds(sum), 3) + " s",
+               "<= 0.02 s", sum <= 20ms);
+    report.Note("idle " + seconds + ": the sound server's context switches",
+                QString::number(serverAfter.switches - serverBefore.switches));
+    report.Note("idle " + seconds + ": ticks of our Timer", window.Timer().TickCame() == ticksBefore ? "0" : "some");
+}
+
+} // namespace bench

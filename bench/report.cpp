@@ -1,0 +1,141 @@
+// SPDX-FileCopyrightText: 2026 The Lumarek developers
+// SPDX-License-Identifier: MIT
+
+#include "report.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <algorithm>
+#include <cstdio>
+
+void Report::Note(const QString& figure, const QString& measured)
+{
+    rows_.push_back({figure, measured, {}, std::nullopt});
+}
+
+void Report::Add(const QString& figure, const QString& measured, const QString& target, std::optional<bool> met)
+{
+    rows_.push_back({figure, measured, target, met});
+}
+
+void Report::Missing(const QString& figure, const QString& why, const QString& target)
+{
+    rows_.push_back({figure, "not measured: " + why, target, std::nullopt});
+}
+
+QJsonArray Report::ToJson() const
+{
+    QJsonArray out;
+    for (const Row& r : rows_) {
+        QJsonObject o{{"figure", r.figure}, {"measured", r.measured}, {"target", r.target}};
+        if (r.met)
+            o["met"] = *r.met;
+        out.append(o);
+    }
+    return out;
+}
+
+Report Report::FromJson(const QJsonArray& rows)
+{
+    Report report;
+    for (const auto& value : rows) {
+        const QJsonObject o = value.toObject();
+        std::optional<bool> met;
+        if (o.contains("met"))
+            met = o["met"].toBool();
+        report.rows_.push_back({o["figure"].toString(), o["measured"].toString(), o["target"].toString(), met});
+    }
+    return report;
+}
+
+bool Report::Save(const QString& file) const
+{
+    QFile out(file);
+    return out.open(QIODevice::WriteOnly) && out.write(QJsonDocument(ToJson()).toJson()) > 0;
+}
+
+std::optional<Report> Report::Load(const QString& file)
+{
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return FromJson(QJsonDocument::fromJson(in.readAll()).array());
+}
+
+namespace {
+
+QString Verdict(const std::optional<bool>& met)
+{
+    if (!met)
+        return QString();
+    return *met ? QStringLiteral(" ok") : QStringLiteral(" MISSED");
+}
+
+// Pads to a width counted in characters, which printf would count in bytes.
+QString Padded(const QString& text, int width)
+{
+    return text.leftJustified(width, ' ');
+}
+
+} // namespace
+
+void Report::PrintSideBySide(const QStringList& titles, const std::vector<Report>& reports)
+{
+    // Every figure once, in the order it first appears; one that only a
+    // later report has goes after the row before it there.
+    QStringList figures;
+    for (const Report& r : reports) {
+        qsizetype after = -1;
+        for (const Row& row : r.rows_) {
+            const qsizetype at = figures.indexOf(row.figure);
+            if (at >= 0) {
+                after = at;
+                continue;
+            }
+            figures.insert(++after, row.figure);
+        }
+    }
+    const auto find = [](const Report& r, const QString& figure) -> const Row* {
+        const auto it = std::find_if(r.rows_.begin(), r.rows_.end(), [&](const Row& row) { return row.figure == figure; });
+        return it == r.rows_.end() ? nullptr : &*it;
+    };
+    int figureWidth = 6, targetWidth = 6;
+    std::vector<int> widths(reports.size(), 8);
+    for (const QString& f : figures) {
+        figureWidth = std::max(figureWidth, int(f.size()));
+        for (std::size_t i = 0; i < reports.size(); ++i)
+            if (const Row* row = find(reports[i], f)) {
+                targetWidth = std::max(targetWidth, int(row->target.size()));
+                widths[i] = std::max(widths[i], int((row->measured + Verdict(row->met)).size()));
+            }
+    }
+    for (std::size_t i = 0; i < reports.size(); ++i)
+        widths[i] = std::max(widths[i], int(titles.value(int(i)).size()));
+    QString line = Padded("figure", figureWidth) + " | " + Padded("target", targetWidth);
+    for (std::size_t i = 0; i < reports.size(); ++i)
+        line += " | " + Padded(titles.value(int(i)), widths[i]);
+    std::printf("%s\n", qPrintable(line));
+    std::printf("%s\n", qPrintable(QString(line.size(), '-')));
+    for (const QString& f : figures) {
+        QString target;
+        for (const Report& r : reports)
+            if (const Row* row = find(r, f); row && !row->target.isEmpty())
+                target = row->target;
+        line = Padded(f, figureWidth) + " | " + Padded(target, targetWidth);
+        for (std::size_t i = 0; i < reports.size(); ++i) {
+            const Row* row = find(reports[i], f);
+            line += " | " + Padded(row ? row->measured + Verdict(row->met) : QStringLiteral("-"), widths[i]);
+        }
+        while (line.endsWith(' '))
+            line.chop(1);
+        std::printf("%s\n", qPrintable(line));
+    }
+    std::fflush(stdout);
+}
+
+QString Fixed(double value, int decimals)
+{
+    return QString::number(value, 'f', decimals);
+}

@@ -1,0 +1,70 @@
+// SPDX-FileCopyrightText: 2026 The Lumarek developers
+// SPDX-License-Identifier: MIT
+
+#pragma once
+
+#include "core/beat_clock.h"
+
+#include <QString>
+
+#include <optional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace bench {
+
+// The private sound server that run.sh started, through sound_server.sh.
+// Only its processes are ever signalled.
+class SoundServer {
+public:
+    explicit SoundServer(QString script) : script_(std::move(script)) {}
+
+    std::vector<pid_t> Processes() const;
+    void Stop() const;     // SIGSTOP: there, but answers nothing
+    void Continue() const;
+    bool Restart() const;  // a fresh server with a fresh null sink
+    // Waits until the null sink has been suspended, as a desktop's is with
+    // no stream; how long that took, or nothing within `limit`.
+    std::optional<lumarek::Nanos> WaitSinkSuspended(lumarek::Nanos limit) const;
+
+private:
+    void Signal(int signal) const;
+    QString script_;
+};
+
+// A helper program started and ended by the benchmark, its output to a file.
+class ChildProcess {
+public:
+    ChildProcess(const std::vector<std::string>& argv, const std::string& output);
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+    bool Running() const;
+
+private:
+    pid_t pid_ = -1;
+};
+
+// The null sink's monitor recorded to a raw file (s16 stereo 44.1 kHz) for
+// as long as this lives; a stream of silence keeps the sink running
+// meanwhile, so that the recording has no gaps. The sink's clock is not the
+// steady clock: a sampler beside the recorder notes how the file grows.
+class OutputRecording {
+public:
+    explicit OutputRecording(QString file);
+    // Whether data arrives.
+    bool WaitForData(lumarek::Nanos limit) const;
+    const QString& File() const { return file_; }
+    // Frames recorded a second of the steady clock, from the file's growth
+    // so far; nothing before a few seconds of it.
+    std::optional<double> FramesPerSecond() const;
+
+private:
+    QString file_;
+    ChildProcess keepRunning_;
+    ChildProcess recorder_;
+    ChildProcess growth_;
+};
+
+} // namespace bench
