@@ -31,6 +31,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 using namespace lumarek;
@@ -68,7 +69,8 @@ std::string Option(int argc, char** argv, const std::string& name, const std::st
 }
 
 // When each sound's first frame leaves the device's buffer, as the mixer
-// lays it: the buffer asked for at `asked` is heard one device buffer later.
+// lays it: the buffer asked for at `asked` is heard what the sound keeps
+// queued later.
 struct OutputWatch : MixObserver {
     std::mutex lock;
     std::vector<Nanos> beeps, startSounds;
@@ -94,15 +96,16 @@ struct OutputWatch : MixObserver {
     Nanos SinceLastBuffer() const { return SteadyNow() - Nanos(lastBuffer.load()); }
 };
 
-int DeviceBufferFrames()
+// The device's buffer, and how much of it the sound keeps queued.
+std::pair<int, int> DeviceBufferFrames()
 {
-    int frames = 0;
+    std::pair<int, int> frames{0, 0};
     std::thread([&frames] {
         const bool com = SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED));
         {
             EndpointStream probe;
             if (probe.Open().empty())
-                frames = probe.BufferFrames();
+                frames = {probe.BufferFrames(), WindowsSound::KeptFrames(probe)};
         }
         if (com)
             CoUninitialize();
@@ -213,9 +216,10 @@ int main(int argc, char** argv)
     const int idleSeconds = std::max(1, std::atoi(Option(argc, argv, "idle", "10").c_str()));
 
     OutputWatch watch;
-    const int bufferFrames = DeviceBufferFrames();
-    watch.bufferSeconds = double(bufferFrames) / EndpointStream::OutputRate;
-    std::printf("device buffer\t%d frames = %.1f ms\n", bufferFrames, 1000 * watch.bufferSeconds);
+    const auto [bufferFrames, keptFrames] = DeviceBufferFrames();
+    watch.bufferSeconds = double(keptFrames) / EndpointStream::OutputRate;
+    std::printf("device buffer\t%d frames = %.1f ms, %d kept queued = %.1f ms\n", bufferFrames,
+                1000.0 * bufferFrames / EndpointStream::OutputRate, keptFrames, 1000 * watch.bufferSeconds);
     std::printf("driven\tthe real window (TForm1), its Timer and its sound, in this process\n");
 
     const HINSTANCE instance = GetModuleHandleW(nullptr);

@@ -89,7 +89,10 @@ void ClockFollower::StartAfresh()
 {
     recent_.Clear();
     longTerm_.Clear();
-    placedAny_ = false; // its frame no longer says when it was heard
+    // The last sound's frame no longer says when it was heard, but for a
+    // device's own clock: its frames are what was heard, before and after.
+    if (!heard_)
+        placedAny_ = false;
 }
 
 void ClockFollower::BufferAsked(Nanos now, std::int64_t frame)
@@ -98,6 +101,9 @@ void ClockFollower::BufferAsked(Nanos now, std::int64_t frame)
         started_ = true;
         epoch_ = now;
     }
+    nextFrame_ = frame;
+    if (heard_)
+        return;
     // A stall (a sound server starting a stream, a suspended machine) breaks
     // the line, and so do the buffers a server asks for at once to make up
     // for it afterwards: the line starts afresh once they are through.
@@ -109,8 +115,45 @@ void ClockFollower::BufferAsked(Nanos now, std::int64_t frame)
     lastAskedNext_ = (lastAskedNext_ + 1) % lastAsked_.size();
     lastAskedCount_ = std::min(lastAskedCount_ + 1, lastAsked_.size());
     lastBuffer_ = now;
-    nextFrame_ = frame;
-    const ClockHistory::Point point{Seconds(now - epoch_), double(frame)};
+    AddPoint(now, frame);
+}
+
+void ClockFollower::FrameHeard(Nanos time, std::int64_t frame)
+{
+    if (!started_) {
+        started_ = true;
+        epoch_ = time;
+    }
+    if (!heard_) {
+        StartAfresh(); // the buffers' points were the line's guess of this
+        heard_ = true;
+    }
+    // The device stood still (it ran dry, or the machine slept): what is
+    // heard from then on lies later than the line says. A reading taken late
+    // lies below the line too, but only one or two of them at a time, and
+    // Wine's clock strays a few milliseconds for a while as it follows the
+    // sound server's.
+    constexpr Nanos Gap = 50ms;
+    constexpr double Behind = 0.015; // seconds below the line
+    constexpr Nanos BehindFor = 200ms;
+    if (recent_.Count() > 0) {
+        if (!fitted_)
+            Fit();
+        const double onLine = line_.framesAtZero + line_.framesPerSecond * Seconds(time - epoch_) + aheadOfLine_;
+        if (onLine - double(frame) <= Behind * sampleRate_)
+            behindSince_ = time;
+        if (time - lastBuffer_ > Gap || time - behindSince_ >= BehindFor)
+            StartAfresh();
+    }
+    if (recent_.Count() == 0)
+        behindSince_ = time;
+    lastBuffer_ = time;
+    AddPoint(time, frame);
+}
+
+void ClockFollower::AddPoint(Nanos time, std::int64_t frame)
+{
+    const ClockHistory::Point point{Seconds(time - epoch_), double(frame)};
     recent_.Add(point);
     if (buffersSeen_++ % 64 == 0)
         longTerm_.Add(point);

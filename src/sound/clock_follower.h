@@ -56,6 +56,11 @@ public:
 
     // The buffer that begins with `frame` is asked for at `now`.
     void BufferAsked(Nanos now, std::int64_t frame);
+    // The device's own clock: `frame` is heard at `time`. A device that can
+    // tell this is followed by it for the rest of the stream, and the times
+    // buffers are asked for then no longer move the line: a driver that
+    // drains its buffer in bursts asks at times that say little.
+    void FrameHeard(Nanos time, std::int64_t frame);
     // The frame at which a sound meant for `time` starts, in or after the
     // buffer last asked for. A time already past, or more than a second
     // ahead, gets that buffer's first frame: it plays at once.
@@ -65,6 +70,7 @@ private:
     void Fit();
     bool CatchingUp(Nanos now, std::int64_t frame) const;
     void StartAfresh();
+    void AddPoint(Nanos time, std::int64_t frame);
     std::int64_t OnLine(Nanos time) const;
 
     int sampleRate_;
@@ -83,6 +89,8 @@ private:
     std::size_t lastAskedCount_ = 0;
     std::int64_t buffersSeen_ = 0;
     bool fitted_ = false;
+    bool heard_ = false;     // the line is the device's own clock's
+    Nanos behindSince_{};    // heard points have lain well below the line since
     ClockHistory::Line line_{}; // where the output stands now
     double deviceRate_ = 0;     // frames per second of the clock, long term
     double knownRate_;          // the same from before the last stall or stream; 0 until a long run

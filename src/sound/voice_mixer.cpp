@@ -80,6 +80,7 @@ void VoiceMixer::Clear()
     startActive_ = false;
     startPlaying_.store(false);
     clock_.NewStream();
+    streamStart_ = framesDone_;
 }
 
 float VoiceMixer::FreeBudgetAt(std::int64_t frame, std::size_t length) const

@@ -64,7 +64,14 @@ public:
     // Audio thread: overwrites frames * channels samples; `now` is when this
     // buffer was asked for.
     void Render(std::int16_t* out, int frames, Nanos now);
-    // While no buffer is being mixed: what waits and what plays is dropped.
+    // Audio thread, for a device that tells where it plays: frame `frame` of
+    // this stream (counted from the first after the last Clear) is heard at
+    // `time`.
+    void FrameHeard(Nanos time, std::int64_t frame) { clock_.FrameHeard(time, streamStart_ + frame); }
+    // Audio thread: the lead for the sounds from now on.
+    void SetLead(Nanos lead) { lead_ = lead; }
+    // While no buffer is being mixed: what waits and what plays is dropped,
+    // and the next buffer is a new stream's first.
     void Clear();
 
     std::atomic<MixObserver*> observer{nullptr};
@@ -100,6 +107,7 @@ private:
 
     ClockFollower clock_;
     std::int64_t framesDone_ = 0;
+    std::int64_t streamStart_ = 0; // framesDone_ at the stream's first buffer
     std::array<Voice, 32> voices_{};
     std::size_t activeVoices_ = 0;
     std::shared_ptr<const StartSound> startSound_;

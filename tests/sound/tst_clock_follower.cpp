@@ -16,10 +16,12 @@ namespace {
 constexpr int Rate = 44100;
 constexpr std::int64_t Buffer = 256;
 
-// One step of a row: a buffer asked for at `ms` that begins with `frame`, or
-// a sound meant for `ms` that must start at `frame`.
+// One step of a row: a buffer asked for at `ms` that begins with `frame`,
+// the device's clock saying that `frame` is heard at `ms`, or a sound meant
+// for `ms` that must start at `frame`.
+enum class What { Buffer, Heard, Sound };
 struct Step {
-    bool ask;
+    What what;
     double ms;
     std::int64_t frame;
 };
@@ -38,7 +40,7 @@ std::vector<Step> Buffers(std::int64_t fromFrame, double untilMs, double speed =
         const double ms = 1000.0 * double(burstStart) / (Rate * speed) + shiftMs;
         if (ms > untilMs)
             return steps;
-        steps.push_back({false, ms, frame});
+        steps.push_back({What::Buffer, ms, frame});
     }
 }
 
@@ -53,24 +55,57 @@ std::vector<Step> Burst(std::int64_t fromFrame, int count, double ms)
 {
     std::vector<Step> steps;
     for (int i = 0; i < count; ++i)
-        steps.push_back({false, ms, fromFrame + i * Buffer});
+        steps.push_back({What::Buffer, ms, fromFrame + i * Buffer});
     return steps;
 }
 
-std::vector<Step> Sound(double ms, std::int64_t frame) { return {{true, ms, frame}}; }
-std::vector<Step> OneBuffer(double ms, std::int64_t frame) { return {{false, ms, frame}}; }
+std::vector<Step> Sound(double ms, std::int64_t frame) { return {{What::Sound, ms, frame}}; }
+std::vector<Step> OneBuffer(double ms, std::int64_t frame) { return {{What::Buffer, ms, frame}}; }
+
+// The device's clock read every 10 ms from `fromMs` until `untilMs`: it plays
+// `framesPer10Ms` frames in each, and frame `atFrame` at `fromMs`.
+std::vector<Step> DeviceClock(double fromMs, double untilMs, std::int64_t atFrame, std::int64_t framesPer10Ms = 441)
+{
+    std::vector<Step> steps;
+    for (int i = 0; fromMs + 10 * i <= untilMs; ++i)
+        steps.push_back({What::Heard, fromMs + 10 * i, atFrame + i * framesPer10Ms});
+    return steps;
+}
 
 // The frame a steady 44.1 kHz clock plays at `ms`.
 constexpr std::int64_t FrameAtMs(double ms) { return std::int64_t(ms * Rate / 1000); }
+
+struct Row {
+    const char* name;
+    std::vector<Step> steps;
+};
+
+template <std::size_t N> void Run(const Row (&rows)[N])
+{
+    for (const Row& row : rows) {
+        INFO(row.name);
+        ClockFollower clock(Rate);
+        int sound = 0;
+        for (const Step& step : row.steps) {
+            if (step.what == What::Buffer) {
+                clock.BufferAsked(AtMs(step.ms), step.frame);
+                continue;
+            }
+            if (step.what == What::Heard) {
+                clock.FrameHeard(AtMs(step.ms), step.frame);
+                continue;
+            }
+            ++sound;
+            INFO("sound ", sound);
+            CHECK(clock.FrameFor(AtMs(step.ms)) == step.frame);
+        }
+    }
+}
 
 } // namespace
 
 TEST_CASE("buffer times turn into the frames heard at a time")
 {
-    struct Row {
-        const char* name;
-        std::vector<Step> steps;
-    };
     const Row rows[] = {
         {"one buffer: the nominal rate from it", OneBuffer(0, 0) + Sound(10, 441)},
         {"steady clock: on the line", Buffers(0, 990) + Sound(1000, 44100)},
@@ -96,18 +131,34 @@ TEST_CASE("buffer times turn into the frames heard at a time")
          Buffers(0, 990) + Burst(43776, 86, 4000) + Buffers(65792, 4100, 1.0, 1, 4005 - 65792 / 44.1)
              + Sound(4105, 65792 + 4410)},
     };
-    for (const Row& row : rows) {
-        INFO(row.name);
-        ClockFollower clock(Rate);
-        int sound = 0;
-        for (const Step& step : row.steps) {
-            if (!step.ask) {
-                clock.BufferAsked(AtMs(step.ms), step.frame);
-                continue;
-            }
-            ++sound;
-            INFO("sound ", sound);
-            CHECK(clock.FrameFor(AtMs(step.ms)) == step.frame);
-        }
-    }
+    Run(rows);
+}
+
+// Buffers are asked for eight at a time (46 ms), the first of each 60 ms
+// before it is heard; the device's clock says exactly what it plays.
+TEST_CASE("the device's own clock turns into the frames heard at a time")
+{
+    const std::vector<Step> bursts = Buffers(0, 2990, 1.0, 8, -60);
+    const Row rows[] = {
+        {"bursty asks, exact clock: on the beat, not half a burst off",
+         bursts + DeviceClock(0, 2990, 0) + Sound(3200, FrameAtMs(3200))},
+        {"the next beats on the clock, the asks still bursty",
+         bursts + DeviceClock(0, 2990, 0) + Sound(3200, FrameAtMs(3200)) + Buffers(135168, 3490, 1.0, 8, -60)
+             + DeviceClock(3000, 3490, FrameAtMs(3000)) + Sound(3700, FrameAtMs(3700))},
+        // 44300 frames a second, a device 0.45% fast, from its first points.
+        {"a device running fast: its own rate", bursts + DeviceClock(0, 2990, 0, 443) + Sound(3200, 141760)},
+        // The clock stands at 88200 from 2000 ms to 2200 ms, then plays on:
+        // from then on every frame is heard 200 ms later than before.
+        {"a device that stood still: the line after it",
+         bursts + DeviceClock(0, 2000, 0) + DeviceClock(2010, 2200, FrameAtMs(2000), 0)
+             + DeviceClock(2210, 2990, FrameAtMs(2010)) + Sound(3400, FrameAtMs(3200))},
+        // The clock stands still for 16 ms at 2000 ms; the next beat moves
+        // towards the new line by 0.2 ms, as after any line that jumps.
+        {"a device that stood still a little: the beat eases over",
+         bursts + DeviceClock(0, 2000, 0) + Sound(3200, FrameAtMs(3200)) + DeviceClock(2010, 2020, FrameAtMs(2000), 0)
+             + DeviceClock(2030, 2990, FrameAtMs(2014)) + Sound(3700, FrameAtMs(3700) - 9)},
+        {"no reading for a while: the line starts afresh",
+         bursts + DeviceClock(0, 1000, 0) + DeviceClock(1500, 2990, FrameAtMs(1400)) + Sound(3200, FrameAtMs(3100))},
+    };
+    Run(rows);
 }

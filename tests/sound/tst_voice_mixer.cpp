@@ -332,3 +332,28 @@ TEST_CASE("the start sound starts on the frame of its tick's beep")
         CHECK(heard[at] != 0);
     }
 }
+
+TEST_CASE("a device's clock counts each stream from its first frame")
+{
+    // The new stream's frame 0 is heard at 1 s; a beep for 1.05 s, heard
+    // Lead later, starts at its frame 2734, the 2478th of the second buffer.
+    const auto play = [](int earlierFrames) {
+        VoiceMixer mixer(Rate, 2, Lead);
+        if (earlierFrames > 0) {
+            Render(mixer, earlierFrames);
+            mixer.Clear();
+        }
+        mixer.FrameHeard(1s, 0);
+        Render(mixer, 256, 1s);
+        mixer.Schedule(Beep::Simple, {1s, 50ms});
+        return Render(mixer, Rate / 10, 1s + 5ms);
+    };
+    const auto alone = play(0);
+    const auto at = alone.begin() + 2 * 2478;
+    CHECK(Peak({alone.begin(), at}) == 0);
+    CHECK(Peak({at, at + 2 * 441}) > 0.1 * 32767);
+    for (const int earlier : {1000, 3 * Rate}) {
+        INFO("frames of an earlier stream: ", earlier);
+        CHECK(play(earlier) == alone);
+    }
+}

@@ -3,11 +3,15 @@
 
 #include "endpoint_stream.h"
 
+#include "core/beat_clock.h"
+
 #include <windows.h>
 #include <initguid.h>
 #include <audioclient.h>
 #include <mmdeviceapi.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -50,6 +54,7 @@ EndpointStream::~EndpointStream()
 {
     if (client_)
         client_->Stop();
+    Release(clock_);
     Release(render_);
     Release(client_);
     Release(device_);
@@ -92,6 +97,10 @@ std::string EndpointStream::Open()
     if (FAILED(result = client_->GetBufferSize(&frames)))
         return OpenError(result);
     bufferFrames_ = frames;
+    REFERENCE_TIME period = 0;
+    if (FAILED(client_->GetDevicePeriod(&period, nullptr)) || period <= 0)
+        period = BufferDuration;
+    periodFrames_ = int(std::min<long long>(frames, (period * OutputRate + 9'999'999) / 10'000'000));
     event_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     if (!event_)
         return OpenError(HRESULT_FROM_WIN32(GetLastError()));
@@ -99,15 +108,39 @@ std::string EndpointStream::Open()
         return OpenError(result);
     if (FAILED(result = client_->GetService(__uuidof(IAudioRenderClient), reinterpret_cast<void**>(&render_))))
         return OpenError(result);
+    // Without its clock the stream plays as well, laid by the buffers' times.
+    if (SUCCEEDED(client_->GetService(__uuidof(IAudioClock), reinterpret_cast<void**>(&clock_)))) {
+        UINT64 frequency = 0;
+        if (FAILED(clock_->GetFrequency(&frequency)) || frequency == 0)
+            Release(clock_);
+        clockFrequency_ = frequency;
+    }
     return {};
 }
 
-int EndpointStream::FreeFrames()
+bool EndpointStream::Playing(std::chrono::nanoseconds& time, std::int64_t& frame)
+{
+    UINT64 position = 0, at = 0;
+    if (!clock_ || FAILED(clock_->GetPosition(&position, &at)))
+        return false;
+    // The reading's age on the performance counter (100 ns units), so that
+    // nothing is assumed of how the steady clock relates to it.
+    LARGE_INTEGER counter, counterRate;
+    QueryPerformanceCounter(&counter);
+    QueryPerformanceFrequency(&counterRate);
+    const std::chrono::nanoseconds now = SteadyNow();
+    const auto age100ns = double(counter.QuadPart) * 1e7 / double(counterRate.QuadPart) - double(at);
+    time = now - std::chrono::nanoseconds(std::llround(std::max(0.0, age100ns) * 100));
+    frame = std::int64_t(double(position) * OutputRate / double(clockFrequency_));
+    return true;
+}
+
+int EndpointStream::QueuedFrames()
 {
     UINT32 queued = 0;
     if (FAILED(client_->GetCurrentPadding(&queued)))
         return -1;
-    return int(bufferFrames_ - queued);
+    return int(queued);
 }
 
 bool EndpointStream::Write(const std::int16_t* samples, int frames)

@@ -3,11 +3,13 @@
 
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 struct IAudioClient;
+struct IAudioClock;
 struct IAudioRenderClient;
 struct IMMDevice;
 
@@ -31,18 +33,27 @@ public:
     std::string Open();
     void* Event() const { return event_; } // signalled when the device wants more
     int BufferFrames() const { return int(bufferFrames_); }
-    // Frames the device takes now; negative when it is gone.
-    int FreeFrames();
+    // The system mixer's period: the device asks about this often.
+    int PeriodFrames() const { return periodFrames_; }
+    // Frames queued in the device now; negative when it is gone.
+    int QueuedFrames();
     // `frames` frames of OutputChannels samples; false when the device is gone.
     bool Write(const std::int16_t* samples, int frames);
     bool Start();
+    // Where the device's own clock stands: the frame it plays and when, on
+    // the steady clock; false when it cannot tell.
+    bool Playing(std::chrono::nanoseconds& time, std::int64_t& frame);
+    bool HasClock() const { return clock_ != nullptr; }
 
 private:
     IMMDevice* device_ = nullptr;
     IAudioClient* client_ = nullptr;
     IAudioRenderClient* render_ = nullptr;
+    IAudioClock* clock_ = nullptr;
+    std::uint64_t clockFrequency_ = 0; // the clock's units a second
     void* event_ = nullptr;
     std::uint32_t bufferFrames_ = 0;
+    int periodFrames_ = 0;
 };
 
 // The system's text for a failed call's result, or its number.

@@ -69,14 +69,24 @@ void FeedStream(AudioShared& shared)
     EndpointStream stream;
     std::string error = stream.Open();
     std::vector<std::int16_t> buffer;
+    const int kept = WindowsSound::KeptFrames(stream);
     const auto fill = [&] {
-        const int frames = stream.FreeFrames();
+        Nanos playedAt{};
+        std::int64_t played = 0;
+        if (stream.Playing(playedAt, played))
+            shared.mixer.FrameHeard(playedAt, played);
+        const int queued = stream.QueuedFrames();
+        if (queued < 0)
+            return false;
+        const int frames = kept - queued;
         if (frames <= 0)
-            return frames == 0;
+            return true;
         buffer.resize(std::size_t(frames) * EndpointStream::OutputChannels);
         shared.mixer.Render(buffer.data(), frames, WindowsSound::AskedAt(SteadyNow(), frames));
         return stream.Write(buffer.data(), frames);
     };
+    if (error.empty())
+        shared.mixer.SetLead(stream.HasClock() ? WindowsSound::HeardLead(kept) : Nanos(WindowsSound::BeepLead));
     if (error.empty() && !(fill() && stream.Start()))
         error = "The sound device stopped";
     {
@@ -281,6 +291,20 @@ std::string WindowsSound::PlayStartSound(BeepTime at)
 {
     device_->Request([at](VoiceMixer& mixer) { mixer.ScheduleStartSound(at); });
     return {};
+}
+
+int WindowsSound::KeptFrames(const EndpointStream& stream)
+{
+    // Kept short of a whole buffer, the sounds are heard that much sooner
+    // after their tick.
+    if (!stream.HasClock() || stream.PeriodFrames() <= 0)
+        return stream.BufferFrames();
+    return std::min(stream.BufferFrames(), KeptPeriods * stream.PeriodFrames());
+}
+
+Nanos WindowsSound::HeardLead(int keptFrames)
+{
+    return BeepLead + Nanos(std::int64_t(keptFrames) * 1'000'000'000 / EndpointStream::OutputRate);
 }
 
 Nanos WindowsSound::AskedAt(Nanos now, int frames)

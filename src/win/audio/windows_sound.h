@@ -11,6 +11,7 @@ namespace lumarek {
 
 struct BeepTime; // the mixer's place of a sound on the beat (sound/voice_mixer.h)
 class MixObserver;
+class EndpointStream;
 
 // The sound on Windows: the system's shared-mode output fed by our own mixer,
 // which lays the two beeps and the start sound on exact frames of the beat.
@@ -19,14 +20,24 @@ class MixObserver;
 class WindowsSound {
 public:
     // How long after its tick a sound is placed: the tick may come a few
-    // milliseconds late (more on a busy machine). The wait for the device's
-    // next ask costs nothing, as the mixer is told when each buffer will be
-    // heard (see AskedAt).
+    // milliseconds late (more on a busy machine). On a device without its
+    // own clock the wait for the device's next ask costs nothing, as the
+    // mixer is told when each buffer will be heard (see AskedAt).
     static constexpr std::chrono::milliseconds BeepLead{10};
+    // On a device that tells where it plays, the lead is to the frame heard:
+    // what is kept queued, and BeepLead beyond it for the tick and the audio
+    // thread to come late.
+    static std::chrono::nanoseconds HeardLead(int keptFrames);
+    // Such a device is kept this many of its periods ahead (at most its
+    // buffer): one period is the audio thread's time to answer an ask.
+    static constexpr int KeptPeriods = 3;
+    // The frames kept queued in `stream`: a whole buffer where the device
+    // does not tell where it plays.
+    static int KeptFrames(const EndpointStream& stream);
 
     // The time the mixer is told a buffer of `frames` was asked for at `now`:
-    // the device is topped up to a full buffer whenever it asks, so its
-    // first frame is heard one buffer after this time, however late the ask.
+    // the device is topped up to KeptFrames whenever it asks, so its first
+    // frame is heard that long after this time, however late the ask.
     static std::chrono::nanoseconds AskedAt(std::chrono::nanoseconds now, int frames);
 
     WindowsSound();
