@@ -39,6 +39,7 @@ VoiceMixer::VoiceMixer(int sampleRate, int channels, Nanos lead)
 {
     requests_.reserve(64);
     taken_.reserve(64);
+    kept_.reserve(64);
 }
 
 const std::vector<float>& VoiceMixer::Waveform(Beep kind) const
@@ -95,7 +96,26 @@ float VoiceMixer::FreeBudgetAt(std::int64_t frame, std::size_t length) const
     return std::max(0.0f, Budget - used);
 }
 
-void VoiceMixer::StartRequestedVoices()
+// A stream that stalled, or came up late, leaves the beeps of several ticks
+// waiting, all of them past: laid at once they would sound as one beep two or
+// three times as loud. A beep heard no earlier than that of a later tick
+// already past marks a beat missed, and goes, as the timer drops a missed beat.
+void VoiceMixer::DropOvertakenBeeps(Nanos now)
+{
+    const auto due = [](const Request& r) { return r.at.beatStart + r.at.offset; };
+    const auto overtaken = [&](const Request& beep) {
+        return std::any_of(taken_.begin(), taken_.end(), [&](const Request& later) {
+            return due(later) > due(beep) && due(later) <= now && later.frame <= beep.frame;
+        });
+    };
+    kept_.clear();
+    for (const Request& beep : taken_)
+        if (!overtaken(beep))
+            kept_.push_back(beep);
+    taken_.swap(kept_);
+}
+
+void VoiceMixer::StartRequestedVoices(Nanos now)
 {
     {
         const std::lock_guard lock(requestsLock_);
@@ -113,6 +133,7 @@ void VoiceMixer::StartRequestedVoices()
         }
     }
     std::erase_if(taken_, [](const Request& r) { return r.start; });
+    DropOvertakenBeeps(now);
     // Beeps that start together share what is left of the budget.
     for (std::size_t i = 0; i < taken_.size();) {
         const std::int64_t frame = taken_[i].frame;
@@ -129,7 +150,7 @@ void VoiceMixer::StartRequestedVoices()
 void VoiceMixer::Render(std::int16_t* out, int frames, Nanos now)
 {
     clock_.BufferAsked(now, framesDone_);
-    StartRequestedVoices();
+    StartRequestedVoices(now);
     if (!taken_.empty() || activeVoices_ > 0 || startActive_)
         lastSound_.store(now.count());
     taken_.clear();

@@ -92,7 +92,8 @@ private:
         std::size_t position;
         float gain;
     };
-    void StartRequestedVoices();
+    void StartRequestedVoices(Nanos now);
+    void DropOvertakenBeeps(Nanos now);
     float FreeBudgetAt(std::int64_t frame, std::size_t length) const;
 
     int channels_;
@@ -104,6 +105,7 @@ private:
     std::vector<Request> requests_;
     std::shared_ptr<const StartSound> nextStartSound_;
     std::vector<Request> taken_; // audio thread only from here on
+    std::vector<Request> kept_;  // what DropOvertakenBeeps keeps, without allocating
 
     ClockFollower clock_;
     std::int64_t framesDone_ = 0;

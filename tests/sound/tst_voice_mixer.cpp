@@ -179,6 +179,45 @@ TEST_CASE("a beep that is late or outside any beat plays at once")
     }
 }
 
+TEST_CASE("beeps of ticks a late stream missed give way to the latest tick's")
+{
+    // The stream's first buffer comes long after Start: several ticks'
+    // beeps wait, all past. Only the newest tick's are heard, at their level.
+    struct Row {
+        const char* name;
+        std::vector<int> ticks; // of each beep waiting
+        int heard;              // beeps that start
+        float peak;             // of full scale
+    };
+    const float one = VoiceMixer::VoicePeak;
+    const Row rows[] = {
+        {"three ticks missed", {1, 2, 3}, 1, one},
+        {"a tick with its lamp beep, then the next", {1, 1, 2}, 1, one},
+        {"one tick, its two beeps", {3, 3}, 2, 2 * one},
+        {"one past, one still ahead", {1, 4}, 2, one},
+        // Outside any beat: it plays at once, and is no later tick.
+        {"one past, one far ahead", {1, 40}, 2, 2 * one},
+    };
+    for (const Row& row : rows) {
+        INFO(row.name);
+        VoiceMixer mixer(Rate, 1, Lead);
+        struct Starts : MixObserver {
+            int beeps = 0;
+            void BeepStarted(Beep, Nanos, int) override { ++beeps; }
+            void StartSoundStarted(Nanos, int) override {}
+        } starts;
+        mixer.observer = &starts;
+        for (int tick : row.ticks)
+            mixer.Schedule(Beep::Simple, {0s, tick * TickInterval});
+        int peak = 0;
+        for (Nanos now = 3 * TickInterval + 100ms; now < 3s; now += 5ms)
+            peak = std::max(peak, Peak(Render(mixer, Rate / 200, now)));
+        CHECK(starts.beeps == row.heard);
+        CHECK(peak >= int(0.95f * row.peak * 32767));
+        CHECK(peak <= int(row.peak * 32767) + 1);
+    }
+}
+
 TEST_CASE("beeps split across buffers stay within the budget")
 {
     VoiceMixer mixer(Rate, 1, Lead);
