@@ -58,7 +58,9 @@ public:
     static constexpr int SampleRate = 44100;
     static constexpr int Channels = 2;
     // Frames a buffer holds, and how long after its tick a sound is heard.
-    static constexpr int BufferFrames = 128;
+    // The lead covers a late tick and a whole buffer (5.8 ms); a smaller
+    // buffer wakes the audio thread more often for the same beat.
+    static constexpr int BufferFrames = 256;
     static constexpr Nanos BeepLead = std::chrono::milliseconds(12);
     // How long start-up waits for the server, and a Start before its first
     // beep is due; how long a stream outlives its last sound; how long the
