@@ -4,9 +4,11 @@
 #include "wave_check.h"
 
 #include "little_endian.h"
+#include "safe_read.h"
 
 #include <cstdint>
 #include <cstring>
+#include <stdexcept>
 
 namespace lumarek {
 
@@ -16,6 +18,8 @@ constexpr std::uint32_t MinRate = 1000;
 constexpr std::uint32_t MaxRate = 768000;
 constexpr double OutputRate = 44100;
 constexpr double MaxOutputBytes = 256.0 * 1024 * 1024; // about 25 minutes at 16-bit stereo
+constexpr std::size_t MaxSoundFileBytes = 256 * 1024 * 1024;
+constexpr const char* TooLongText = "WAVE file too long to hold in memory";
 
 enum Format : std::uint32_t { MsAdpcm = 2, ImaAdpcm = 0x11 };
 
@@ -54,8 +58,28 @@ std::string WaveProblem(const unsigned char* data, std::size_t size)
     const bool adpcm = format == MsAdpcm || format == ImaAdpcm;
     const double frames = adpcm ? 2.0 * double(dataBytes) / channels : double(dataBytes) / blockAlign;
     if (frames * (OutputRate / rate) * 4 > MaxOutputBytes)
-        return "WAVE file too long to hold in memory";
+        return TooLongText;
     return {};
 }
+
+std::vector<unsigned char> ReadSoundFile(const std::string& name)
+{
+    FileBytes read = ReadRegularFile(name, MaxSoundFileBytes);
+    if (read.status == ReadStatus::CannotOpen)
+        throw std::runtime_error(CannotOpenText(name));
+    if (read.status == ReadStatus::TooLarge)
+        throw std::runtime_error(TooLongText);
+    return std::move(read.bytes);
+}
+
+void CheckSoundBytes(const unsigned char* data, std::size_t size, const std::string& name)
+{
+    if (const std::string problem = WaveProblem(data, size); !problem.empty())
+        throw std::runtime_error(problem);
+    if (size == 0)
+        throw std::runtime_error("The sound " + name + " is empty");
+}
+
+std::string NoSamplesText(const std::string& name) { return "The sound " + name + " holds no samples"; }
 
 } // namespace lumarek

@@ -4,7 +4,6 @@
 #include "start_sound_file.h"
 
 #include "core/error_text.h"
-#include "files/safe_read.h"
 #include "files/wave_check.h"
 
 #include <SDL.h>
@@ -16,8 +15,6 @@
 namespace lumarek {
 
 namespace {
-
-constexpr std::size_t MaxSoundFileBytes = 256 * 1024 * 1024;
 
 std::runtime_error SdlError(const std::string& name) { return std::runtime_error(LibraryErrorText(SDL_GetError(), name)); }
 
@@ -38,34 +35,26 @@ void SetSdlHints()
 
 std::shared_ptr<const StartSound> ReadStartSound(const std::string& file, int sampleRate, int channels)
 {
-    // Read whole, so that its chunks are checked before SDL allocates for them.
-    const FileBytes read = ReadRegularFile(file, MaxSoundFileBytes);
-    if (read.status == ReadStatus::CannotOpen)
-        throw std::runtime_error(CannotOpenText(file));
-    if (read.status == ReadStatus::TooLarge)
-        throw std::runtime_error("WAVE file too long to hold in memory");
-    return DecodeStartSound(read.bytes.data(), read.bytes.size(), file, sampleRate, channels);
+    const std::vector<unsigned char> bytes = ReadSoundFile(file);
+    return DecodeStartSound(bytes.data(), bytes.size(), file, sampleRate, channels);
 }
 
 std::shared_ptr<const StartSound> DecodeStartSound(const unsigned char* bytes, std::size_t size,
                                                    const std::string& name, int sampleRate, int channels)
 {
-    if (const std::string problem = WaveProblem(bytes, size); !problem.empty())
-        throw std::runtime_error(problem);
-    if (size == 0)
-        throw std::runtime_error("The sound " + name + " is empty");
+    CheckSoundBytes(bytes, size, name);
     SetSdlHints();
-    SDL_AudioSpec spec{};
+    SDL_AudioSpec fileFormat{};
     Uint8* wave = nullptr;
     Uint32 length = 0;
-    if (!SDL_LoadWAV_RW(SDL_RWFromConstMem(bytes, int(size)), 1, &spec, &wave, &length))
+    if (!SDL_LoadWAV_RW(SDL_RWFromConstMem(bytes, int(size)), 1, &fileFormat, &wave, &length))
         throw SdlError(name);
     const std::unique_ptr<Uint8, decltype(&SDL_FreeWAV)> owned(wave, SDL_FreeWAV);
-    const auto noSamples = [&] { return std::runtime_error("The sound " + name + " holds no samples"); };
+    const auto noSamples = [&] { return std::runtime_error(NoSamplesText(name)); };
     if (length == 0)
         throw noSamples();
     const std::unique_ptr<SDL_AudioStream, decltype(&SDL_FreeAudioStream)> converter(
-        SDL_NewAudioStream(spec.format, spec.channels, spec.freq, AUDIO_S16SYS, Uint8(channels), sampleRate),
+        SDL_NewAudioStream(fileFormat.format, fileFormat.channels, fileFormat.freq, AUDIO_S16SYS, Uint8(channels), sampleRate),
         SDL_FreeAudioStream);
     if (!converter || SDL_AudioStreamPut(converter.get(), wave, int(length)) != 0
         || SDL_AudioStreamFlush(converter.get()) != 0)
