@@ -21,29 +21,50 @@ constexpr double MaxOutputBytes = 256.0 * 1024 * 1024; // about 25 minutes at 16
 constexpr std::size_t MaxSoundFileBytes = 256 * 1024 * 1024;
 constexpr const char* TooLongText = "WAVE file too long to hold in memory";
 
-enum Format : std::uint32_t { MsAdpcm = 2, ImaAdpcm = 0x11 };
+enum Format : std::uint32_t { MsAdpcm = 2, ImaAdpcm = 0x11, Extensible = 0xfffe };
+
+// Where the chunks begin, as the sound library finds them: after the RIFF
+// header, or right after "WAVE" in the files that leave the RIFF header out.
+// 0 when it would not read the file at all.
+std::size_t FirstChunk(const unsigned char* data, std::size_t size)
+{
+    if (size >= 12 && std::memcmp(data, "RIFF", 4) == 0 && std::memcmp(data + 8, "WAVE", 4) == 0)
+        return 12;
+    if (size >= 4 && std::memcmp(data, "WAVE", 4) == 0)
+        return 4;
+    return 0;
+}
 
 } // namespace
 
 std::string WaveProblem(const unsigned char* data, std::size_t size)
 {
-    if (size < 12 || std::memcmp(data, "RIFF", 4) != 0 || std::memcmp(data + 8, "WAVE", 4) != 0)
+    const std::size_t firstChunk = FirstChunk(data, size);
+    if (firstChunk == 0)
         return {};
     std::uint32_t format = 0, channels = 0, rate = 0, blockAlign = 0;
     std::uint64_t dataBytes = 0;
-    bool haveFormat = false;
-    for (std::size_t at = 12; at + 8 <= size;) {
+    bool sawFormat = false, haveFormat = false, sawData = false;
+    for (std::size_t at = firstChunk; at + 8 <= size;) {
         const std::uint64_t length = U32(data + at + 4);
         const std::string id(reinterpret_cast<const char*>(data + at), 4);
         if (length > size - (at + 8))
             return "WAVE " + id + " chunk runs past the end of the file";
-        if (id == "fmt " && length >= 16) {
-            format = U16(data + at + 8);
-            channels = U16(data + at + 10);
-            rate = U32(data + at + 12);
-            blockAlign = U16(data + at + 20);
-            haveFormat = true;
-        } else if (id == "data") {
+        // The library goes by the first format and the first data chunk and
+        // ignores any later ones, so the check must judge those same two.
+        if (id == "fmt " && !sawFormat) {
+            sawFormat = true;
+            if (length >= 16) {
+                format = U16(data + at + 8);
+                channels = U16(data + at + 10);
+                rate = U32(data + at + 12);
+                blockAlign = U16(data + at + 20);
+                if (format == Extensible && length >= 40)
+                    format = U16(data + at + 32); // the sub-format's tag
+                haveFormat = true;
+            }
+        } else if (id == "data" && !sawData) {
+            sawData = true;
             dataBytes = length;
         }
         at += 8 + length + (length & 1);

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QtEndian>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -146,10 +147,17 @@ private slots:
         QByteArray huge = noSamples + QByteArray(3000, '\xff');
         huge.replace(40, 4, QByteArray("\x60\x09\xff\xff", 4));
         QTest::newRow("declares 4 GB of samples") << huge << "WAVE data chunk runs past the end of the file";
+        QTest::newRow("declares 2 GB of samples, no RIFF header")
+            << QByteArray("WAVEfmt \x10\0\0\0\x01\0\x01\0\x44\xAC\0\0\x88\x58\x01\0\x02\0\x10\0data\0\0\0\x80", 36)
+            << "WAVE data chunk runs past the end of the file";
         QByteArray slow = noSamples + QByteArray(3000, '\x10');
         slow.replace(24, 8, QByteArray("\x08\0\0\0\x10\0\0\0", 8));
         slow.replace(40, 4, QByteArray("\xb8\x0b\0\0", 4));
         QTest::newRow("8 samples a second") << slow << "Unsupported WAVE sample rate: 8 Hz";
+        // The library plays by the first of two formats.
+        QByteArray twoFormats = slow.left(36) + noSamples.mid(12, 24) + slow.mid(36);
+        qToLittleEndian(quint32(twoFormats.size() - 8), twoFormats.data() + 4);
+        QTest::newRow("8 samples a second, then 44100") << twoFormats << "Unsupported WAVE sample rate: 8 Hz";
     }
     void soundThatCannotBeOpenedSaysWhy()
     {
