@@ -73,12 +73,7 @@ constexpr std::array<ControlId, 3> PushButtons = {StartStopButton, PausaButton, 
 
 bool KeyHeld(int key) { return GetKeyState(key) < 0; }
 
-std::wstring WindowText(HWND window)
-{
-    std::wstring text(std::size_t(GetWindowTextLengthW(window)) + 1, L'\0');
-    text.resize(std::size_t(GetWindowTextW(window, text.data(), int(text.size()))));
-    return text;
-}
+wchar_t Lower(wchar_t c) { return wchar_t(reinterpret_cast<UINT_PTR>(CharLowerW(reinterpret_cast<LPWSTR>(UINT_PTR(c))))); }
 
 // The letter after "&" in a caption, lower case; 0 when there is none.
 wchar_t MnemonicOf(const std::wstring& caption)
@@ -86,10 +81,8 @@ wchar_t MnemonicOf(const std::wstring& caption)
     const auto amp = caption.find(L'&');
     if (amp == std::wstring::npos || amp + 1 >= caption.size())
         return 0;
-    return wchar_t(reinterpret_cast<UINT_PTR>(CharLowerW(reinterpret_cast<LPWSTR>(UINT_PTR(caption[amp + 1])))));
+    return Lower(caption[amp + 1]);
 }
-
-wchar_t Lower(wchar_t c) { return wchar_t(reinterpret_cast<UINT_PTR>(CharLowerW(reinterpret_cast<LPWSTR>(UINT_PTR(c))))); }
 
 } // namespace
 

@@ -3,8 +3,6 @@
 
 #include "text.h"
 
-#include <windows.h>
-
 std::wstring Wide(std::string_view utf8)
 {
     if (utf8.empty())
@@ -23,4 +21,11 @@ std::string Utf8(std::wstring_view wide)
     std::string utf8(std::size_t(length), '\0');
     WideCharToMultiByte(CP_UTF8, 0, wide.data(), int(wide.size()), utf8.data(), length, nullptr, nullptr);
     return utf8;
+}
+
+std::wstring WindowText(HWND window)
+{
+    std::wstring text(std::size_t(GetWindowTextLengthW(window)) + 1, L'\0');
+    text.resize(std::size_t(GetWindowTextW(window, text.data(), int(text.size()))));
+    return text;
 }

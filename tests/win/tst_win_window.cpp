@@ -15,6 +15,7 @@
 
 #include <commctrl.h>
 
+#include <functional>
 #include <map>
 #include <string>
 
@@ -31,6 +32,23 @@ bool CentredOnWorkArea(const RECT& frame)
     const auto centre = [](LONG a, LONG b) { return (a + b) / 2; };
     return std::abs(centre(frame.left, frame.right) - centre(work.left, work.right)) <= 1
         && std::abs(centre(frame.top, frame.bottom) - centre(work.top, work.bottom)) <= 1;
+}
+
+// Keeps each box open until two ticks have come while it was open, then
+// closes it with `close`; `ticksAtOpen` is the count when it opened.
+std::function<bool(const Box&)> CloseAfterTwoTicks(const TickWatcher& ticks, std::size_t& ticksAtOpen,
+                                                  std::function<void(HWND)> close)
+{
+    return [&ticks, &ticksAtOpen, close](const Box& box) {
+        ticksAtOpen = ticks.ticks.size();
+        WhileInLoop([&ticks, &ticksAtOpen, close, handle = box.handle] {
+            if (ticks.ticks.size() < ticksAtOpen + 2)
+                return false;
+            close(handle);
+            return true;
+        });
+        return false;
+    };
 }
 
 } // namespace
@@ -260,17 +278,7 @@ TEST_CASE("a delay field: Enter takes it over, a bad text brings the program's m
     SetWindowTextW(light, L"abc");
     TickWatcher ticks(s.form);
     std::size_t ticksAtOpen = 0;
-    s.boxes.onBox = [&](const Box& box) {
-        ticksAtOpen = ticks.ticks.size();
-        // Closed with Escape, once two ticks have come while it was open.
-        WhileInLoop([&, handle = box.handle] {
-            if (ticks.ticks.size() < ticksAtOpen + 2)
-                return false;
-            BoxWatcher::PressKey(handle, VK_ESCAPE);
-            return true;
-        });
-        return false;
-    };
+    s.boxes.onBox = CloseAfterTwoTicks(ticks, ticksAtOpen, [](HWND box) { BoxWatcher::PressKey(box, VK_ESCAPE); });
     Press({VK_RETURN});
     REQUIRE(WaitFor([&] { return s.boxes.seen.size() == 1 && GetFocus() == s.Item(StartStopButton); }));
     const Box& box = s.boxes.seen[0];
@@ -321,16 +329,7 @@ TEST_CASE("the error box: icon, caption, one OK, the full stop")
     s.form.StartStop();
     TickWatcher ticks(s.form);
     std::size_t ticksAtOpen = 0;
-    s.boxes.onBox = [&](const Box& box) {
-        ticksAtOpen = ticks.ticks.size();
-        WhileInLoop([&, handle = box.handle] {
-            if (ticks.ticks.size() < ticksAtOpen + 2)
-                return false;
-            BoxWatcher::PressOk(handle);
-            return true;
-        });
-        return false;
-    };
+    s.boxes.onBox = CloseAfterTwoTicks(ticks, ticksAtOpen, &BoxWatcher::PressOk);
     ShowErrorBox(s.form.Handle(), "Cannot open file start.wav");
     REQUIRE(s.boxes.seen.size() == 1);
     const Box& box = s.boxes.seen[0];

@@ -123,14 +123,7 @@ void WhileInLoop(std::function<bool()> step)
         loopTimer = SetTimer(nullptr, 0, 5, RunLoopSteps);
 }
 
-std::wstring Text(HWND window)
-{
-    std::wstring text(std::size_t(GetWindowTextLengthW(window)) + 1, L'\0');
-    text.resize(std::size_t(GetWindowTextW(window, text.data(), int(text.size()))));
-    return text;
-}
-
-std::string Utf8Text(HWND window) { return Utf8(Text(window)); }
+std::string Utf8Text(HWND window) { return Utf8(WindowText(window)); }
 
 RECT ClientRectOf(HWND control)
 {
