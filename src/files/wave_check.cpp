@@ -21,63 +21,64 @@ constexpr double MaxOutputBytes = 256.0 * 1024 * 1024; // about 25 minutes at 16
 constexpr std::size_t MaxSoundFileBytes = 256 * 1024 * 1024;
 constexpr const char* TooLongText = "WAVE file too long to hold in memory";
 
-enum Format : std::uint32_t { MsAdpcm = 2, ImaAdpcm = 0x11, Extensible = 0xfffe };
-
-// Where the chunks begin, as the sound library finds them: after the RIFF
-// header, or right after "WAVE" in the files that leave the RIFF header out.
-// 0 when it would not read the file at all.
-std::size_t FirstChunk(const unsigned char* data, std::size_t size)
-{
-    if (size >= 12 && std::memcmp(data, "RIFF", 4) == 0 && std::memcmp(data + 8, "WAVE", 4) == 0)
-        return 12;
-    if (size >= 4 && std::memcmp(data, "WAVE", 4) == 0)
-        return 4;
-    return 0;
-}
-
 } // namespace
 
-std::string WaveProblem(const unsigned char* data, std::size_t size)
+WaveChunks FindWaveChunks(const unsigned char* bytes, std::size_t size)
 {
-    const std::size_t firstChunk = FirstChunk(data, size);
-    if (firstChunk == 0)
-        return {};
-    std::uint32_t format = 0, channels = 0, rate = 0, blockAlign = 0;
-    std::uint64_t dataBytes = 0;
-    bool sawFormat = false, haveFormat = false, sawData = false;
-    for (std::size_t at = firstChunk; at + 8 <= size;) {
-        const std::uint64_t length = U32(data + at + 4);
-        const std::string id(reinterpret_cast<const char*>(data + at), 4);
-        if (length > size - (at + 8))
-            return "WAVE " + id + " chunk runs past the end of the file";
-        // The library goes by the first format and the first data chunk and
-        // ignores any later ones, so the check must judge those same two.
-        if (id == "fmt " && !sawFormat) {
-            sawFormat = true;
-            if (length >= 16) {
-                format = U16(data + at + 8);
-                channels = U16(data + at + 10);
-                rate = U32(data + at + 12);
-                blockAlign = U16(data + at + 20);
-                if (format == Extensible && length >= 40)
-                    format = U16(data + at + 32); // the sub-format's tag
-                haveFormat = true;
-            }
-        } else if (id == "data" && !sawData) {
-            sawData = true;
-            dataBytes = length;
+    WaveChunks chunks;
+    std::size_t at = 0;
+    if (size >= 12 && std::memcmp(bytes, "RIFF", 4) == 0 && std::memcmp(bytes + 8, "WAVE", 4) == 0) {
+        chunks.riff = true;
+        at = 12;
+    } else if (size >= 4 && std::memcmp(bytes, "WAVE", 4) == 0) {
+        at = 4; // the library reads these too, with the chunks right after "WAVE"
+    } else {
+        return chunks;
+    }
+    chunks.wave = true;
+    while (at + 8 <= size && chunks.cutChunk.empty()) {
+        const std::string id(reinterpret_cast<const char*>(bytes + at), 4);
+        std::size_t length = U32(bytes + at + 4);
+        if (length > size - (at + 8)) {
+            chunks.cutChunk = id;
+            length = size - (at + 8);
+        }
+        if (id == "fmt " && !chunks.haveFormat) {
+            chunks.haveFormat = true;
+            chunks.formatAfterData = chunks.haveData;
+            chunks.format = bytes + at + 8;
+            chunks.formatBytes = length;
+        } else if (id == "data" && !chunks.haveData) {
+            chunks.haveData = true;
+            chunks.data = bytes + at + 8;
+            chunks.dataBytes = length;
         }
         at += 8 + length + (length & 1);
     }
-    if (!haveFormat)
+    return chunks;
+}
+
+std::string WaveProblem(const unsigned char* data, std::size_t size)
+{
+    const WaveChunks chunks = FindWaveChunks(data, size);
+    if (!chunks.wave)
         return {};
+    if (!chunks.cutChunk.empty())
+        return "WAVE " + chunks.cutChunk + " chunk runs past the end of the file";
+    if (!chunks.haveFormat || chunks.formatBytes < 16)
+        return {};
+    const unsigned char* fmt = chunks.format;
+    std::uint32_t format = U16(fmt);
+    const std::uint32_t channels = U16(fmt + 2), rate = U32(fmt + 4), blockAlign = U16(fmt + 12);
+    if (format == WaveExtensible && chunks.formatBytes >= 40)
+        format = U16(fmt + 24); // the sub-format's tag
     if (rate < MinRate || rate > MaxRate)
         return "Unsupported WAVE sample rate: " + std::to_string(rate) + " Hz";
     if (channels == 0 || blockAlign == 0)
         return {};
     // Frames the data holds: whole blocks, or two samples a byte for ADPCM.
-    const bool adpcm = format == MsAdpcm || format == ImaAdpcm;
-    const double frames = adpcm ? 2.0 * double(dataBytes) / channels : double(dataBytes) / blockAlign;
+    const bool adpcm = format == WaveMsAdpcm || format == WaveImaAdpcm;
+    const double frames = adpcm ? 2.0 * double(chunks.dataBytes) / channels : double(chunks.dataBytes) / blockAlign;
     if (frames * (OutputRate / rate) * 4 > MaxOutputBytes)
         return TooLongText;
     return {};

@@ -4,10 +4,39 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 namespace lumarek {
+
+// Format tags of the WAV kinds the start sound may have.
+enum WaveTag : std::uint16_t {
+    WavePcm = 0x0001,
+    WaveMsAdpcm = 0x0002,
+    WaveFloat = 0x0003,
+    WaveALaw = 0x0006,
+    WaveMuLaw = 0x0007,
+    WaveImaAdpcm = 0x0011,
+    WaveExtensible = 0xFFFE,
+};
+
+// The two chunks a WAV file is read by, the first format chunk and the first
+// data chunk, found as the sound library finds them; later ones are ignored.
+// A chunk that runs past the end of the file ends the search, with what the
+// file holds of it.
+struct WaveChunks {
+    bool wave = false; // "RIFF", a size and "WAVE", or "WAVE" with the RIFF header left out
+    bool riff = false; // with the RIFF header
+    bool haveFormat = false, haveData = false;
+    bool formatAfterData = false;
+    const unsigned char* format = nullptr;
+    std::size_t formatBytes = 0;
+    const unsigned char* data = nullptr;
+    std::size_t dataBytes = 0;
+    std::string cutChunk; // the id of a chunk that runs past the end
+};
+WaveChunks FindWaveChunks(const unsigned char* bytes, std::size_t size);
 
 // What makes a WAV file unsafe to hand to the sound library, which takes a
 // chunk's declared size and a format's rate at their word and allocates for

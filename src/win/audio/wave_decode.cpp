@@ -42,10 +42,6 @@ float SampleAt(const unsigned char* p, std::uint16_t tag, std::uint16_t bits)
     }
 }
 
-} // namespace
-
-namespace {
-
 // The extensible format's sub-format GUIDs share all but their first field,
 // which is the format tag.
 constexpr unsigned char GuidRest[12] = {0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71};
@@ -145,51 +141,43 @@ std::size_t FrameBytes(const WaveParts& wave)
 
 WaveParts SplitWave(const unsigned char* data, std::size_t size)
 {
-    if (size < 12 || std::memcmp(data, "RIFF", 4) != 0 || std::memcmp(data + 8, "WAVE", 4) != 0)
+    const WaveChunks chunks = FindWaveChunks(data, size);
+    if (!chunks.riff)
         throw Refused("Could not find RIFF or WAVE identifiers (not a Waveform file)");
-    WaveParts wave;
-    bool haveFormat = false, haveData = false;
-    for (std::size_t at = 12; at + 8 <= size;) {
-        const std::size_t length = std::min<std::size_t>(U32(data + at + 4), size - (at + 8));
-        const unsigned char* body = data + at + 8;
-        if (std::memcmp(data + at, "fmt ", 4) == 0 && !haveFormat) {
-            if (haveData)
-                throw Refused("fmt chunk after data chunk in WAVE file");
-            if (length < 16)
-                throw Refused("Missing wBitsPerSample field in WAVE fmt chunk");
-            wave.tag = std::uint16_t(U16(body));
-            wave.channels = std::uint16_t(U16(body + 2));
-            wave.rate = U32(body + 4);
-            wave.blockAlign = std::uint16_t(U16(body + 12));
-            wave.bits = std::uint16_t(U16(body + 14));
-            wave.format.assign(body, body + length);
-            // An extensible format names its real one in the first two
-            // bytes of its sub-format's GUID.
-            if (wave.tag == WaveExtensible) {
-                if (length < 40)
-                    throw Refused("Extensible WAVE header too small");
-                const std::uint32_t sub = U32(body + 24);
-                const bool standard = std::memcmp(body + 28, GuidRest, sizeof GuidRest) == 0;
-                if (standard && sub == WaveMsAdpcm)
-                    throw Refused("MS ADPCM with the extensible header is not supported");
-                const bool known = sub == WavePcm || sub == WaveFloat || sub == WaveALaw || sub == WaveMuLaw
-                                   || sub == WaveImaAdpcm;
-                if (!standard || !known)
-                    throw std::runtime_error(UnknownGuid(body + 24));
-                wave.tag = std::uint16_t(sub);
-            }
-            haveFormat = true;
-        } else if (std::memcmp(data + at, "data", 4) == 0 && !haveData) {
-            wave.data = body;
-            wave.dataBytes = length;
-            haveData = true;
-        }
-        at += 8 + length + (length & 1);
-    }
-    if (!haveFormat)
+    if (chunks.formatAfterData)
+        throw Refused("fmt chunk after data chunk in WAVE file");
+    if (!chunks.haveFormat)
         throw Refused("Missing fmt chunk in WAVE file");
-    if (!haveData)
+    const unsigned char* body = chunks.format;
+    const std::size_t length = chunks.formatBytes;
+    if (length < 16)
+        throw Refused("Missing wBitsPerSample field in WAVE fmt chunk");
+    WaveParts wave;
+    wave.tag = std::uint16_t(U16(body));
+    wave.channels = std::uint16_t(U16(body + 2));
+    wave.rate = U32(body + 4);
+    wave.blockAlign = std::uint16_t(U16(body + 12));
+    wave.bits = std::uint16_t(U16(body + 14));
+    wave.format.assign(body, body + length);
+    // An extensible format names its real one in the first two bytes of its
+    // sub-format's GUID.
+    if (wave.tag == WaveExtensible) {
+        if (length < 40)
+            throw Refused("Extensible WAVE header too small");
+        const std::uint32_t sub = U32(body + 24);
+        const bool standard = std::memcmp(body + 28, GuidRest, sizeof GuidRest) == 0;
+        if (standard && sub == WaveMsAdpcm)
+            throw Refused("MS ADPCM with the extensible header is not supported");
+        const bool known = sub == WavePcm || sub == WaveFloat || sub == WaveALaw || sub == WaveMuLaw
+                           || sub == WaveImaAdpcm;
+        if (!standard || !known)
+            throw std::runtime_error(UnknownGuid(body + 24));
+        wave.tag = std::uint16_t(sub);
+    }
+    if (!chunks.haveData)
         throw Refused("Missing data chunk in WAVE file");
+    wave.data = chunks.data;
+    wave.dataBytes = chunks.dataBytes;
     CheckFormat(wave);
     CheckWhole(wave);
     return wave;

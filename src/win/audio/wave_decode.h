@@ -3,23 +3,14 @@
 
 #pragma once
 
+#include "files/wave_check.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace lumarek {
-
-// Format tags of the WAV kinds the start sound may have.
-enum WaveTag : std::uint16_t {
-    WavePcm = 0x0001,
-    WaveMsAdpcm = 0x0002,
-    WaveFloat = 0x0003,
-    WaveALaw = 0x0006,
-    WaveMuLaw = 0x0007,
-    WaveImaAdpcm = 0x0011,
-    WaveExtensible = 0xFFFE,
-};
 
 // A WAV file's format chunk and its samples, not yet decoded. `tag` is the
 // one that says how to decode: an extensible file's is its sub-format's.
