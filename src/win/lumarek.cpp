@@ -512,8 +512,6 @@ void TForm1::SetCounterText(const std::string& text)
 BeepTime TForm1::CurrentTickTime() const
 {
     const lumarek::BeatSchedule& beat = timer_->Schedule();
-    if (beat.TickDue() == Nanos{})
-        return {SteadyNow(), {}}; // a tick that is no beat's: now
     return {beat.BeatStart(), beat.TickDue() - beat.BeatStart()};
 }
 
