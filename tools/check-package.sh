@@ -18,6 +18,12 @@ deb=$(ls "$dir"/lumarek_*.deb)
 echo "built $deb"
 lintian --fail-on error "$deb"
 echo "lintian: no errors"
+# Every tag down to the pedantic ones, shown; those of a build without
+# Debian's hardening or of a binary stripped short of Debian's way fail.
+tags=$(lintian -I --pedantic "$deb" 2>/dev/null || true)
+[ -z "$tags" ] || echo "$tags"
+if grep -E 'hardening-|binary-has-unneeded-section' <<<"$tags"; then exit 1; fi
+echo "lintian -I --pedantic: no hardening tag"
 
 export DEBIAN_FRONTEND=noninteractive
 apt-get install -y -q "$deb" >/dev/null

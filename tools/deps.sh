@@ -34,9 +34,10 @@ want_packages() {
     [ ${#missing[@]} -eq 0 ] || echo "Not installed, their tests are skipped: ${missing[*]}"
 }
 
-BUILD_PACKAGES=(cmake g++ make python3 qt6-base-dev libsdl2-dev libxcb1-dev fonts-dejavu-core)
-# The tests also run the windows on a private X server, with a window manager.
-TEST_PACKAGES=(doctest-dev xvfb xauth xdotool openbox)
+BUILD_PACKAGES=(cmake g++ make python3 qt6-base-dev libsdl2-dev fonts-dejavu-core)
+# The tests also run the windows on a private X server, with a window manager,
+# and talk to it through libxcb.
+TEST_PACKAGES=(doctest-dev xvfb xauth xdotool openbox libxcb1-dev)
 # Each checks installed files, or the licence headers, as distributions do;
 # pulseaudio is the private sound server the sound tests stop and kill.
 OPTIONAL_TEST_PACKAGES=(desktop-file-utils appstream man-db reuse pulseaudio)

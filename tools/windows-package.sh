@@ -36,8 +36,23 @@ zip=$(ls "$dir"/lumarek-*-windows-x64.zip)
 dlls=$(x86_64-w64-mingw32-objdump -p lumarek.exe | sed -n 's/.*DLL Name: //p' | tr '[:upper:]' '[:lower:]' | sort)
 foreign=$(grep -vxE 'comctl32\.dll|gdi32\.dll|kernel32\.dll|msacm32\.dll|msvcrt\.dll|ole32\.dll|user32\.dll|winmm\.dll|advapi32\.dll|shell32\.dll|avrt\.dll' <<<"$dlls" || true)
 [ -z "$foreign" ] || { echo "lumarek.exe needs DLLs that Windows does not have: $foreign" >&2; exit 1; }
-# What a user unzips: the program, its three data files and the README, side by side.
+# What a user unzips: one folder with the program, its three data files and
+# the README side by side.
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' CMakeCache.txt)
+top=lumarek-$version
 members=$(cmake -E tar tf "$zip" | LC_ALL=C sort | tr '\n' ' ')
-[ "$members" = "README.txt lumarek.exe nesviti.bmp start.wav sviti.bmp " ] ||
+[ "$members" = "$top/ $top/README.txt $top/lumarek.exe $top/nesviti.bmp $top/start.wav $top/sviti.bmp " ] ||
     { echo "the zip holds: $members" >&2; exit 1; }
+# The README as Windows' own tools read it: a UTF-8 byte-order mark, and
+# every line ended by CR LF.
+unzipped=$(mktemp -d)
+trap 'rm -rf "$unzipped"' EXIT
+(cd "$unzipped" && cmake -E tar xf "$zip")
+readme=$unzipped/$top/README.txt
+[ "$(head -c 3 "$readme" | od -An -tx1 | tr -d ' ')" = efbbbf ] || { echo "README.txt has no byte-order mark" >&2; exit 1; }
+lines=$(wc -l <"$readme")
+crlf=$(grep -c $'\r$' "$readme" || true)
+[ "$lines" -gt 0 ] && [ "$crlf" = "$lines" ] && [ "$(tail -c 2 "$readme" | od -An -tx1 | tr -d ' ')" = 0d0a ] ||
+    { echo "README.txt: $crlf of $lines lines end in CR LF" >&2; exit 1; }
 echo "built $zip: $members"
+echo "README.txt: a byte-order mark, $lines lines, each ended by CR LF"

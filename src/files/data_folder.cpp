@@ -15,6 +15,13 @@
 #ifndef LUMAREK_DATA_FROM_PROGRAM
 #define LUMAREK_DATA_FROM_PROGRAM "../share/lumarek"
 #endif
+// Where the program is built, and the data folder of its sources.
+#ifndef LUMAREK_BUILD_FOLDER
+#define LUMAREK_BUILD_FOLDER ""
+#endif
+#ifndef LUMAREK_SOURCE_DATA
+#define LUMAREK_SOURCE_DATA ""
+#endif
 
 namespace fs = std::filesystem;
 
@@ -87,9 +94,10 @@ fs::path FindDataFile(const std::string& name, const std::vector<fs::path>& fold
     return {};
 }
 
-fs::path InstalledDataFolder()
+namespace {
+
+fs::path InstalledDataFolderOf(const fs::path& program)
 {
-    const fs::path program = ProgramPath();
     if (program.empty())
         return {};
     const fs::path folder = (program.parent_path() / LUMAREK_DATA_FROM_PROGRAM).lexically_normal();
@@ -97,12 +105,30 @@ fs::path InstalledDataFolder()
     return folder.has_filename() ? folder : folder.parent_path();
 }
 
-std::string DataFilePath(const std::string& name)
+bool InBuildFolder(const fs::path& program)
+{
+    std::error_code error;
+    return !program.empty() && *LUMAREK_BUILD_FOLDER
+        && fs::equivalent(program.parent_path(), fs::path(u8"" LUMAREK_BUILD_FOLDER), error);
+}
+
+} // namespace
+
+fs::path InstalledDataFolder() { return InstalledDataFolderOf(ProgramPath()); }
+
+std::vector<fs::path> DataFolders(const fs::path& program)
 {
     std::vector<fs::path> folders{fs::path()};
-    if (fs::path installed = InstalledDataFolder(); !installed.empty())
+    if (fs::path installed = InstalledDataFolderOf(program); !installed.empty())
         folders.push_back(installed);
-    const fs::path found = FindDataFile(name, folders);
+    if (InBuildFolder(program))
+        folders.push_back(fs::path(u8"" LUMAREK_SOURCE_DATA));
+    return folders;
+}
+
+std::string DataFilePath(const std::string& name)
+{
+    const fs::path found = FindDataFile(name, DataFolders(ProgramPath()));
     return found.empty() ? name : Utf8(found);
 }
 

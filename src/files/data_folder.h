@@ -21,9 +21,15 @@ std::filesystem::path FindDataFile(const std::string& name, const std::vector<st
 // own path cannot be had.
 std::filesystem::path InstalledDataFolder();
 
-// What the program opens for a data file: the name as found in the current
-// folder, else the file in the installed data folder, else the name itself,
-// so that the error for a file found nowhere names it as before. UTF-8.
+// The folders a data file is looked for in, in order, by the program at
+// `program`: the current one (an empty path), the installed data folder and,
+// for the program in the build folder it was built in, which has no
+// installed data folder, the source tree's data folder.
+std::vector<std::filesystem::path> DataFolders(const std::filesystem::path& program);
+
+// What the program opens for a data file: the name as found in the first of
+// its DataFolders, else the name itself, so that the error for a file found
+// nowhere names it as before. UTF-8.
 std::string DataFilePath(const std::string& name);
 
 } // namespace lumarek

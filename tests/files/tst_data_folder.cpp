@@ -5,6 +5,7 @@
 
 #include <doctest/doctest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <random>
 #include <string>
@@ -144,3 +145,42 @@ TEST_CASE("the installed data folder follows the program, not the current folder
     InFolder in(folders.here);
     CHECK(lumarek::InstalledDataFolder() == installed);
 }
+
+#ifndef _WIN32
+TEST_CASE("the program in its build folder falls back on the source tree's data, and no other program does")
+{
+    const char* built = std::getenv("LUMAREK_PROGRAM");
+    const char* data = std::getenv("LUMAREK_DATA");
+    REQUIRE_MESSAGE(built, "LUMAREK_PROGRAM names the program in the build folder");
+    REQUIRE_MESSAGE(data, "LUMAREK_DATA names the source tree's data folder");
+    const fs::path program = built;
+    struct Row {
+        const char* name;
+        fs::path program;
+        bool fallsBack;
+    };
+    Folders folders;
+    const std::vector<Row> rows{
+        {"the build folder's program", program, true},
+        {"reached through another spelling of its folder", program.parent_path() / "." / program.filename(), true},
+        {"a program in a folder below the build folder", program.parent_path() / "tests" / "lumarek", false},
+        {"an installed program", folders.root / "bin" / "lumarek", false},
+        {"no program path", fs::path(), false},
+    };
+    InFolder in(folders.here); // an empty folder, where the program is started
+    for (const Row& row : rows) {
+        CAPTURE(row.name);
+        const std::vector<fs::path> searched = lumarek::DataFolders(row.program);
+        REQUIRE(!searched.empty());
+        CHECK(searched.front().empty()); // the current folder first
+        const fs::path found = FindDataFile("sviti.bmp", searched);
+        if (row.fallsBack)
+            CHECK(fs::equivalent(found, fs::path(data) / "sviti.bmp"));
+        else
+            CHECK(found.empty());
+    }
+    // A file in the current folder still wins over the source tree's.
+    folders.Lay(folders.here, {"SVITI.BMP"});
+    CHECK(FindDataFile("sviti.bmp", lumarek::DataFolders(program)).filename() == (folders.CaseSensitive() ? "SVITI.BMP" : "sviti.bmp"));
+}
+#endif
