@@ -22,7 +22,7 @@ enum WaveTag : std::uint16_t {
 };
 
 // The two chunks a WAV file is read by, the first format chunk and the first
-// data chunk, found as the sound library finds them: the search ends when
+// data chunk, found as SDL 2's reader finds them: the search ends when
 // both are found, and what follows is never looked at. A chunk that runs past
 // the end of the file ends the search, with what the file holds of it.
 struct WaveChunks {

@@ -136,7 +136,7 @@ void CheckImaAdpcm(WaveParts& wave, const unsigned char* format, std::size_t for
     CountBlocks(wave, headerBytes, "Truncated IMA ADPCM block");
 }
 
-// What the RIFF header says, in the sound library's words.
+// What the RIFF header says, in SDL 2's words.
 void CheckHeader(const unsigned char* data, std::size_t size)
 {
     if (size < 8)

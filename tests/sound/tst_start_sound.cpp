@@ -322,7 +322,7 @@ TEST_CASE("every sound of the matrix is read, or refused with the same text on b
         // and goes on into the samples, until a "chunk" of sample bytes
         // runs past the end.
         {"wav_bad_list_unpadded.wav", "WAVE \\x01.\\x02\\xef chunk runs past the end of the file"},
-        // The search ends at the empty data chunk, as the sound library's does.
+        // The search ends at the empty data chunk, as SDL 2's reader's does.
         {"wav_bad_data_size0.wav", "The sound " + dir + "wav_bad_data_size0.wav holds no samples"},
     };
     for (const auto& row : rows) {
@@ -379,7 +379,7 @@ TEST_CASE("the kinds the matrix lacks: A-law, mu-law, 32-bit, 64-bit float, exte
     }
 }
 
-TEST_CASE("the kinds at the edges are read or refused in the sound library's words")
+TEST_CASE("the kinds at the edges are read or refused in SDL 2's words")
 {
     const std::vector<double> tone = Tone(44100), tone8k = Tone(8000);
     const Bytes pcm16 = Encoded(tone, 2, false);
@@ -548,6 +548,7 @@ TEST_CASE("each sound of the table converts as sox converts it, with every frame
     };
     std::map<std::string, Worst> worst; // by kind
     double worstLength = 0;
+    std::uint64_t fingerprint = 14695981039346656037u; // FNV-1a of every sample: the same on every platform
     for (const auto& row : table) {
         REQUIRE(row.size() == 5);
         const std::string& name = row[0];
@@ -567,6 +568,8 @@ TEST_CASE("each sound of the table converts as sox converts it, with every frame
         const double lengthError = std::abs(double(sound->Frames()) - double(refFrames));
         CHECK(lengthError <= 1.0);
         worstLength = std::max(worstLength, lengthError);
+        for (const std::int16_t sample : sound->samples)
+            fingerprint = (fingerprint ^ std::uint16_t(sample)) * 1099511628211u;
         double error = 0;
         for (std::size_t i = 0; i < std::min(reference.size(), sound->samples.size()); ++i)
             error = std::max(error, std::abs(sound->samples[i] / 32768.0 - double(reference[i])));
@@ -588,7 +591,8 @@ TEST_CASE("each sound of the table converts as sox converts it, with every frame
         if (error >= worst[key].error)
             worst[key] = {error, name};
     }
-    std::printf("%zu sounds converted; worst length against sox: %g frames\n", table.size(), worstLength);
+    std::printf("%zu sounds converted; worst length against sox: %g frames; samples' fingerprint %016llx\n",
+                table.size(), worstLength, static_cast<unsigned long long>(fingerprint));
     for (const auto& [kind, w] : worst)
         std::printf("  %-10s worst sample error against sox %.6f (%s)\n", kind.c_str(), w.error, w.row.c_str());
 }
