@@ -42,16 +42,18 @@ constexpr int Channels = 2;
 const std::string NotWave = "Could not find RIFF or WAVE identifiers (not a Waveform file)";
 using Bytes = std::vector<unsigned char>;
 
+// Time and memory are measured in an optimised build without a sanitizer.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr double SlowerBy = 8;
+#define LUMAREK_ADDRESS_SANITIZER 1
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-constexpr double SlowerBy = 8;
-#else
-constexpr double SlowerBy = 1;
+#define LUMAREK_ADDRESS_SANITIZER 1
 #endif
+#endif
+#if defined(__OPTIMIZE__) && !defined(LUMAREK_ADDRESS_SANITIZER)
+constexpr bool Measured = true;
 #else
-constexpr double SlowerBy = 1;
+constexpr bool Measured = false;
 #endif
 
 std::string FilesDir()
@@ -140,7 +142,10 @@ Bytes Wave(std::uint16_t tag, std::uint16_t channels, std::uint32_t rate, std::u
         for (int i = 0; i < bytes; ++i)
             out.push_back(static_cast<unsigned char>(v >> (8 * i)));
     };
-    const auto text = [&out](const char* id) { out.insert(out.end(), id, id + 4); };
+    const auto text = [&out](const char* id) {
+        for (int i = 0; i < 4; ++i)
+            out.push_back(static_cast<unsigned char>(id[i]));
+    };
     const auto formatBytes = std::uint32_t(16 + formatTail.size());
     text("RIFF");
     put(4 + 8 + formatBytes + 8 + std::uint32_t(samples.size() + (samples.size() & 1)), 4);
@@ -609,7 +614,8 @@ TEST_CASE("a long sound at a low rate takes no more than a moment")
     const double seconds = CpuSeconds() - before;
     MESSAGE("1.4 MB at 1000 Hz: " << seconds << " s of CPU");
     CHECK(sound->Frames() == 1400000 * 441 / 10);
-    CHECK(seconds < 3.0 * SlowerBy);
+    if (Measured)
+        CHECK(seconds < 3.0);
 }
 
 #ifdef __linux__
@@ -626,7 +632,7 @@ TEST_CASE("ten minutes of sound are held in a small multiple of their output")
     CHECK(sound->Frames() == std::size_t(600) * Rate);
     // The output and the file's bytes, and little else (a sanitizer keeps
     // shadows and freed memory of its own).
-    if (SlowerBy == 1) {
+    if (Measured) {
         CHECK(peak < output + 26 * 1024 + 32 * 1024);
         CHECK(peak < 300 * 1024);
     }
