@@ -40,8 +40,9 @@ double Kernel(double d, double cutoff, double half)
 
 std::int16_t ToPcm16(float v)
 {
-    const float s = std::clamp(v * 32768.0f, -32768.0f, 32767.0f);
-    return std::int16_t(s >= 0 ? s + 0.5f : s - 0.5f); // to the nearest, halves away from 0
+    // To the nearest: shifted above 0, where a conversion cuts down.
+    const float s = std::clamp(v * 32768.0f, -32768.0f, 32767.0f) + 32768.5f;
+    return std::int16_t(int(s) - 32768);
 }
 
 inline float Dot(const float* x, const float* h, int taps)
