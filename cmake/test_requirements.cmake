@@ -2,14 +2,19 @@
 # SPDX-License-Identifier: MIT
 
 # What the tests need beyond the program's own requirements, with the
-# packages that bring it: doctest everywhere; Python 3, which draws the test
-# files, and on Linux libxcb and xvfb-run for the runs on a private X server.
+# packages that bring it: doctest and sox (which converts the start sound's
+# reference sounds) everywhere; Python 3, which draws the test files, and on
+# Linux libxcb and xvfb-run for the runs on a private X server.
 # Sets `out` to one line a missing piece, empty when nothing is missing.
 function(lumarek_missing_test_requirements out)
     set(missing)
     find_path(DOCTEST_INCLUDE_DIR doctest/doctest.h NO_CMAKE_FIND_ROOT_PATH)
     if(NOT DOCTEST_INCLUDE_DIR)
         list(APPEND missing "doctest (Debian doctest-dev, Fedora doctest-devel, Arch doctest)")
+    endif()
+    find_program(SOX sox)
+    if(NOT SOX)
+        list(APPEND missing "sox, which makes the start sound's reference conversions (Debian, Fedora and Arch sox)")
     endif()
     if(NOT WIN32)
         find_package(Python3 COMPONENTS Interpreter QUIET)

@@ -1,11 +1,14 @@
 // SPDX-FileCopyrightText: 2026 The Lumarek developers
 // SPDX-License-Identifier: MIT
 
-// Any bytes as the start sound, through the program's own loading code and
-// into the mix: it either decodes and plays within the level or gives an
-// error text.
+// Any bytes as the start sound, through the whole of the program's own
+// path (the safe read, the check, the decoders, the converter) and into the
+// mix: it either gives every frame in the output's format and plays to its
+// end, or an error text.
 #include "sound/audio_out.h"
+#include "sound/output_converter.h"
 #include "sound/start_sound_file.h"
+#include "sound/wave_decode.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -42,6 +45,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using lumarek::AudioOut;
     try {
         const auto sound = lumarek::ReadStartSound(InputFile(data, size), AudioOut::SampleRate, AudioOut::Channels);
+        // Every frame of the file, in the output's channels.
+        const lumarek::WaveParts wave = lumarek::SplitWave(data, size);
+        if (sound->channels != AudioOut::Channels
+            || sound->Frames() != lumarek::OutputConverter::OutputFrames(wave.frames, int(wave.rate), AudioOut::SampleRate)
+            || sound->samples.size() != sound->Frames() * AudioOut::Channels)
+            std::abort();
         lumarek::VoiceMixer mixer(AudioOut::SampleRate, AudioOut::Channels, AudioOut::BeepLead);
         mixer.SetStartSound(sound);
         const lumarek::BeepTime now{lumarek::Nanos(0), lumarek::Nanos(0)};

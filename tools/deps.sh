@@ -36,8 +36,9 @@ want_packages() {
 
 BUILD_PACKAGES=(cmake g++ make python3 qt6-base-dev libsdl2-dev fonts-dejavu-core)
 # The tests also run the windows on a private X server, with a window manager,
-# and talk to it through libxcb.
-TEST_PACKAGES=(doctest-dev xvfb xauth xdotool openbox libxcb1-dev)
+# and talk to it through libxcb; sox makes the reference conversions of the
+# start sound's test table.
+TEST_PACKAGES=(doctest-dev xvfb xauth xdotool openbox libxcb1-dev sox)
 # Each checks installed files, or the licence headers, as distributions do;
 # pulseaudio is the private sound server the sound tests stop and kill.
 OPTIONAL_TEST_PACKAGES=(desktop-file-utils appstream man-db reuse pulseaudio)
@@ -46,7 +47,7 @@ PACKAGE_PACKAGES=(dpkg-dev file lintian)
 # server and sound server. Wine's own fonts hold "MS Sans Serif", and its X
 # driver wants the X extensions that it only recommends.
 WINDOWS_BUILD_PACKAGES=(cmake make python3 g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64)
-WINDOWS_TEST_PACKAGES=(doctest-dev wine wine64 fonts-wine xvfb pulseaudio
+WINDOWS_TEST_PACKAGES=(doctest-dev sox wine wine64 fonts-wine xvfb pulseaudio
     libxrender1 libxrandr2 libxi6 libxcursor1 libxinerama1 libxcomposite1 libxfixes3)
 # bench/run.sh's private sound servers, and the tools that record their output.
 BENCHMARK_PACKAGES=(pulseaudio pulseaudio-utils pipewire pipewire-bin wireplumber pipewire-pulse dbus-daemon)

@@ -6,11 +6,18 @@
 Usage: python3 tools/make-test-files.py OUTDIR
 
 Every file is listed in OUTDIR/manifest.tsv as name, kind, expect, note.
-Output is deterministic: no timestamps, no randomness.
+OUTDIR/conversions/ holds the table of sounds for the converter's test, each
+NAME.wav with NAME.ref beside it: the same sound converted once by sox
+(`rate -v`) to 44100 Hz stereo, raw 32-bit floats; conversions/table.tsv lists
+them as name, kind, rate, channels, frames. sox also encodes the A-law, mu-law
+and ADPCM files of several channels.
+Output is deterministic: no timestamps, no randomness (sox runs with -R -D).
 """
 import math
 import os
+import shutil
 import struct
+import subprocess
 import sys
 import zlib
 
@@ -371,19 +378,37 @@ def ms_block(s, pred):
     return hdr + data, err
 
 
-def wav_ms_adpcm(rate=22050, align=512):
-    spb = (align - 7) * 2 + 2
-    s = to16(tone(rate))
-    n = len(s)
-    s += [0] * (-n % spb)                              # whole blocks only
+def ms_interleaved(blocks, count):
+    """One block of several channels from each channel's own (as ms_block
+    gives them): the headers' fields side by side, then the nibbles in
+    turn, high nibble first."""
+    ch = len(blocks)
+    out = b"".join(b[:1] for b in blocks)
+    for field in ((1, 3), (3, 5), (5, 7)):
+        out += b"".join(b[field[0]:field[1]] for b in blocks)
+    nibbles = [[n for byte in b[7:] for n in (byte >> 4, byte & 15)][:count] for b in blocks]
+    turns = [nibbles[i % ch][i // ch] for i in range(count * ch)]
+    if len(turns) % 2:
+        turns.append(0)
+    return out + bytes(turns[i] << 4 | turns[i + 1] for i in range(0, len(turns), 2))
+
+
+def wav_ms_adpcm(rate=22050, align=512, ch=1):
+    spb = (align - 7 * ch) * 2 // ch + 2
+    s = to16(tone(rate, channels=ch))
+    n = len(s) // ch
+    s += [0] * (-n % spb * ch)                         # whole blocks only
     blocks = b""
-    for i in range(0, len(s), spb):
-        blk = s[i:i + spb]
-        blocks += min((ms_block(blk, p) for p in range(7)),
-                      key=lambda t: t[1])[0]
+    for i in range(0, len(s) // ch, spb):
+        own = []
+        for c in range(ch):
+            blk = s[i * ch + c:(i + spb) * ch:ch]
+            own.append(min((ms_block(blk, p) for p in range(7)),
+                           key=lambda t: t[1])[0])
+        blocks += own[0] if ch == 1 else ms_interleaved(own, spb - 2)
     ext = struct.pack("<HH", spb, 7) + b"".join(struct.pack("<hh", *c)
                                                 for c in MS_COEFS)
-    fmt = struct.pack("<HHIIHHH", 2, 1, rate, rate * align // spb, align, 4,
+    fmt = struct.pack("<HHIIHHH", 2, ch, rate, rate * align // spb, align, 4,
                       len(ext)) + ext
     return riff(chunk(b"fmt ", fmt), chunk(b"fact", struct.pack("<I", n)),
                 chunk(b"data", blocks))
@@ -400,33 +425,44 @@ IMA_STEPS = [
 IMA_INDEX = [-1, -1, -1, -1, 2, 4, 6, 8]
 
 
-def wav_ima_adpcm(rate=22050, align=512):
-    spb = (align - 4) * 2 + 1
-    s = to16(tone(rate))
-    n = len(s)
-    s += [0] * (-n % spb)
-    out, index = bytearray(), 0
-    for b in range(0, len(s), spb):
-        blk = s[b:b + spb]
-        pred = blk[0]                                  # header carries sample 0
-        out += struct.pack("<hBB", pred, index, 0)
-        nib = []
-        for x in blk[1:]:
-            step = IMA_STEPS[index]
-            diff = x - pred
-            code = 8 if diff < 0 else 0
-            diff = abs(diff)
-            rec = step >> 3
-            for bit, part in ((4, step), (2, step >> 1), (1, step >> 2)):
-                if diff >= part:
-                    code |= bit
-                    diff -= part
-                    rec += part
-            pred = max(-32768, min(32767, pred - rec if code & 8 else pred + rec))
-            index = max(0, min(88, index + IMA_INDEX[code & 7]))
-            nib.append(code)
-        out += bytes(nib[i] | nib[i + 1] << 4 for i in range(0, len(nib), 2))
-    fmt = struct.pack("<HHIIHHHH", 0x11, 1, rate, rate * align // spb, align,
+def ima_channel_block(blk, index):
+    """One channel's part of a block: its header, its nibbles, its index."""
+    pred = blk[0]                                      # header carries sample 0
+    header = struct.pack("<hBB", pred, index, 0)
+    nib = []
+    for x in blk[1:]:
+        step = IMA_STEPS[index]
+        diff = x - pred
+        code = 8 if diff < 0 else 0
+        diff = abs(diff)
+        rec = step >> 3
+        for bit, part in ((4, step), (2, step >> 1), (1, step >> 2)):
+            if diff >= part:
+                code |= bit
+                diff -= part
+                rec += part
+        pred = max(-32768, min(32767, pred - rec if code & 8 else pred + rec))
+        index = max(0, min(88, index + IMA_INDEX[code & 7]))
+        nib.append(code)
+    return header, bytes(nib[i] | nib[i + 1] << 4 for i in range(0, len(nib), 2)), index
+
+
+def wav_ima_adpcm(rate=22050, align=512, ch=1):
+    align = align // (4 * ch) * 4 * ch                 # whole turns of four bytes a channel
+    spb = (align - 4 * ch) * 2 // ch + 1
+    s = to16(tone(rate, channels=ch))
+    n = len(s) // ch
+    s += [0] * (-n % spb * ch)
+    out, index = bytearray(), [0] * ch
+    for b in range(0, len(s) // ch, spb):
+        parts = []
+        for c in range(ch):
+            header, data, index[c] = ima_channel_block(s[b * ch + c:(b + spb) * ch:ch], index[c])
+            parts.append((header, data))
+        out += b"".join(h for h, _ in parts)
+        for at in range(0, len(parts[0][1]), 4):       # four bytes a channel in turn
+            out += b"".join(d[at:at + 4] for _, d in parts)
+    fmt = struct.pack("<HHIIHHHH", 0x11, ch, rate, rate * align // spb, align,
                       4, 2, spb)
     return riff(chunk(b"fmt ", fmt), chunk(b"fact", struct.pack("<I", n)),
                 chunk(b"data", bytes(out)))
@@ -463,6 +499,98 @@ def write_long_wav(path, minutes=10, rate=22050):
         f.write(b"data" + struct.pack("<I", size))
         for _ in range(count):
             f.write(block)
+
+
+def sox(*args):
+    subprocess.run(["sox", "-R", "-D", "-V1", *args], check=True)
+
+
+def sox_encoded(path, encoding, samples, ch, rate):
+    """A WAV of `encoding` (a sox -e name), encoded by sox from 16-bit PCM."""
+    source = path + ".source.wav"
+    with open(source, "wb") as f:
+        f.write(riff(fmt_pcm(1, ch, rate, 16), chunk(b"data", pcm_bytes(samples, 16))))
+    sox(source, "-e", encoding, path)
+    os.remove(source)
+    with open(path, "rb") as f:
+        return f.read()
+
+
+
+
+# ---------------------------------------------------------------- conversions
+
+# kind, bits, rate, channels, seconds: every kind of sample, rates from 1 kHz
+# to 192 kHz (with odd ones whose ratio to 44100 has thousands of steps),
+# 1 to 8 channels, 20 ms to 10 s.
+CONVERSIONS = [
+    ("pcm", 8, 8000, 1, 0.5), ("pcm", 8, 22050, 2, 0.02), ("pcm", 8, 11025, 1, 1.0),
+    ("pcm", 8, 1000, 1, 3.0),
+    ("pcm", 16, 44100, 1, 0.3), ("pcm", 16, 48000, 2, 1.0), ("pcm", 16, 16000, 1, 0.02),
+    ("pcm", 16, 96000, 6, 0.5), ("pcm", 16, 32000, 8, 0.2), ("pcm", 16, 22050, 2, 10.0),
+    ("pcm", 16, 12345, 2, 0.5), ("pcm", 16, 44100, 2, 10.0), ("pcm", 16, 11127, 1, 0.3),
+    ("pcm", 16, 8000, 3, 0.3),
+    ("pcm", 24, 96000, 2, 0.5), ("pcm", 24, 88200, 1, 0.3), ("pcm", 24, 48000, 6, 0.2),
+    ("pcm", 32, 44100, 2, 0.3), ("pcm", 32, 192000, 1, 0.1), ("pcm", 32, 8000, 8, 0.5),
+    ("float", 32, 44100, 1, 0.3), ("float", 32, 48000, 8, 0.3), ("float", 32, 22050, 2, 2.0),
+    ("float", 32, 48000, 1, 10.0),
+    ("float", 64, 48000, 1, 0.3), ("float", 64, 96000, 2, 0.2),
+    ("a-law", 8, 8000, 1, 1.0), ("a-law", 8, 16000, 2, 0.3),
+    ("u-law", 8, 8000, 1, 1.0), ("u-law", 8, 44100, 6, 0.2),
+    ("ima-adpcm", 4, 22050, 1, 1.44), ("ima-adpcm", 4, 44100, 2, 0.5), ("ima-adpcm", 4, 8000, 1, 0.02),
+    ("ima-adpcm", 4, 16000, 3, 0.3), ("ima-adpcm", 4, 48000, 8, 0.3), ("ima-adpcm", 4, 11025, 6, 10.0),
+    ("ms-adpcm", 4, 22050, 1, 0.5), ("ms-adpcm", 4, 44100, 2, 0.3), ("ms-adpcm", 4, 8000, 3, 0.2),
+    ("ms-adpcm", 4, 32000, 8, 0.3), ("ms-adpcm", 4, 16000, 6, 0.5), ("ms-adpcm", 4, 22050, 2, 10.0),
+]
+
+
+def conversion_sound(rate, ch, secs):
+    """Tones well inside the band both rates carry (one channel's own, one
+    at 0.3 of the lower rate), with smooth fades; above 88.2 kHz one more
+    tone that only the file's rate carries, for the converter to remove."""
+    n = int(round(rate * secs))
+    fade = min(n // 4, int(rate * 0.005))
+    low = min(rate, 44100)
+    high = 0.6 * 44100 if rate >= 88200 else None
+    out = []
+    w = 2 * math.pi / rate
+    for i in range(n):
+        env = 1.0
+        if i < fade:
+            env = 0.5 - 0.5 * math.cos(math.pi * i / fade)
+        elif i >= n - fade:
+            env = 0.5 - 0.5 * math.cos(math.pi * (n - 1 - i) / fade)
+        common = 0.15 * math.sin(w * 0.3 * low * i)
+        if high:
+            common += 0.1 * math.sin(w * high * i)
+        for c in range(ch):
+            out.append(env * (0.3 * math.sin(w * min(440 + 110 * c, 0.25 * low) * i + c) + common))
+    return out
+
+
+def build_conversions(outdir):
+    folder = os.path.join(outdir, "conversions")
+    os.makedirs(folder, exist_ok=True)
+    rows = []
+    for kind, bits, rate, ch, secs in CONVERSIONS:
+        name = "%s%d_%dhz_%dch_%gs" % (kind.replace("-", ""), bits, rate, ch, secs)
+        path = os.path.join(folder, name + ".wav")
+        samples = conversion_sound(rate, ch, secs)
+        if kind == "pcm":
+            data = riff(fmt_pcm(1, ch, rate, bits), chunk(b"data", pcm_bytes(samples, bits)))
+        elif kind == "float":
+            code = "<%d%s" % (len(samples), "f" if bits == 32 else "d")
+            data = riff(fmt_pcm(3, ch, rate, bits, b""), chunk(b"data", struct.pack(code, *samples)))
+        else:
+            data = sox_encoded(path, kind, samples, ch, rate)
+        with open(path, "wb") as f:
+            f.write(data)
+        sox(path, "-t", "raw", "-e", "floating-point", "-b", "32", "-r", "44100", "-c", "2",
+            os.path.join(folder, name + ".ref"), "rate", "-v")
+        rows.append((name, kind, str(rate), str(ch), str(len(samples) // ch)))
+    with open(os.path.join(folder, "table.tsv"), "w") as f:
+        for r in rows:
+            f.write("\t".join(r) + "\n")
 
 
 # ---------------------------------------------------------------- matrix
@@ -552,6 +680,7 @@ def build(outdir):
     def wav_ok(name, note, data):
         add(name, "wav", "ok", note, data)
 
+
     def wav_bad(name, note, data):
         add(name, "wav", "error", note, data)
 
@@ -580,6 +709,16 @@ def build(outdir):
            wav_pcm(1, 44100, 16, after=[cue, labl]))
     wav_ok("wav_odd_chunk_padded.wav", "odd-sized chunk plus pad byte",
            wav_pcm(1, 44100, 16, before=[chunk(b"xtra", b"odd-len")]))
+    f64 = tone(48000)
+    wav_ok("wav_float64_mono_48000.wav", "64-bit IEEE float",
+           riff(fmt_pcm(3, 1, 48000, 64, b""), chunk(b"data", struct.pack("<%dd" % len(f64), *f64))))
+    wav_ok("wav_no_riff_header.wav", "WAVE and its chunks, no RIFF header", w16[8:])
+    for ch in (3, 8):
+        wav_ok("wav_ima_adpcm_%dch.wav" % ch, "IMA ADPCM, %d channels" % ch, wav_ima_adpcm(ch=ch))
+        wav_ok("wav_ms_adpcm_%dch.wav" % ch, "MS ADPCM, %d channels" % ch, wav_ms_adpcm(ch=ch))
+    id3 = b"TAG" + b"Start beep".ljust(30, b"\0") + b"\0" * 94 + b"\xff"
+    wav_ok("wav_id3v1_tail.wav", "ID3v1 tag after the data chunk", w16 + id3)
+    wav_ok("wav_zero_tail.wav", "zero bytes after the data chunk", w16 + b"\0" * 4099)
     write_long_wav(os.path.join(outdir, "wav_10min_mono_22050.wav"))
     entries.append(("wav_10min_mono_22050.wav", "wav", "ok",
                     "10 minutes, 16-bit mono"))
@@ -602,6 +741,14 @@ def build(outdir):
     wav_bad("wav_bad_cut_in_fmt.wav", "ends inside fmt chunk", w16[:28])
     add("wav_truncated_data.wav", "wav", "error", "data chunk cut short",
         w16[:44 + (len(w16) - 44) // 3])
+    # Sample bytes read as a chunk's header: the id holds a NUL.
+    samples16 = pcm_bytes(s, 16)
+    unpadded = riff(fmt_pcm(1, 1, 44100, 16)) + b"LIST" + struct.pack("<I", 5) + b"INFOx" + \
+        b"data" + struct.pack("<I", len(samples16)) + samples16
+    wav_bad("wav_bad_list_unpadded.wav", "odd LIST chunk without its pad byte",
+            set_u32(unpadded, 4, len(unpadded) - 8))
+    wav_bad("wav_bad_data_size0.wav", "data chunk of size 0, samples after it",
+            riff(fmt_pcm(1, 1, 44100, 16), b"data\0\0\0\0" + samples16))
 
     with open(os.path.join(outdir, "manifest.tsv"), "w") as f:
         for e in entries:
@@ -613,7 +760,11 @@ def main(argv):
     if len(argv) != 2:
         sys.stderr.write("usage: %s OUTDIR\n" % argv[0])
         return 2
+    if not shutil.which("sox"):
+        sys.stderr.write("%s: needs sox (tools/deps.sh lists it among the test packages)\n" % argv[0])
+        return 1
     entries = build(argv[1])
+    build_conversions(argv[1])
     print("wrote %d files to %s" % (len(entries), argv[1]))
     return 0
 

@@ -34,7 +34,7 @@ cpack -G ZIP >/dev/null
 zip=$(ls "$dir"/lumarek-*-windows-x64.zip)
 # One file: only the system's own DLLs are imported.
 dlls=$(x86_64-w64-mingw32-objdump -p lumarek.exe | sed -n 's/.*DLL Name: //p' | tr '[:upper:]' '[:lower:]' | sort)
-foreign=$(grep -vxE 'comctl32\.dll|gdi32\.dll|kernel32\.dll|msacm32\.dll|msvcrt\.dll|ole32\.dll|user32\.dll|winmm\.dll|advapi32\.dll|shell32\.dll|avrt\.dll' <<<"$dlls" || true)
+foreign=$(grep -vxE 'comctl32\.dll|gdi32\.dll|kernel32\.dll|msvcrt\.dll|ole32\.dll|user32\.dll|winmm\.dll|advapi32\.dll|shell32\.dll|avrt\.dll' <<<"$dlls" || true)
 [ -z "$foreign" ] || { echo "lumarek.exe needs DLLs that Windows does not have: $foreign" >&2; exit 1; }
 # What a user unzips: one folder with the program, its three data files and
 # the README side by side.

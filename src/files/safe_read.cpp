@@ -4,6 +4,7 @@
 #include "safe_read.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -18,7 +19,8 @@ namespace lumarek {
 
 namespace {
 
-// Reads into bytes until the end of the file or one byte past the limit;
+// Reads into bytes until the end of the file or one byte past the limit (a
+// file may grow after its size was taken);
 // `readSome` returns the bytes it read, 0 at the end, negative on an error.
 template <typename ReadSome>
 ReadStatus ReadUpTo(std::vector<unsigned char>& bytes, std::size_t limit, ReadSome readSome)
@@ -64,7 +66,11 @@ FileBytes ReadRegularFile(const std::string& fileName, std::size_t limit)
                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return result;
-    if (GetFileType(file) == FILE_TYPE_DISK) {
+    LARGE_INTEGER claimed{};
+    if (GetFileType(file) == FILE_TYPE_DISK && GetFileSizeEx(file, &claimed) && std::uint64_t(claimed.QuadPart) > limit) {
+        result.status = ReadStatus::TooLarge;
+    } else if (GetFileType(file) == FILE_TYPE_DISK) {
+        result.bytes.reserve(std::size_t(claimed.QuadPart) + 1);
         result.status = ReadUpTo(result.bytes, limit, [file](unsigned char* to, std::size_t count) -> long long {
             DWORD got = 0;
             return ReadFile(file, to, DWORD(count), &got, nullptr) ? (long long)got : -1;
@@ -77,7 +83,11 @@ FileBytes ReadRegularFile(const std::string& fileName, std::size_t limit)
     if (file < 0)
         return result;
     struct stat status {};
-    if (::fstat(file, &status) == 0 && S_ISREG(status.st_mode)) {
+    const bool regular = ::fstat(file, &status) == 0 && S_ISREG(status.st_mode);
+    if (regular && std::uint64_t(status.st_size) > limit) {
+        result.status = ReadStatus::TooLarge;
+    } else if (regular) {
+        result.bytes.reserve(std::size_t(status.st_size) + 1);
         result.status = ReadUpTo(result.bytes, limit, [file](unsigned char* to, std::size_t count) -> long long {
             ssize_t got;
             do

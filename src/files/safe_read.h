@@ -18,7 +18,8 @@ struct FileBytes {
 
 // Reads a data file whole. Only a regular file is read: a FIFO would block
 // the open, a device never ends and claims no size, and a folder has no
-// bytes. More than `limit` bytes is TooLarge, whatever the size claims.
+// bytes. More than `limit` bytes is TooLarge, whatever the size claims; a
+// size over the limit is TooLarge before a byte is read.
 FileBytes ReadRegularFile(const std::string& fileName, std::size_t limit);
 
 // The error text for a data file that is missing or cannot be read.

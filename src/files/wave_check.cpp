@@ -23,6 +23,23 @@ constexpr const char* TooLongText = "WAVE file too long to hold in memory";
 
 } // namespace
 
+std::string PrintedChunkId(const unsigned char* id)
+{
+    static const char Hex[] = "0123456789abcdef";
+    std::string text;
+    for (int i = 0; i < 4; ++i) {
+        const unsigned char c = id[i];
+        if (c >= 0x20 && c < 0x7f && c != '\\') {
+            text += char(c);
+        } else {
+            text += "\\x";
+            text += Hex[c >> 4];
+            text += Hex[c & 15];
+        }
+    }
+    return text;
+}
+
 WaveChunks FindWaveChunks(const unsigned char* bytes, std::size_t size)
 {
     WaveChunks chunks;
@@ -36,11 +53,13 @@ WaveChunks FindWaveChunks(const unsigned char* bytes, std::size_t size)
         return chunks;
     }
     chunks.wave = true;
-    while (at + 8 <= size && chunks.cutChunk.empty()) {
+    // The search ends with the two chunks found, as SDL 2's reader's
+    // does: what follows (a tagger's ID3 tail, padding) is never read.
+    while (at + 8 <= size && chunks.cutChunk.empty() && !(chunks.haveFormat && chunks.haveData)) {
         const std::string id(reinterpret_cast<const char*>(bytes + at), 4);
         std::size_t length = U32(bytes + at + 4);
         if (length > size - (at + 8)) {
-            chunks.cutChunk = id;
+            chunks.cutChunk = PrintedChunkId(bytes + at);
             length = size - (at + 8);
         }
         if (id == "fmt " && !chunks.haveFormat) {

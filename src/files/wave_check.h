@@ -22,9 +22,9 @@ enum WaveTag : std::uint16_t {
 };
 
 // The two chunks a WAV file is read by, the first format chunk and the first
-// data chunk, found as the sound library finds them; later ones are ignored.
-// A chunk that runs past the end of the file ends the search, with what the
-// file holds of it.
+// data chunk, found as SDL 2's reader finds them: the search ends when
+// both are found, and what follows is never looked at. A chunk that runs past
+// the end of the file ends the search, with what the file holds of it.
 struct WaveChunks {
     bool wave = false; // "RIFF", a size and "WAVE", or "WAVE" with the RIFF header left out
     bool riff = false; // with the RIFF header
@@ -34,15 +34,20 @@ struct WaveChunks {
     std::size_t formatBytes = 0;
     const unsigned char* data = nullptr;
     std::size_t dataBytes = 0;
-    std::string cutChunk; // the id of a chunk that runs past the end
+    std::string cutChunk; // the id of a chunk that runs past the end, as PrintedChunkId gives it
 };
 WaveChunks FindWaveChunks(const unsigned char* bytes, std::size_t size);
 
-// What makes a WAV file unsafe to hand to the sound library, which takes a
-// chunk's declared size and a format's rate at their word and allocates for
-// them up front: a chunk that runs past the end of the file, a sample rate no
-// device plays, or more sound than fits in memory. Empty when there is none;
-// everything else is for the sound library to judge.
+// A chunk's four-byte id for a text: printable ASCII as it is, any other
+// byte (a NUL, a sample) and the backslash as \xNN, so that the text is
+// never cut short nor holds raw bytes.
+std::string PrintedChunkId(const unsigned char* id);
+
+// What makes a WAV file unsafe to hand to a decoder, which takes a chunk's
+// declared size and a format's rate at their word and allocates for them up
+// front: a chunk that runs past the end of the file, a sample rate no device
+// plays, or more sound than fits in memory. Empty when there is none;
+// everything else is for the decoder to judge.
 std::string WaveProblem(const unsigned char* data, std::size_t size);
 
 // The start sound's file, read whole so that its chunks are checked before a

@@ -3,6 +3,7 @@
 
 #include "audio_out.h"
 
+#include "sdl_hints.h"
 #include "start_sound_file.h"
 
 #include <SDL.h>

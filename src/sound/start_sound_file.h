@@ -11,14 +11,13 @@
 
 namespace lumarek {
 
-// The start sound from a WAV file, checked, decoded by SDL and converted to
-// the output's rate and channels. Throws std::runtime_error with SDL's own
-// text or with what the check found; `name` is the file's name in the texts.
+// The start sound from a WAV file, on every platform: read once, its chunks
+// checked before anything is allocated for them, decoded and converted to
+// the output's rate and channels by our own code. Throws std::runtime_error
+// with the text of what is wrong with the file; `name` is the file's name in
+// the texts.
 std::shared_ptr<const StartSound> ReadStartSound(const std::string& file, int sampleRate, int channels);
 std::shared_ptr<const StartSound> DecodeStartSound(const unsigned char* bytes, std::size_t size,
                                                    const std::string& name, int sampleRate, int channels);
-
-// The hints SDL reads when it opens a WAV or a stream: call before either.
-void SetSdlHints();
 
 } // namespace lumarek

@@ -15,9 +15,12 @@ StartSound::StartSound(std::vector<std::int16_t> interleaved, int channelCount)
 {
     const std::size_t blocks = (Frames() + HeadroomBlock - 1) / HeadroomBlock;
     std::vector<float> loudest(blocks + 3, 0.0f); // loudest[k + 1] is block k's, with empty blocks around
-    for (std::size_t i = 0; i < samples.size(); ++i) {
-        const std::size_t block = i / std::size_t(channels) / HeadroomBlock + 1;
-        loudest[block] = std::max(loudest[block], float(std::abs(int(samples[i]))) / 32768.0f);
+    const std::size_t blockSamples = std::size_t(channels) * HeadroomBlock;
+    for (std::size_t at = 0, block = 1; at < samples.size(); at += blockSamples, ++block) {
+        int peak = 0;
+        for (std::size_t i = at; i < std::min(at + blockSamples, samples.size()); ++i)
+            peak = std::max(peak, std::abs(int(samples[i])));
+        loudest[block] = float(peak) / 32768.0f;
     }
     headroom.resize(blocks + 1);
     for (std::size_t k = 0; k < headroom.size(); ++k)

@@ -4,7 +4,7 @@
 #include "windows_sound.h"
 
 #include "endpoint_stream.h"
-#include "start_sound_decode.h"
+#include "sound/start_sound_file.h"
 
 #include "sound/voice_mixer.h"
 

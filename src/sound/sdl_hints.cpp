@@ -1,0 +1,21 @@
+// SPDX-FileCopyrightText: 2026 The Lumarek developers
+// SPDX-License-Identifier: MIT
+
+#include "sdl_hints.h"
+
+#include <SDL.h>
+
+namespace lumarek {
+
+void SetSdlHints()
+{
+    // The sound server lists the stream under the program's name.
+    SDL_SetHint(SDL_HINT_APP_NAME, "Lumarek");
+    SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Lumarek");
+    SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, "Lumarek");
+    // SDL would turn SIGINT and SIGTERM into events that nobody reads, and
+    // the program could then no longer be ended by the system.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+}
+
+} // namespace lumarek

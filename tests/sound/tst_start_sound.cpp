@@ -1,0 +1,640 @@
+// SPDX-FileCopyrightText: 2026 The Lumarek developers
+// SPDX-License-Identifier: MIT
+
+// The start sound from its file to the output's samples, the same code on
+// Linux and on Windows (this test runs on both): every kind of WAV is read
+// or refused in the same words, every frame comes out, and the conversion
+// to 44.1 kHz stereo agrees with sox's.
+
+#include "sound/output_converter.h"
+#include "sound/start_sound_file.h"
+#include "sound/voice_mixer.h"
+#include "sound/wave_decode.h"
+
+#include <doctest/doctest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#ifdef __linux__
+#include "support/process_memory.h"
+#endif
+
+using namespace lumarek;
+
+namespace {
+
+constexpr int Rate = 44100;
+constexpr int Channels = 2;
+const std::string NotWave = "Could not find RIFF or WAVE identifiers (not a Waveform file)";
+using Bytes = std::vector<unsigned char>;
+
+// Time and memory are measured in an optimised build without a sanitizer.
+#if defined(__SANITIZE_ADDRESS__)
+#define LUMAREK_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define LUMAREK_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(__OPTIMIZE__) && !defined(LUMAREK_ADDRESS_SANITIZER)
+constexpr bool Measured = true;
+#else
+constexpr bool Measured = false;
+#endif
+
+std::string FilesDir()
+{
+    const char* dir = std::getenv("LUMAREK_TEST_FILES");
+    return dir ? dir : "";
+}
+
+Bytes FileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+// The lines of a tab-separated list, each split.
+std::vector<std::vector<std::string>> Table(const std::string& path)
+{
+    std::vector<std::vector<std::string>> rows;
+    std::ifstream file(path);
+    std::string line;
+    while (std::getline(file, line)) {
+        std::vector<std::string> fields;
+        std::istringstream split(line);
+        for (std::string field; std::getline(split, field, '\t');)
+            fields.push_back(field);
+        rows.push_back(fields);
+    }
+    return rows;
+}
+
+std::string Outcome(const Bytes& file)
+{
+    try {
+        DecodeStartSound(file.data(), file.size(), "start.wav", Rate, Channels);
+    } catch (const std::runtime_error& e) {
+        return e.what();
+    }
+    return "ok";
+}
+
+std::string ErrorOf(const std::string& path)
+{
+    try {
+        ReadStartSound(path, Rate, Channels);
+    } catch (const std::runtime_error& e) {
+        return e.what();
+    }
+    return {};
+}
+
+struct Heard {
+    double seconds;
+    double peak;  // of the first channel
+    double hertz; // of the first channel, from its zero crossings
+};
+
+Heard Measure(const StartSound& sound)
+{
+    const std::size_t frames = sound.Frames();
+    int peak = 0;
+    for (std::size_t f = 0; f < frames; ++f)
+        peak = std::max(peak, std::abs(int(sound.samples[f * 2])));
+    // Crossings in the steady middle, away from the fades.
+    const std::size_t from = frames / 4, to = frames * 3 / 4;
+    int crossings = 0;
+    for (std::size_t f = from + 1; f < to; ++f)
+        crossings += (sound.samples[(f - 1) * 2] < 0) != (sound.samples[f * 2] < 0);
+    return {double(frames) / Rate, peak / 32768.0, crossings / 2.0 / (double(to - from - 1) / Rate)};
+}
+
+void CheckTone(const StartSound& sound, double seconds, double level, double hertz = 880)
+{
+    REQUIRE(sound.channels == Channels);
+    const Heard heard = Measure(sound);
+    CHECK(heard.seconds == doctest::Approx(seconds).epsilon(0.08));
+    CHECK(heard.peak == doctest::Approx(level).epsilon(0.05)); // the file's own level
+    CHECK(heard.hertz == doctest::Approx(hertz).epsilon(0.03));
+}
+
+// A WAV of our own, for the kinds and faults the matrix does not hold.
+Bytes Wave(std::uint16_t tag, std::uint16_t channels, std::uint32_t rate, std::uint16_t bits, const Bytes& samples,
+           std::uint16_t blockAlign, const Bytes& formatTail = {})
+{
+    Bytes out;
+    const auto put = [&out](std::uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            out.push_back(static_cast<unsigned char>(v >> (8 * i)));
+    };
+    const auto text = [&out](const char* id) {
+        for (int i = 0; i < 4; ++i)
+            out.push_back(static_cast<unsigned char>(id[i]));
+    };
+    const auto formatBytes = std::uint32_t(16 + formatTail.size());
+    text("RIFF");
+    put(4 + 8 + formatBytes + 8 + std::uint32_t(samples.size() + (samples.size() & 1)), 4);
+    text("WAVE");
+    text("fmt ");
+    put(formatBytes, 4);
+    put(tag, 2);
+    put(channels, 2);
+    put(rate, 4);
+    put(rate * blockAlign, 4);
+    put(blockAlign, 2);
+    put(bits, 2);
+    out.insert(out.end(), formatTail.begin(), formatTail.end());
+    text("data");
+    put(std::uint32_t(samples.size()), 4);
+    out.insert(out.end(), samples.begin(), samples.end());
+    if (samples.size() & 1)
+        out.push_back(0);
+    return out;
+}
+
+Bytes Chunk(const char* id, const Bytes& body)
+{
+    Bytes out(id, id + 4);
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<unsigned char>(body.size() >> (8 * i)));
+    out.insert(out.end(), body.begin(), body.end());
+    if (body.size() & 1)
+        out.push_back(0);
+    return out;
+}
+
+Bytes Riff(const std::vector<Bytes>& chunks)
+{
+    Bytes body{'W', 'A', 'V', 'E'};
+    for (const Bytes& c : chunks)
+        body.insert(body.end(), c.begin(), c.end());
+    return Chunk("RIFF", body);
+}
+
+// 0.3 s of 880 Hz at 0.4 of full scale, as the matrix's tones.
+std::vector<double> Tone(std::uint32_t rate)
+{
+    std::vector<double> tone(std::size_t(rate * 3 / 10));
+    for (std::size_t i = 0; i < tone.size(); ++i)
+        tone[i] = 0.4 * std::sin(2 * 3.14159265358979 * 880.0 * double(i) / rate);
+    return tone;
+}
+
+unsigned char ALaw(int pcm)
+{
+    const int sign = pcm >= 0 ? 0x80 : 0;
+    int magnitude = std::min(std::abs(pcm), 32767) >> 3; // 13 bits
+    int exponent = 0;
+    while (magnitude >= 32 && exponent < 7) {
+        magnitude >>= 1;
+        ++exponent;
+    }
+    const int mantissa = exponent == 0 ? magnitude >> 1 : magnitude & 0x0F;
+    return static_cast<unsigned char>((sign | exponent << 4 | mantissa) ^ 0x55);
+}
+
+unsigned char MuLaw(int pcm)
+{
+    const int sign = pcm < 0 ? 0x80 : 0;
+    int magnitude = std::min(std::abs(pcm), 32635) + 0x84;
+    int exponent = 7;
+    for (int mask = 0x4000; (magnitude & mask) == 0 && exponent > 0; mask >>= 1)
+        --exponent;
+    const int mantissa = (magnitude >> (exponent + 3)) & 0x0F;
+    return static_cast<unsigned char>(~(sign | exponent << 4 | mantissa));
+}
+
+Bytes Encoded(const std::vector<double>& tone, int bytesPerSample, bool floating, unsigned char (*law)(int) = nullptr)
+{
+    Bytes out;
+    for (double v : tone) {
+        if (law) {
+            out.push_back(law(int(std::lround(v * 32767))));
+        } else if (floating) {
+            const double d = v;
+            const float f = float(v);
+            const auto* p = reinterpret_cast<const unsigned char*>(bytesPerSample == 8 ? static_cast<const void*>(&d)
+                                                                                       : static_cast<const void*>(&f));
+            out.insert(out.end(), p, p + bytesPerSample);
+        } else {
+            const auto word = std::uint32_t(std::int32_t(std::lround(v * 2147483647.0)));
+            for (int i = 4 - bytesPerSample; i < 4; ++i)
+                out.push_back(static_cast<unsigned char>(word >> (8 * i)));
+        }
+    }
+    return out;
+}
+
+Bytes ExtensibleTail(std::uint16_t subFormat, std::uint16_t validBits)
+{
+    // Extra bytes, valid bits, channel mask (front centre), and the
+    // sub-format's GUID: its tag, then the common rest.
+    return {22, 0, static_cast<unsigned char>(validBits), 0, 4, 0, 0, 0,
+            static_cast<unsigned char>(subFormat), static_cast<unsigned char>(subFormat >> 8),
+            0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71};
+}
+
+// The format and the samples of a matrix file, to build others from.
+struct Chunks {
+    Bytes format, samples;
+};
+
+Chunks ChunksOf(const Bytes& file)
+{
+    Chunks chunks;
+    for (std::size_t at = 12; at + 8 <= file.size();) {
+        const std::size_t length = std::size_t(file[at + 4]) | std::size_t(file[at + 5]) << 8 | std::size_t(file[at + 6]) << 16;
+        const Bytes body(file.begin() + std::ptrdiff_t(at + 8), file.begin() + std::ptrdiff_t(at + 8 + length));
+        if (std::memcmp(&file[at], "fmt ", 4) == 0)
+            chunks.format = body;
+        else if (std::memcmp(&file[at], "data", 4) == 0)
+            chunks.samples = body;
+        at += 8 + length + (length & 1);
+    }
+    return chunks;
+}
+
+// The file with its format's field at `at` (2 bytes) set, its samples cut to `bytes`.
+Bytes Changed(const Chunks& from, std::size_t at, std::uint16_t value, std::size_t bytes = SIZE_MAX)
+{
+    Bytes format = from.format;
+    if (at < format.size()) {
+        format[at] = static_cast<unsigned char>(value);
+        format[at + 1] = static_cast<unsigned char>(value >> 8);
+    }
+    const Bytes samples(from.samples.begin(), from.samples.begin() + std::ptrdiff_t(std::min(bytes, from.samples.size())));
+    return Riff({Chunk("fmt ", format), Chunk("data", samples)});
+}
+
+constexpr std::size_t BlockAlignAt = 12, BitsAt = 14, CoefficientsAt = 22, Unchanged = 99;
+
+// Output frames of a converter fed `frames` frames of a constant per
+// channel, in uneven pieces.
+std::vector<std::int16_t> Converted(int channels, int rate, std::size_t frames, const std::vector<float>& levels)
+{
+    OutputConverter converter(channels, rate, Channels, Rate, frames);
+    std::vector<float> piece;
+    for (std::size_t done = 0, step = 1; done < frames; done += step, step = step * 3 % 4999 + 1) {
+        step = std::min(step, frames - done);
+        piece.clear();
+        for (std::size_t f = 0; f < step; ++f)
+            piece.insert(piece.end(), levels.begin(), levels.end());
+        converter.Frames(piece.data(), step);
+    }
+    return converter.Finish();
+}
+
+double CpuSeconds() { return double(std::clock()) / CLOCKS_PER_SEC; }
+
+} // namespace
+
+TEST_CASE("every sound of the matrix is read, or refused with the same text on both platforms")
+{
+    std::vector<std::vector<std::string>> rows;
+    for (const auto& row : Table(FilesDir() + "/manifest.tsv"))
+        if (row.size() >= 3 && row[1] == "wav")
+            rows.push_back(row);
+    REQUIRE_MESSAGE(rows.size() > 20, "no test files: set LUMAREK_TEST_FILES to tools/make-test-files.py's folder");
+    const std::string dir = FilesDir() + "/";
+    const std::map<std::string, std::string> refusals = {
+        {"wav_bad_empty.wav", "The sound " + dir + "wav_bad_empty.wav is empty"},
+        {"wav_bad_header_20bytes.wav", "WAVE fmt  chunk runs past the end of the file"},
+        {"wav_bad_no_samples.wav", "The sound " + dir + "wav_bad_no_samples.wav holds no samples"},
+        {"wav_bad_magic.wav", NotWave},
+        {"wav_bad_text_renamed.wav", NotWave},
+        {"wav_bad_mp3_renamed.wav", NotWave},
+        {"wav_bad_png_renamed.wav", NotWave},
+        {"wav_bad_zero_channels.wav", "Invalid number of channels"},
+        {"wav_bad_unknown_format.wav", "Unknown WAVE format tag: 0x1234"},
+        {"wav_bad_cut_in_fmt.wav", "WAVE fmt  chunk runs past the end of the file"},
+        {"wav_truncated_data.wav", "WAVE data chunk runs past the end of the file"},
+        // The walk after an odd LIST without its pad byte is one byte off,
+        // and goes on into the samples, until a "chunk" of sample bytes
+        // runs past the end.
+        {"wav_bad_list_unpadded.wav", "WAVE \\x01.\\x02\\xef chunk runs past the end of the file"},
+        // The search ends at the empty data chunk, as SDL 2's reader's does.
+        {"wav_bad_data_size0.wav", "The sound " + dir + "wav_bad_data_size0.wav holds no samples"},
+    };
+    for (const auto& row : rows) {
+        const std::string& name = row[0];
+        CAPTURE(name);
+        if (row[2] != "ok") {
+            const auto expected = refusals.find(name);
+            REQUIRE_MESSAGE(expected != refusals.end(), "a broken file this test does not know");
+            CHECK(ErrorOf(dir + name) == expected->second);
+            continue;
+        }
+        std::shared_ptr<const StartSound> sound;
+        REQUIRE_NOTHROW(sound = ReadStartSound(dir + name, Rate, Channels));
+        if (name.find("10min") != std::string::npos) {
+            CHECK(Measure(*sound).seconds == doctest::Approx(600).epsilon(0.001));
+            continue;
+        }
+        // The left output is the mean of the even channels: the first at
+        // 0.4, the others at 0.7 of it.
+        int channels = 1;
+        if (name.find("stereo") != std::string::npos)
+            channels = 2;
+        else if (const auto at = name.find("ch.wav"); at != std::string::npos)
+            channels = name[at - 1] - '0';
+        double left = 0;
+        for (int c = 0; c < channels; c += 2)
+            left += c == 0 ? 1.0 : 0.7;
+        left /= (channels + 1) / 2;
+        // ADPCM fills its last block with silence.
+        CheckTone(*sound, name.find("adpcm") != std::string::npos ? 0.32 : 0.3, 0.4 * left);
+    }
+}
+
+TEST_CASE("the kinds the matrix lacks: A-law, mu-law, 32-bit, 64-bit float, extensible")
+{
+    struct Kind {
+        const char* name;
+        Bytes file;
+    };
+    const std::vector<double> tone = Tone(8000), toneHi = Tone(48000);
+    const std::vector<Kind> kinds = {
+        {"A-law 8 kHz", Wave(WaveALaw, 1, 8000, 8, Encoded(tone, 1, false, ALaw), 1, {0, 0})},
+        {"mu-law 8 kHz", Wave(WaveMuLaw, 1, 8000, 8, Encoded(tone, 1, false, MuLaw), 1, {0, 0})},
+        {"32-bit PCM 48 kHz", Wave(WavePcm, 1, 48000, 32, Encoded(toneHi, 4, false), 4)},
+        {"64-bit float 48 kHz", Wave(WaveFloat, 1, 48000, 64, Encoded(toneHi, 8, true), 8)},
+        {"extensible float", Wave(WaveExtensible, 1, 48000, 32, Encoded(toneHi, 4, true), 4, ExtensibleTail(WaveFloat, 32))},
+        {"extensible 24-bit", Wave(WaveExtensible, 1, 48000, 24, Encoded(toneHi, 3, false), 3, ExtensibleTail(WavePcm, 24))},
+    };
+    for (const Kind& kind : kinds) {
+        CAPTURE(std::string(kind.name));
+        std::shared_ptr<const StartSound> sound;
+        REQUIRE_NOTHROW(sound = DecodeStartSound(kind.file.data(), kind.file.size(), "start.wav", Rate, Channels));
+        CheckTone(*sound, 0.3, 0.4);
+    }
+}
+
+TEST_CASE("the kinds at the edges are read or refused in SDL 2's words")
+{
+    const std::vector<double> tone = Tone(44100), tone8k = Tone(8000);
+    const Bytes pcm16 = Encoded(tone, 2, false);
+    const Bytes law = Encoded(tone8k, 1, false, ALaw);
+    const Chunks ms = ChunksOf(FileBytes(FilesDir() + "/wav_ms_adpcm.wav"));
+    const Chunks ima = ChunksOf(FileBytes(FilesDir() + "/wav_ima_adpcm.wav"));
+    REQUIRE(ms.format.size() == 50);
+    REQUIRE(ima.format.size() == 20);
+    const Bytes format16 = {1, 0, 1, 0, 0x44, 0xac, 0, 0, 0x88, 0x58, 1, 0, 2, 0, 16, 0};
+    Bytes zeroChannels = format16;
+    zeroChannels[2] = 0;
+    Bytes msBadPredictor = ms.samples;
+    msBadPredictor[512] = 7; // the second block's: only seven pairs
+    const Bytes riffHeader = {'R', 'I', 'F', 'F', 4, 0, 0, 0};
+    struct Case {
+        const char* name;
+        Bytes file;
+        std::string outcome;
+    };
+    const std::vector<Case> cases = {
+        {"5 bytes", Bytes{'R', 'I', 'F', 'F', 0}, "Could not read RIFF header"},
+        {"a RIFF header alone", riffHeader, "Could not read RIFF form type"},
+        {"RIFF of another kind", Bytes{'R', 'I', 'F', 'F', 4, 0, 0, 0, 'A', 'V', 'I', ' '},
+         "RIFF form type is not WAVE (not a Waveform file)"},
+        {"12-bit PCM", Wave(WavePcm, 1, 44100, 12, pcm16, 2), "12-bit PCM format not supported"},
+        {"64-bit PCM", Wave(WavePcm, 1, 44100, 64, Encoded(tone, 8, true), 8), "64-bit PCM format not supported"},
+        {"0-bit PCM", Wave(WavePcm, 1, 44100, 0, pcm16, 2), "Invalid bits per sample"},
+        {"16-bit float", Wave(WaveFloat, 1, 44100, 16, pcm16, 2), "16-bit IEEE floating-point format not supported"},
+        {"MPEG layer 3", Wave(0x0055, 1, 44100, 0, pcm16, 1), "MPEG formats not supported"},
+        {"block alignment 0", Wave(WavePcm, 1, 44100, 16, pcm16, 0), "Invalid block alignment"},
+        {"8-bit stereo, blocks of 3", Wave(WavePcm, 2, 44100, 8, pcm16, 3), "Unsupported block alignment"},
+        {"16-bit stereo, blocks of 8", Wave(WavePcm, 2, 44100, 16, pcm16, 8), "Unsupported block alignment"},
+        {"16-bit stereo, blocks of 2 (a divisor of the frame)", Wave(WavePcm, 2, 44100, 16, pcm16, 2), "ok"},
+        {"300 channels", Wave(WavePcm, 300, 44100, 16, Bytes(600 * 4), 600), "Number of channels exceeds limit of 255"},
+        {"rate 0", Wave(WavePcm, 1, 0, 16, pcm16, 2), "Unsupported WAVE sample rate: 0 Hz"},
+        {"one byte of 16-bit samples", Wave(WavePcm, 1, 44100, 16, {1}, 2), "Truncated data chunk in WAVE file"},
+        {"float, not a number and infinity", Wave(WaveFloat, 1, 44100, 32, Bytes{0, 0, 0xc0, 0x7f, 0, 0, 0x80, 0x7f}, 4), "ok"},
+        {"64-bit float, not a number", Wave(WaveFloat, 1, 44100, 64, Bytes{0, 0, 0, 0, 0, 0, 0xf8, 0x7f}, 8), "ok"},
+        {"no data chunk", Riff({Chunk("fmt ", format16)}), "Missing data chunk in WAVE file"},
+        {"no fmt chunk", Riff({Chunk("data", pcm16)}), "Missing fmt chunk in WAVE file"},
+        {"fmt after data", Riff({Chunk("data", pcm16), Chunk("fmt ", format16)}), "fmt chunk after data chunk in WAVE file"},
+        {"fmt of 12 bytes", Riff({Chunk("fmt ", Bytes(format16.begin(), format16.begin() + 12)), Chunk("data", pcm16)}),
+         "Invalid WAVE fmt chunk length (too small)"},
+        {"fmt of 14 bytes", Riff({Chunk("fmt ", Bytes(format16.begin(), format16.begin() + 14)), Chunk("data", pcm16)}),
+         "Missing wBitsPerSample field in WAVE fmt chunk"},
+        {"two fmt chunks: the first counts", Riff({Chunk("fmt ", format16), Chunk("fmt ", zeroChannels), Chunk("data", pcm16)}), "ok"},
+        {"A-law of 16 bits", Wave(WaveALaw, 1, 8000, 16, law, 2, {0, 0}), "Invalid companded bits per sample of 16"},
+        {"A-law, blocks of 2", Wave(WaveALaw, 1, 8000, 8, law, 2, {0, 0}), "Unsupported block alignment"},
+        {"extensible, too short", Wave(WaveExtensible, 1, 44100, 16, pcm16, 2, {0, 0}), "Extensible WAVE header too small"},
+        {"extensible MPEG layer 3", Wave(WaveExtensible, 1, 44100, 16, pcm16, 2, ExtensibleTail(0x0055, 16)),
+         "Unknown WAVE format GUID: 00000055-0000-0010-800000aa00389b71"},
+        {"extensible MS ADPCM", Wave(WaveExtensible, 1, 22050, 4, ms.samples, 512, ExtensibleTail(WaveMsAdpcm, 4)),
+         "MS ADPCM with the extensible header is not supported"},
+        {"extensible A-law", Wave(WaveExtensible, 1, 8000, 8, law, 1, ExtensibleTail(WaveALaw, 8)), "ok"},
+        {"extensible IMA ADPCM", Wave(WaveExtensible, 1, 22050, 4, ima.samples, 512, ExtensibleTail(WaveImaAdpcm, 4)), "ok"},
+        {"MS ADPCM, last block cut", Changed(ms, Unchanged, 0, 512 * 3 + 100), "Truncated MS ADPCM block"},
+        {"MS ADPCM, a block's header only", Changed(ms, Unchanged, 0, 7), "Truncated MS ADPCM block"},
+        {"MS ADPCM, one block", Changed(ms, Unchanged, 0, 512), "ok"},
+        {"MS ADPCM of 3 bits", Changed(ms, BitsAt, 3), "Invalid MS ADPCM bits per sample of 3"},
+        {"MS ADPCM, blocks of 6", Changed(ms, BlockAlignAt, 6), "Invalid MS ADPCM block size (nBlockAlign)"},
+        {"MS ADPCM without its coefficients", Wave(WaveMsAdpcm, 1, 22050, 4, ms.samples, 512), "Could not read MS ADPCM format header"},
+        {"MS ADPCM, a standard coefficient changed", Changed(ms, CoefficientsAt, 255),
+         "Wrong preset coefficients in MS ADPCM format header"},
+        {"MS ADPCM, a block's predictor past the pairs", Riff({Chunk("fmt ", ms.format), Chunk("data", msBadPredictor)}),
+         "Invalid MS ADPCM coefficient index in block header"},
+        {"IMA ADPCM, last block cut", Changed(ima, Unchanged, 0, 512 * 3 + 100), "Truncated IMA ADPCM block"},
+        {"IMA ADPCM of 3 bits", Changed(ima, BitsAt, 3), "3-bit IMA ADPCM currently not supported"},
+        {"IMA ADPCM of 8 bits", Changed(ima, BitsAt, 8), "Invalid IMA ADPCM bits per sample of 8"},
+        {"IMA ADPCM, blocks of 3", Changed(ima, BlockAlignAt, 3), "Invalid IMA ADPCM block size (nBlockAlign)"},
+        {"IMA ADPCM, more samples a block than it holds", Changed(ima, 18, 1018),
+         "Invalid number of samples per IMA ADPCM block (wSamplesPerBlock)"},
+        {"IMA ADPCM without its samples per block", Wave(WaveImaAdpcm, 1, 22050, 4, ima.samples, 512), "ok"},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(std::string(c.name));
+        CHECK(Outcome(c.file) == c.outcome);
+    }
+}
+
+TEST_CASE("an IMA ADPCM file without its samples per block sounds as the one with them")
+{
+    const Chunks ima = ChunksOf(FileBytes(FilesDir() + "/wav_ima_adpcm.wav"));
+    const Bytes bare = Wave(WaveImaAdpcm, 1, 22050, 4, ima.samples, 512);
+    const auto sound = DecodeStartSound(bare.data(), bare.size(), "start.wav", Rate, Channels);
+    CheckTone(*sound, 0.32, 0.4);
+}
+
+TEST_CASE("a sound that cannot be read names the file")
+{
+    const std::string missing = FilesDir() + "/no-such-start.wav";
+    CHECK(ErrorOf(missing) == "Cannot open file " + missing);
+    CHECK(ErrorOf(FilesDir()).find(FilesDir()) != std::string::npos); // a folder
+}
+
+TEST_CASE("every frame comes out: the file's length times the rate ratio, at every rate the check accepts")
+{
+    const int rates[] = {1000, 1001, 7999, 8000, 11025, 11127, 12345, 16000, 22050, 32000, 44099, 44100,
+                         44101, 48000, 88200, 96000, 176400, 192000, 384000, 767999, 768000};
+    for (const int rate : rates) {
+        // 20 ms, a second, and lengths that are no whole step of the ratio.
+        for (const std::size_t frames : {std::size_t(1), std::size_t(rate / 50), std::size_t(rate) + 1, std::size_t(977)}) {
+            CAPTURE(rate);
+            CAPTURE(frames);
+            const std::vector<std::int16_t> out = Converted(1, rate, frames, {0.25f});
+            const double exact = double(frames) * Rate / rate;
+            REQUIRE(out.size() % 2 == 0);
+            const double got = double(out.size() / 2);
+            CHECK(got >= exact);
+            CHECK(got < exact + 1);
+            // A steady level stays as it is, away from the ends.
+            const std::size_t middle = out.size() / 4 * 2;
+            if (frames > 4 * OutputConverter::ZeroCrossings)
+                CHECK(std::abs(out[middle] - 8192) <= 1);
+        }
+    }
+}
+
+TEST_CASE("more channels than the output are mixed down with each one counted; fewer are spread")
+{
+    struct Mix {
+        std::vector<float> levels;
+        int left, right;
+    };
+    const std::vector<Mix> mixes = {
+        {{0.5f}, 16384, 16384},                                         // mono to both
+        {{0.5f, -0.25f}, 16384, -8192},                                 // as it is
+        {{0.6f, 0.2f, 0.0f}, 9830, 6554},                               // the third with the first
+        {{0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f}, 9830, 13107},            // 5.1: means of three
+        {{0.8f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, -0.8f}, 6554, -6554}, // 7.1: means of four
+    };
+    for (const Mix& mix : mixes) {
+        CAPTURE(mix.levels.size());
+        for (const int rate : {22050, 44100}) {
+            const std::vector<std::int16_t> out = Converted(int(mix.levels.size()), rate, std::size_t(rate) / 10, mix.levels);
+            const std::size_t middle = out.size() / 4 * 2;
+            CHECK(std::abs(out[middle] - mix.left) <= 1);
+            CHECK(std::abs(out[middle + 1] - mix.right) <= 1);
+        }
+    }
+}
+
+TEST_CASE("a click keeps its place in time through the conversion")
+{
+    // Frame 1000 of a 22.05 kHz file is heard at frame 2000 of 44.1 kHz.
+    OutputConverter converter(1, 22050, Channels, Rate, 2205);
+    std::vector<float> samples(2205, 0.0f);
+    samples[1000] = 0.5f;
+    converter.Frames(samples.data(), samples.size());
+    const std::vector<std::int16_t> out = converter.Finish();
+    REQUIRE(out.size() == 2 * 4410);
+    const auto loudest = std::max_element(out.begin(), out.end()) - out.begin();
+    CHECK(loudest / 2 == 2000);
+    // Band-limited: the click's top is what the file's band holds of it.
+    CHECK(out[2000 * 2] > 0.8 * 16384);
+    CHECK(out[2000 * 2 + 1] == out[2000 * 2]);
+}
+
+TEST_CASE("each sound of the table converts as sox converts it, with every frame")
+{
+    const std::string dir = FilesDir() + "/conversions/";
+    const auto table = Table(dir + "table.tsv");
+    REQUIRE_MESSAGE(table.size() >= 40, "no conversion table: run tools/make-test-files.py (it needs sox)");
+    struct Worst {
+        double error = 0;
+        std::string row;
+    };
+    std::map<std::string, Worst> worst; // by kind
+    double worstLength = 0;
+    std::uint64_t fingerprint = 14695981039346656037u; // FNV-1a of every sample: the same on every platform
+    for (const auto& row : table) {
+        REQUIRE(row.size() == 5);
+        const std::string& name = row[0];
+        const std::string& kind = row[1];
+        const int rate = std::stoi(row[2]);
+        const auto frames = std::size_t(std::stoul(row[4]));
+        CAPTURE(name);
+        const auto sound = ReadStartSound(dir + name + ".wav", Rate, Channels);
+        const Bytes refBytes = FileBytes(dir + name + ".ref");
+        std::vector<float> reference(refBytes.size() / sizeof(float));
+        std::memcpy(reference.data(), refBytes.data(), reference.size() * sizeof(float));
+        const std::size_t refFrames = reference.size() / 2;
+        // ADPCM blocks end in silence past the sound's own frames.
+        const double exact = double(kind.find("adpcm") != std::string::npos ? double(sound->Frames()) * rate / Rate : double(frames))
+                             * Rate / rate;
+        CHECK(std::abs(double(sound->Frames()) - exact) <= 1.0);
+        const double lengthError = std::abs(double(sound->Frames()) - double(refFrames));
+        CHECK(lengthError <= 1.0);
+        worstLength = std::max(worstLength, lengthError);
+        for (const std::int16_t sample : sound->samples)
+            fingerprint = (fingerprint ^ std::uint16_t(sample)) * 1099511628211u;
+        double error = 0;
+        for (std::size_t i = 0; i < std::min(reference.size(), sound->samples.size()); ++i)
+            error = std::max(error, std::abs(sound->samples[i] / 32768.0 - double(reference[i])));
+        // Within a few steps of 16 bits for what the file holds exactly. A
+        // codec's noise reaches up to the file's Nyquist frequency, where
+        // sox's filter (95 % of the band) keeps more than ours (a gentler
+        // slope from 0.43 to 0.5 of the rate); MS ADPCM decoders round the
+        // prediction toward zero as the format's description has it, where
+        // sox rounds down.
+        double tolerance = 1e-4;
+        if (kind == "pcm" && row[0].rfind("pcm8", 0) == 0)
+            tolerance = 4e-3;
+        else if (kind == "a-law" || kind == "u-law")
+            tolerance = 3e-3;
+        else if (kind == "ima-adpcm" || kind == "ms-adpcm")
+            tolerance = 0.03;
+        CHECK(error <= tolerance);
+        const std::string key = kind + (kind == "pcm" && row[0].rfind("pcm8", 0) == 0 ? " 8-bit" : "");
+        if (error >= worst[key].error)
+            worst[key] = {error, name};
+    }
+    std::printf("%zu sounds converted; worst length against sox: %g frames; samples' fingerprint %016llx\n",
+                table.size(), worstLength, static_cast<unsigned long long>(fingerprint));
+    for (const auto& [kind, w] : worst)
+        std::printf("  %-10s worst sample error against sox %.6f (%s)\n", kind.c_str(), w.error, w.row.c_str());
+}
+
+TEST_CASE("a long sound at a low rate takes no more than a moment")
+{
+    // 1.4 MB of 8-bit samples at 1000 Hz: 23 minutes at 44.1 kHz.
+    Bytes samples(1400000);
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<unsigned char>(128 + 60 * std::sin(double(i) * 0.3));
+    const Bytes file = Wave(WavePcm, 1, 1000, 8, samples, 1);
+    const double before = CpuSeconds();
+    const auto sound = DecodeStartSound(file.data(), file.size(), "start.wav", Rate, Channels);
+    const double seconds = CpuSeconds() - before;
+    MESSAGE("1.4 MB at 1000 Hz: " << seconds << " s of CPU");
+    CHECK(sound->Frames() == 1400000 * 441 / 10);
+    if (Measured)
+        CHECK(seconds < 3.0);
+}
+
+#ifdef __linux__
+TEST_CASE("ten minutes of sound are held in a small multiple of their output")
+{
+    const std::string path = FilesDir() + "/wav_10min_mono_22050.wav";
+    // The peak from here on: the kernel forgets the one before.
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const long before = ProcessMemoryKb("VmRSS");
+    const auto sound = ReadStartSound(path, Rate, Channels);
+    const long peak = ProcessMemoryKb("VmHWM") - before;
+    const long output = long(sound->samples.size() * sizeof(std::int16_t) / 1024);
+    MESSAGE("10 minutes: output " << output / 1024 << " MB, peak " << peak / 1024 << " MB more than before");
+    CHECK(sound->Frames() == std::size_t(600) * Rate);
+    // The output and the file's bytes, and little else (a sanitizer keeps
+    // shadows and freed memory of its own).
+    if (Measured) {
+        CHECK(peak < output + 26 * 1024 + 32 * 1024);
+        CHECK(peak < 300 * 1024);
+    }
+}
+#endif
