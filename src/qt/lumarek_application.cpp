@@ -13,7 +13,6 @@
 #include <QWidget>
 #include <QWindow>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -207,16 +206,27 @@ bool LumarekApplication::nativeEventFilter(const QByteArray& eventType, void* me
     if (eventType != "xcb_generic_event_t")
         return false;
     const auto* event = static_cast<const xcb_generic_event_t*>(message);
-    if ((event->response_type & 0x7F) != XCB_DESTROY_NOTIFY)
-        return false;
-    // Qt destroys its own windows only after it has let go of them, so a
-    // window that Qt still holds was destroyed by someone else.
-    const xcb_window_t gone = static_cast<const xcb_destroy_notify_event_t*>(message)->window;
-    for (QWidget* window : topLevelWidgets()) {
-        if (window->internalWinId() == WId(gone)) {
+    const auto windowOf = [this](xcb_window_t id) -> QWidget* {
+        for (QWidget* window : topLevelWidgets())
+            if (window->internalWinId() == WId(id))
+                return window;
+        return nullptr;
+    };
+    switch (event->response_type & 0x7F) {
+    case XCB_DESTROY_NOTIFY:
+        // Qt destroys its own windows only after it has let go of them, so a
+        // window that Qt still holds was destroyed by someone else.
+        if (QWidget* window = windowOf(static_cast<const xcb_destroy_notify_event_t*>(message)->window))
             WindowDestroyedElsewhere(*window);
-            break;
-        }
+        break;
+    case XCB_FOCUS_IN:
+        // Qt hands the focus of a blocked window to the modal one itself, and
+        // tells no one else.
+        if (QWidget* window = windowOf(static_cast<const xcb_focus_in_event_t*>(message)->event))
+            HandBackToModal(*window);
+        break;
+    default:
+        break;
     }
 #else
     (void)eventType;
@@ -269,10 +279,14 @@ bool LumarekApplication::eventFilter(QObject* watched, QEvent* event)
 
 void LumarekApplication::FocusWindowChanged(QWindow* focused)
 {
-    const QWidgetList windows = topLevelWidgets();
-    const auto window = std::find_if(windows.begin(), windows.end(),
-                                     [&](const QWidget* w) { return focused && w->windowHandle() == focused; });
-    if (window == windows.end() || !BlockedByModal(**window))
+    for (QWidget* window : topLevelWidgets())
+        if (focused && window->windowHandle() == focused)
+            HandBackToModal(*window);
+}
+
+void LumarekApplication::HandBackToModal(const QWidget& window)
+{
+    if (!BlockedByModal(window))
         return;
     // Once this activation is over, or the compositor takes it back.
     QMetaObject::invokeMethod(

@@ -32,5 +32,6 @@ private:
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
     void WindowDestroyedElsewhere(QWidget& window);
     void FocusWindowChanged(QWindow* focused);
+    void HandBackToModal(const QWidget& window);
     void WindowStateChanged(Qt::WindowState state);
 };
