@@ -68,7 +68,8 @@ private:
             bool noDisplay = qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
             bool noWaylandPlugin = false;
             for (const Message& m : held_) {
-                noDisplay |= m.text.contains(QLatin1String("connect to display"));
+                noDisplay |= m.text.contains(QLatin1String("connect to display"))
+                    || m.text.startsWith(QLatin1String("Failed to create wl_display"));
                 noWaylandPlugin |= m.text.startsWith(QLatin1String("Could not find the Qt platform plugin \"wayland"));
             }
             if (noWaylandPlugin)
