@@ -10,6 +10,7 @@
 #include <QIcon>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -135,10 +136,8 @@ bool BlockedByModal(const QWidget& window)
         || (modal->parentWidget() && modal->parentWidget()->window() == &window);
 }
 
-// sway answers a window's request to be activated by marking it urgent,
-// unless its user set focus_on_window_activation, and leaves it behind the
-// window just clicked; asked on its own socket, it focuses and raises it.
-void AskSwayToFocus(const QWidget& window)
+// A command on sway's socket, where there is one (SWAYSOCK); nothing elsewhere.
+void TellSway(const QString& command)
 {
 #ifdef Q_OS_LINUX
     const QByteArray path = qgetenv("SWAYSOCK");
@@ -151,14 +150,11 @@ void AskSwayToFocus(const QWidget& window)
     if (sway < 0)
         return;
     if (::connect(sway, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
-        const QByteArray command = QStringLiteral("[pid=%1 title=\"^%2$\"] focus")
-                                       .arg(QCoreApplication::applicationPid())
-                                       .arg(QRegularExpression::escape(window.windowTitle()))
-                                       .toUtf8();
+        const QByteArray text = command.toUtf8();
         // i3's message: magic, length, type 0 (a command), in the machine's byte order.
-        const std::uint32_t header[2] = {std::uint32_t(command.size()), 0};
+        const std::uint32_t header[2] = {std::uint32_t(text.size()), 0};
         QByteArray message("i3-ipc");
-        message.append(reinterpret_cast<const char*>(header), sizeof header).append(command);
+        message.append(reinterpret_cast<const char*>(header), sizeof header).append(text);
         // sway drops a command whose sender has hung up: its answer is awaited.
         pollfd answer{sway, POLLIN, 0};
         if (::send(sway, message.constData(), std::size_t(message.size()), MSG_NOSIGNAL) == message.size())
@@ -166,8 +162,16 @@ void AskSwayToFocus(const QWidget& window)
     }
     ::close(sway);
 #else
-    (void)window;
+    (void)command;
 #endif
+}
+
+// sway's criteria for one of this program's windows.
+QString SwayCriteria(const QWidget& window)
+{
+    return QStringLiteral("[pid=%1 title=\"^%2$\"]")
+        .arg(QCoreApplication::applicationPid())
+        .arg(QRegularExpression::escape(window.windowTitle()));
 }
 
 } // namespace
@@ -285,6 +289,12 @@ void LumarekApplication::FocusWindowChanged(QWindow* focused)
             HandBackToModal(*window);
 }
 
+// sway answers a window's request to be activated by marking it urgent
+// (its focus_on_window_activation is "urgent" unless its user chose
+// otherwise) and leaves it behind the window just clicked; asked on its own
+// socket, it focuses and raises it. Qt itself asks to activate the blocked
+// window that was clicked, and once sway has taken that request, the window
+// is no longer marked as wanting attention.
 void LumarekApplication::HandBackToModal(const QWidget& window)
 {
     if (!BlockedByModal(window))
@@ -292,11 +302,15 @@ void LumarekApplication::HandBackToModal(const QWidget& window)
     // Once this activation is over, or the compositor takes it back.
     QMetaObject::invokeMethod(
         this,
-        [modal = QPointer<QWidget>(activeModalWidget())] {
-            if (modal && modal->isVisible()) {
-                modal->activateWindow();
-                AskSwayToFocus(*modal);
-            }
+        [this, modal = QPointer<QWidget>(activeModalWidget()), blocked = QPointer<const QWidget>(&window)] {
+            if (!modal || !modal->isVisible() || !blocked)
+                return;
+            modal->activateWindow();
+            TellSway(SwayCriteria(*modal) + QStringLiteral(" focus"));
+            QTimer::singleShot(200, this, [blocked] {
+                if (blocked)
+                    TellSway(SwayCriteria(*blocked) + QStringLiteral(" urgent disable"));
+            });
         },
         Qt::QueuedConnection);
 }

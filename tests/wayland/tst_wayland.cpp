@@ -33,6 +33,7 @@ struct View {
     bool focused = false;
     int stackPlace = 0; // floating windows later in the list are in front
     int fullscreenMode = 0;
+    bool urgent = false; // sway's red title bar
 };
 
 QByteArray Run(const QString& program, const QStringList& arguments)
@@ -56,7 +57,8 @@ void Views(const QJsonObject& node, qint64 pid, std::vector<View>& views)
                          QRect(outer.value("x").toInt() + inner.value("x").toInt(),
                                outer.value("y").toInt() + inner.value("y").toInt(), inner.value("width").toInt(),
                                inner.value("height").toInt()),
-                         node.value("focused").toBool(), int(views.size()), node.value("fullscreen_mode").toInt()});
+                         node.value("focused").toBool(), int(views.size()), node.value("fullscreen_mode").toInt(),
+                         node.value("urgent").toBool()});
     }
     for (const char* children : {"nodes", "floating_nodes"})
         for (const QJsonValue child : node.value(children).toArray())
@@ -323,6 +325,8 @@ private slots:
         QVERIFY(program.Focused(modal));
         const auto front = program.Shown(modal), main = program.Shown(MainTitle);
         QVERIFY(front->stackPlace > main->stackPlace);
+        // Not marked as wanting attention for long (sway's red title bar).
+        QVERIFY(QTest::qWaitFor([&] { return !program.Shown(MainTitle)->urgent; }, 2000 * TimeLimitScale));
         if (modal == BoxTitle) {
             Keys({"-k", "Return"});
             QVERIFY(program.Gone(BoxTitle));
