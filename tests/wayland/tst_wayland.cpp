@@ -298,7 +298,11 @@ private slots:
         QVERIFY(program.Gone(AboutTitle));
         Sway(Criteria(program.process, MainTitle) + " kill");
         QVERIFY(program.process.waitForFinished(5000 * TimeLimitScale));
-        QCOMPARE(program.process.exitStatus(), QProcess::NormalExit);
+        QByteArrayList said; // what it said besides the protocol
+        for (const QByteArray& line : program.process.readAllStandardError().split('\n'))
+            if (!line.startsWith('[') && !line.isEmpty())
+                said << line;
+        QVERIFY2(program.process.exitStatus() == QProcess::NormalExit, said.join('\n').right(3000).constData());
         QCOMPARE(program.process.exitCode(), 0);
     }
 
