@@ -7,7 +7,8 @@
 # nobody. Exits 77 (skipped) where such a session cannot run.
 #   sway-session.sh COMMAND [ARGUMENT...]
 # The command finds WAYLAND_DISPLAY, DISPLAY (Xwayland), SWAYSOCK and
-# XDG_RUNTIME_DIR in its environment.
+# XDG_RUNTIME_DIR in its environment; the program it starts is named by
+# LUMAREK_PROGRAM and started in LUMAREK_DATA.
 set -euo pipefail
 skip() {
     echo "skipped: $*"
@@ -19,12 +20,25 @@ done
 compgen -G "/usr/lib/*/qt6/plugins/platforms/libqwayland-generic.so" >/dev/null ||
     skip "Qt's Wayland platform plugin is not installed (Debian package qt6-wayland)"
 
+runtime=$(mktemp -d /tmp/lumarek-sway.XXXXXX)
+here=$(cd "$(dirname "$0")" && pwd)
 as_user=()
 if [ "$(id -u)" -eq 0 ]; then
     as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
-    "${as_user[@]}" test -x "$1" -a -r "$1" || skip "user nobody cannot run $1 (a build folder only root can read)"
+    # nobody may not reach root's build folder: it runs copies of what it needs.
+    mkdir "$runtime/copies" "$runtime/copies/data"
+    cp "$1" "$LUMAREK_PROGRAM" "$here/virtual-pointer.py" "$runtime/copies/"
+    cp "$LUMAREK_DATA"/* "$runtime/copies/data/"
+    command=("$runtime/copies/$(basename "$1")" "${@:2}")
+    export LUMAREK_PROGRAM=$runtime/copies/$(basename "$LUMAREK_PROGRAM") LUMAREK_DATA=$runtime/copies/data
+    here=$runtime/copies
+    if [[ ${LSAN_OPTIONS:-} =~ suppressions=([^:]*) ]]; then
+        cp "${BASH_REMATCH[1]}" "$runtime/copies/lsan.supp"
+        export LSAN_OPTIONS=${LSAN_OPTIONS/${BASH_REMATCH[1]}/$runtime/copies/lsan.supp}
+    fi
+else
+    command=("$@")
 fi
-runtime=$(mktemp -d /tmp/lumarek-sway.XXXXXX)
 cleanup() {
     [ -z "${sway_pid:-}" ] || kill "$sway_pid" 2>/dev/null || true
     [ -z "${keyboard_pid:-}" ] || kill "$keyboard_pid" 2>/dev/null || true
@@ -41,6 +55,7 @@ xwayland enable
 exec env > $runtime/session-environment
 EOF
 [ ${#as_user[@]} -eq 0 ] || chown -R nobody:nogroup "$runtime"
+chmod -R go-rwx "$runtime"
 session=(env -u DISPLAY -u WAYLAND_DISPLAY -u SWAYSOCK XDG_RUNTIME_DIR="$runtime" HOME="$runtime")
 "${as_user[@]}" "${session[@]}" WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
     sway -c "$runtime/config" >"$runtime/sway.log" 2>&1 &
@@ -58,9 +73,9 @@ session+=(WAYLAND_DISPLAY="$(value WAYLAND_DISPLAY)" SWAYSOCK="$(value SWAYSOCK)
 # and goes with each key or click would leave the seat without one meanwhile.
 "${as_user[@]}" "${session[@]}" wtype -s 3600000 -k Shift_L &
 keyboard_pid=$!
-"${as_user[@]}" "${session[@]}" python3 "$(dirname "$0")/virtual-pointer.py" 3600 &
+"${as_user[@]}" "${session[@]}" python3 "$here/virtual-pointer.py" 3600 &
 mouse_pid=$!
 sleep 0.3
 status=0
-"${as_user[@]}" "${session[@]}" "$@" || status=$?
+"${as_user[@]}" "${session[@]}" "${command[@]}" || status=$?
 exit $status
