@@ -250,8 +250,8 @@ void LumarekApplication::WindowDestroyedElsewhere(QWidget& window)
         exit(0); // the main window: every loop ends, and so does the program
 }
 
-// KeepsWindowsTogether: the About window and the boxes are the main window's
-// children, modal to it. On X the window manager keeps such a group together;
+// The windows as one group: the About window and the boxes are the main
+// window's children, modal to it. On X the window manager keeps such a group together;
 // on Wayland, Qt 6.4 closes a blocked window when the compositor asks it to,
 // its own title bars minimise or maximise any window, and sway raises a
 // clicked window over its dialog. So, on every window system:

@@ -9,8 +9,9 @@
 // The application object: an exception that leaves any handler is shown in
 // the error box, and the program goes on. It starts without a session bus,
 // says so in one line and ends with status 1 when there is no display, and
-// ends when another program destroys the main window. It keeps the windows
-// one group on every window system (see KeepsWindowsTogether).
+// ends when another program destroys the main window. It keeps the main
+// window and its modal children one group on every window system
+// (eventFilter and the handlers after it).
 class LumarekApplication : public QApplication, private QAbstractNativeEventFilter {
     Q_OBJECT
 public:
