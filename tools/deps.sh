@@ -41,7 +41,9 @@ BUILD_PACKAGES=(cmake g++ make python3 qt6-base-dev libsdl2-dev fonts-dejavu-cor
 TEST_PACKAGES=(doctest-dev xvfb xauth xdotool openbox libxcb1-dev sox)
 # Each checks installed files, or the licence headers, as distributions do;
 # pulseaudio is the private sound server the sound tests stop and kill.
-OPTIONAL_TEST_PACKAGES=(desktop-file-utils appstream man-db reuse pulseaudio)
+# sway (with Xwayland, wtype's keys and Qt's Wayland plugin) is the private
+# Wayland desktop of tests/wayland.
+OPTIONAL_TEST_PACKAGES=(desktop-file-utils appstream man-db reuse pulseaudio sway xwayland wtype qt6-wayland)
 PACKAGE_PACKAGES=(dpkg-dev file lintian)
 # The Windows build, cross-compiled; its tests run under Wine on a private X
 # server and sound server. Wine's own fonts hold "MS Sans Serif", and its X

@@ -9,7 +9,9 @@
 
 // The program as it starts: the process prepared, then the application
 // object, the main window Form1 (whose creation runs start-up) and the
-// hidden About window Form2, in that order.
+// hidden About window Form2, in that order. Form2 is Form1's child, so that
+// every window system keeps it with the main window, modal to it and in
+// front of it.
 class LumarekProgram {
 public:
     LumarekProgram(int& argc, char** argv);
@@ -27,5 +29,5 @@ private:
     ProcessSetup setup_;
     LumarekApplication application_;
     TForm1 Form1;
-    TForm2 Form2;
+    TForm2 Form2{&Form1};
 };

@@ -1,7 +1,9 @@
 // SPDX-FileCopyrightText: 2026 The Lumarek developers
 // SPDX-License-Identifier: MIT
 
+#include <QLibraryInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
@@ -96,6 +98,53 @@ private slots:
         QCOMPARE(program.exitCode(), 1);
         QCOMPARE(QString(program.readAllStandardError()), QString("lumarek: no display to open the window on\n"));
         QCOMPARE(program.readAllStandardOutput(), QByteArray());
+    }
+
+    // Qt's own message would advise reinstalling the program: one line names
+    // the package instead. The plugin is hidden from the program by an empty
+    // folder mounted over Qt's, in a mount namespace of its own.
+    void namesThePackageOfAMissingWaylandPlugin_data()
+    {
+        QTest::addColumn<QString>("platform");
+        QTest::addColumn<bool>("withPlugins");
+        QTest::addColumn<QString>("said");
+        const QString noPlugin = "lumarek: Qt's Wayland platform plugin is missing: install the package qt6-wayland\n";
+        QTest::newRow("a Wayland display alone") << QString() << false << noPlugin;
+        QTest::newRow("QT_QPA_PLATFORM=wayland") << "wayland" << false << noPlugin;
+        QTest::newRow("plugin there, no compositor") << QString() << true
+                                                     << "lumarek: no display to open the window on\n";
+    }
+    void namesThePackageOfAMissingWaylandPlugin()
+    {
+        QFETCH(QString, platform);
+        QFETCH(bool, withPlugins);
+        QFETCH(QString, said);
+        const QString plugins = QLibraryInfo::path(QLibraryInfo::PluginsPath) + "/platforms";
+        if (!withPlugins && !QFile::exists(plugins + "/libqwayland-generic.so"))
+            QSKIP("Qt's Wayland plugin is not installed here: nothing to hide");
+        QTemporaryDir empty, runtime;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove("DISPLAY");
+        environment.remove("QT_QPA_PLATFORM");
+        if (!platform.isEmpty())
+            environment.insert("QT_QPA_PLATFORM", platform);
+        environment.insert("XDG_RUNTIME_DIR", runtime.path());
+        environment.insert("WAYLAND_DISPLAY", "wayland-0"); // no compositor behind it
+        QProcess program;
+        program.setProcessEnvironment(environment);
+        program.setWorkingDirectory(qEnvironmentVariable("LUMAREK_DATA"));
+        if (withPlugins) {
+            program.start(qEnvironmentVariable("LUMAREK_PROGRAM"), {});
+        } else {
+            if (QProcess::execute("unshare", {"-m", "true"}) != 0)
+                QSKIP("unshare -m cannot make a mount namespace here (it needs root)");
+            program.start("unshare", {"-m", "sh", "-c", "mount --bind \"$1\" \"$2\" && exec \"$3\"", "sh",
+                                      empty.path(), plugins, qEnvironmentVariable("LUMAREK_PROGRAM")});
+        }
+        QVERIFY(program.waitForFinished(10000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 1);
+        QCOMPARE(QString(program.readAllStandardError()), said);
     }
 };
 

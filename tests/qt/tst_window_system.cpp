@@ -4,6 +4,7 @@
 // The windows on a real X server (Xvfb), where other programs and the
 // window manager act on them too.
 #include "support/test_main.h"
+#include "support/while_modal.h"
 #include "support/window_fixture.h"
 #include "support/x_window_system.h"
 
@@ -20,26 +21,6 @@
 #include <functional>
 
 namespace {
-
-// Runs `inside` once `window` is the modal window, then closes it; `openIt`
-// opens it and blocks until it is closed.
-void WhileModal(const std::function<QWidget*()>& window, const std::function<void()>& openIt,
-                const std::function<void(QWidget&)>& inside)
-{
-    bool ran = false;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        QWidget* open = window();
-        if (ran || !open || QApplication::activeModalWidget() != open || !open->isVisible())
-            return;
-        ran = true;
-        inside(*open);
-        open->close();
-    });
-    poll.start(10);
-    openIt();
-    QVERIFY(ran);
-}
 
 // The X id of a program's main window, once it shows; empty if it never does.
 QString MainWindowOf(const QProcess& program)
