@@ -66,12 +66,18 @@ struct Process {
     }
 };
 
-// lumarek.exe started in the current folder, as Explorer starts it.
-bool StartProgram(Process& program)
+fs::path ProgramFile()
 {
     const char* path = std::getenv("LUMAREK_PROGRAM");
     REQUIRE_MESSAGE(path, "LUMAREK_PROGRAM names lumarek.exe");
-    std::wstring command = L"\"" + Wide(path) + L"\"";
+    return path;
+}
+
+// lumarek.exe (or a copy elsewhere) started in the current folder, as
+// Explorer starts it.
+bool StartProgram(Process& program, const fs::path& file = ProgramFile())
+{
+    std::wstring command = L"\"" + file.wstring() + L"\"";
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     return CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
@@ -216,6 +222,53 @@ TEST_CASE("lumarek.exe in an empty folder: a box for each file, then the window;
     DWORD code = 1;
     GetExitCodeProcess(program.info.hProcess, &code);
     CHECK(code == 0);
+}
+
+namespace {
+
+// What the screen shows at a point of a window's client area, 0xRRGGBB.
+std::uint32_t ScreenPixel(HWND window, int x, int y)
+{
+    POINT at{x, y};
+    ClientToScreen(window, &at);
+    const HDC screen = GetDC(nullptr);
+    const COLORREF colour = GetPixel(screen, at.x, at.y);
+    ReleaseDC(nullptr, screen);
+    return std::uint32_t(GetRValue(colour)) << 16 | std::uint32_t(GetGValue(colour)) << 8 | GetBValue(colour);
+}
+
+} // namespace
+
+TEST_CASE("lumarek.exe started in a folder with its own pictures draws those, not the ones beside it")
+{
+    // The zip unzipped: the program with its own lamps beside it.
+    Folder unzipped{{{"nesviti.bmp", DataFile("nesviti.bmp")}, {"sviti.bmp", DataFile("sviti.bmp")},
+                     {"start.wav", DataFile("start.wav")}}};
+    const fs::path program = unzipped.path / "lumarek.exe";
+    fs::copy_file(ProgramFile(), program);
+    // Started in a folder holding the user's own dark lamp: a red disc on
+    // black with a green mark at its top-left.
+    Folder mine{{{"nesviti.bmp", TestFile("bmp_24bit.bmp")}, {"sviti.bmp", TestFile("bmp_8bit_palette.bmp")}}};
+    Process started;
+    REQUIRE(StartProgram(started, program));
+    const DWORD id = started.info.dwProcessId;
+    std::vector<HWND> main;
+    REQUIRE(WaitFor([&] { return !(main = WindowsOf(id, TForm1::WindowClass)).empty(); }, seconds(20)));
+    // Its own sound is found beside it; so no box comes.
+    CHECK(WindowsOf(id, L"#32770").empty());
+    const HWND lamp = GetDlgItem(main[0], Image1);
+    std::uint32_t centre = 0, mark = 0, corner = 0;
+    WaitFor([&] {
+        centre = ScreenPixel(lamp, 52, 52);
+        mark = ScreenPixel(lamp, 3, 3);
+        corner = ScreenPixel(lamp, 0, 0);
+        return centre == 0xFF0000 && mark == 0x00FF00;
+    }, seconds(5));
+    CHECK(centre == 0xFF0000);
+    CHECK(mark == 0x00FF00);
+    CHECK(corner == 0x000000);
+    PostMessageW(main[0], WM_CLOSE, 0, 0);
+    CHECK(WaitForSingleObject(started.info.hProcess, 5000) == WAIT_OBJECT_0);
 }
 
 TEST_CASE("lumarek.exe with its files: no box, the window at the centre with the focus on Start/Stop")
