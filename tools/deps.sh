@@ -38,8 +38,9 @@ BUILD_PACKAGES=(cmake g++ make python3 qt6-base-dev libsdl2-dev libxcb1-dev font
 # The tests also run the windows on a private X server, with a window manager.
 TEST_PACKAGES=(doctest-dev xvfb xauth xdotool openbox)
 # Each checks installed files, or the licence headers, as distributions do;
-# pulseaudio is the private sound server the sound tests stop and kill.
-OPTIONAL_TEST_PACKAGES=(desktop-file-utils appstream man-db reuse pulseaudio)
+# pulseaudio is the private sound server the sound tests stop and kill;
+# valgrind watches the pictures' decoding for uninitialised pixels.
+OPTIONAL_TEST_PACKAGES=(desktop-file-utils appstream man-db reuse pulseaudio valgrind)
 PACKAGE_PACKAGES=(dpkg-dev file lintian)
 # The Windows build, cross-compiled; its tests run under Wine on a private X
 # server and sound server. Wine's own fonts hold "MS Sans Serif", and its X
