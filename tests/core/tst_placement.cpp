@@ -43,3 +43,27 @@ TEST_CASE("the About text: sixteen lines, the credit line ends the way it must")
     CHECK(AboutLines[4].empty());
     CHECK(AboutLines[14].ends_with("\"START.WAV\","));
 }
+
+TEST_CASE("a paste into the About text takes what fits under the limit")
+{
+    const std::size_t limit = AboutTextLimit;
+    const struct {
+        const char* name;
+        std::size_t length, selected, pasted, taken;
+    } rows[] = {
+        {"a short paste", 900, 0, 5, 5},
+        {"a megabyte", 900, 0, 1 << 20, limit - 900},
+        {"exactly what fits", 900, 0, limit - 900, limit - 900},
+        {"one more than fits", 900, 0, limit - 899, limit - 900},
+        {"over the whole text", 900, 900, 1 << 20, limit},
+        {"over part of it", 900, 100, 1 << 20, limit - 800},
+        {"into a full text", limit, 0, 10, 0},
+        {"replacing part of a full text", limit, 10, 30, 10},
+        {"a selection said longer than the text", 900, 2000, 1 << 20, limit},
+        {"nothing pasted", 900, 0, 0, 0},
+    };
+    for (const auto& row : rows) {
+        CAPTURE(row.name);
+        CHECK(PasteRoom(row.length, row.selected, row.pasted) == row.taken);
+    }
+}

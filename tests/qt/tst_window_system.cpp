@@ -164,11 +164,13 @@ private slots:
         const auto id = xcb_window_t(window.toULong());
         // Lamp 1 at 8, 8.
         quint32 centre = 0, mark = 0;
-        QTest::qWaitFor([&] {
+        const bool drawn = QTest::qWaitFor([&] {
             centre = PixelOf(id, 8 + 52, 8 + 52);
             mark = PixelOf(id, 8 + 4, 8 + 4);
             return centre == 0xFF0000 && mark == 0x00FF00;
         }, 5000);
+        if (!drawn)
+            qWarning("lamp 1 shows #%06x in its centre and #%06x at its mark", centre, mark);
         QCOMPARE(QString::number(centre, 16), QString("ff0000"));
         QCOMPARE(QString::number(mark, 16), QString("ff00"));
         started.terminate();

@@ -258,12 +258,13 @@ TEST_CASE("lumarek.exe started in a folder with its own pictures draws those, no
     CHECK(WindowsOf(id, L"#32770").empty());
     const HWND lamp = GetDlgItem(main[0], Image1);
     std::uint32_t centre = 0, mark = 0, corner = 0;
-    WaitFor([&] {
+    const bool drawn = WaitFor([&] {
         centre = ScreenPixel(lamp, 52, 52);
         mark = ScreenPixel(lamp, 3, 3);
         corner = ScreenPixel(lamp, 0, 0);
         return centre == 0xFF0000 && mark == 0x00FF00;
     }, seconds(5));
+    CAPTURE(drawn);
     CHECK(centre == 0xFF0000);
     CHECK(mark == 0x00FF00);
     CHECK(corner == 0x000000);
