@@ -34,7 +34,7 @@ want_packages() {
     [ ${#missing[@]} -eq 0 ] || echo "Not installed, their tests are skipped: ${missing[*]}"
 }
 
-BUILD_PACKAGES=(cmake g++ make python3 qt6-base-dev libsdl2-dev libxcb1-dev fonts-dejavu-core)
+BUILD_PACKAGES=(cmake g++ make python3 qt6-base-dev libsdl2-dev libxcb1-dev libxcb-randr0-dev fonts-dejavu-core)
 # The tests also run the windows on a private X server, with a window manager.
 TEST_PACKAGES=(doctest-dev xvfb xauth xdotool openbox)
 # Each checks installed files, or the licence headers, as distributions do;

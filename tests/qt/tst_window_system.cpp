@@ -13,6 +13,8 @@
 #include <QClipboard>
 #include <QMessageBox>
 #include <QProcess>
+#include <QScopeGuard>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -175,6 +177,32 @@ private slots:
         QCOMPARE(QString::number(mark, 16), QString("ff00"));
         started.terminate();
         QVERIFY(started.waitForFinished(5000));
+    }
+
+    // The window cannot be made smaller; when the screen shrinks under it, it
+    // is moved back onto the work area, as at start-up.
+    void theMainWindowStaysOnAShrinkingScreen()
+    {
+        auto w = OpenMainWindow();
+        QScreen* screen = QGuiApplication::primaryScreen();
+        QVERIFY(QTest::qWaitFor([&] { return w->isVisible() && x11::RootPosition(*w) != QPoint(-1, -1); }, 5000));
+        // Where a user left it: near the bottom right.
+        w->move(1024 - w->frameGeometry().width() - 10, 768 - w->frameGeometry().height() - 10);
+        QVERIFY(QTest::qWaitFor([&] { return w->frameGeometry().right() > 900; }, 5000));
+        const bool resized = x11::ResizeScreen(640, 480);
+        const auto restore = qScopeGuard([] { x11::ResizeScreen(1024, 768); });
+        QVERIFY2(resized, "the X server would not take 640 x 480");
+        QTRY_COMPARE_WITH_TIMEOUT(screen->geometry(), QRect(0, 0, 640, 480), 5000);
+        const auto inside = [&] { return screen->availableGeometry().contains(w->frameGeometry()); };
+        QVERIFY2(QTest::qWaitFor(inside, 5000),
+                 qPrintable(QString("frame at %1,%2 %3x%4 on %5x%6").arg(w->frameGeometry().x()).arg(w->frameGeometry().y())
+                                .arg(w->frameGeometry().width()).arg(w->frameGeometry().height())
+                                .arg(screen->availableGeometry().width()).arg(screen->availableGeometry().height())));
+        // As the X server has it too, not only Qt.
+        QVERIFY(QTest::qWaitFor([&] {
+            const QPoint at = x11::RootPosition(*w);
+            return at.x() >= 0 && at.y() >= 0 && at.x() + w->width() <= 640 && at.y() + w->height() <= 480;
+        }, 5000));
     }
 
     // Where no session bus runs, libdbus would launch one through the X

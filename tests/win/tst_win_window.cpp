@@ -583,3 +583,48 @@ TEST_CASE("a long paste into the About text is cut to the limit and takes a mome
         CHECK(text.substr(kept.size()) == pasted.substr(0, text.size() - kept.size()));
     }
 }
+
+// The window cannot be made smaller; when the screen shrinks under it, it is
+// moved back onto the work area, as at start-up. Wine keeps the monitor's
+// work area from its X server here (SPI_SETWORKAREA changes nothing it
+// reports), so the window is put where a screen of 640 x 480 would have left
+// it, off the work area, and the system's messages of a change are sent.
+TEST_CASE("the main window is kept on the work area when the display or the work area changes")
+{
+    const struct {
+        const char* name;
+        UINT message;
+        WPARAM wParam;
+        LPARAM lParam;
+    } rows[] = {
+        {"display changed", WM_DISPLAYCHANGE, 24, MAKELPARAM(640, 480)},
+        {"work area changed", WM_SETTINGCHANGE, SPI_SETWORKAREA, 0},
+    };
+    for (const auto& row : rows) {
+        CAPTURE(row.name);
+        Started s;
+        MONITORINFO monitor{};
+        monitor.cbSize = sizeof monitor;
+        GetMonitorInfoW(MonitorFromWindow(s.form.Handle(), MONITOR_DEFAULTTOPRIMARY), &monitor);
+        const RECT work = monitor.rcWork;
+        RECT frame;
+        GetWindowRect(s.form.Handle(), &frame);
+        const int width = frame.right - frame.left, height = frame.bottom - frame.top;
+        // Half off the right and the bottom.
+        SetWindowPos(s.form.Handle(), nullptr, work.right - width / 2, work.bottom - height / 2, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER);
+        SendMessageW(s.form.Handle(), row.message, row.wParam, row.lParam);
+        GetWindowRect(s.form.Handle(), &frame);
+        CAPTURE(frame.left);
+        CAPTURE(frame.top);
+        // Moved back only as far as it takes: against the right and the bottom.
+        CHECK(frame.right == work.right);
+        CHECK(frame.bottom == work.bottom);
+        // Another change leaves a window on the work area where it is.
+        SetWindowPos(s.form.Handle(), nullptr, work.left + 10, work.top + 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        SendMessageW(s.form.Handle(), row.message, row.wParam, row.lParam);
+        GetWindowRect(s.form.Handle(), &frame);
+        CHECK(frame.left == work.left + 10);
+        CHECK(frame.top == work.top + 20);
+    }
+}
