@@ -42,15 +42,15 @@ void FormWindow::MoveToSuggested(LPARAM lParam)
     SetWindowPos(handle_, nullptr, suggested->left, suggested->top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-bool FormWindow::OnScreen()
+bool FormWindow::TakenOffScreen()
 {
     // Set by Wine's X11 driver while the window has an X window.
     static constexpr const wchar_t* XWindowProperty = L"__wine_x11_whole_window";
     if (!handle_ || !IsWindowVisible(handle_))
         return false;
-    if (!xWindowSeen_)
-        xWindowSeen_ = GetPropW(handle_, XWindowProperty) != nullptr;
-    return !xWindowSeen_ || GetPropW(handle_, XWindowProperty) != nullptr;
+    const bool hasXWindow = GetPropW(handle_, XWindowProperty) != nullptr;
+    xWindowSeen_ = xWindowSeen_ || hasXWindow;
+    return xWindowSeen_ && !hasXWindow;
 }
 
 LRESULT CALLBACK FormWindow::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)

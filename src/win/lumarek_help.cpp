@@ -117,7 +117,7 @@ void TForm2::ShowModal()
     EnableWindow(owner_, FALSE);
     ShowWindow(handle_, SW_SHOW);
     SetFocus(memo_);
-    OnScreen(); // notes its X window, if it has one, before anyone can take it
+    TakenOffScreen(); // notes its X window, if it has one, before anyone can take it
     SetTimer(handle_, ScreenCheckTimer, ScreenCheckMs, nullptr);
     MSG message;
     while (IsWindowVisible(handle_)) {
@@ -151,7 +151,7 @@ LRESULT TForm2::Message(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_TIMER:
         // Taken off the screen by another hand (under Wine, its X window
         // destroyed): gone for good, as if destroyed here.
-        if (wParam == ScreenCheckTimer && !OnScreen())
+        if (wParam == ScreenCheckTimer && TakenOffScreen())
             DestroyWindow(handle_);
         return 0;
     case WM_DESTROY:

@@ -304,3 +304,29 @@ TEST_CASE("lumarek.exe with its files: no box, the window at the centre with the
     CHECK(WaitForSingleObject(program.info.hProcess, 5000) == WAIT_OBJECT_0);
     MESSAGE("closed in ", duration_cast<milliseconds>(steady_clock::now() - asked).count(), " ms");
 }
+
+// As on Linux, the program ends when another program destroys its main
+// window (Wine ends it); only the About window needs the program's help.
+TEST_CASE("lumarek.exe ends when another program destroys its main window")
+{
+    Folder folder{{{"nesviti.bmp", DataFile("nesviti.bmp")}, {"sviti.bmp", DataFile("sviti.bmp")},
+                   {"start.wav", DataFile("start.wav")}}};
+    Process program;
+    REQUIRE(StartProgram(program));
+    const DWORD id = program.info.dwProcessId;
+    REQUIRE(WaitFor([&] { return !WindowsOf(id, TForm1::WindowClass).empty(); }, seconds(20)));
+    // A Unix program, started through Wine; its handle never tells that it ended.
+    std::wstring command = L"Z:\\usr\\bin\\xdotool search --name \"^Startovn.+ lumarek$\" windowclose";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    Process xdotool;
+    REQUIRE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                           &xdotool.info));
+    const auto asked = steady_clock::now();
+    const bool ended = WaitForSingleObject(program.info.hProcess, 10000) == WAIT_OBJECT_0;
+    MESSAGE("ended ", duration_cast<milliseconds>(steady_clock::now() - asked).count(), " ms after xdotool started");
+    CHECK(ended);
+    DWORD code = 1;
+    GetExitCodeProcess(program.info.hProcess, &code);
+    CHECK(code == 0);
+}
