@@ -226,6 +226,21 @@ TEST_CASE("lumarek.exe in an empty folder: a box for each file, then the window;
 
 namespace {
 
+// The three data files as they are shipped, for a Folder.
+std::vector<std::pair<std::string, fs::path>> ShippedDataFiles()
+{
+    return {{"nesviti.bmp", DataFile("nesviti.bmp")}, {"sviti.bmp", DataFile("sviti.bmp")},
+            {"start.wav", DataFile("start.wav")}};
+}
+
+// The main window of a program just started, once it shows.
+HWND MainWindowOf(const Process& program)
+{
+    std::vector<HWND> main;
+    WaitFor([&] { return !(main = WindowsOf(program.info.dwProcessId, TForm1::WindowClass)).empty(); }, seconds(20));
+    return main.empty() ? nullptr : main[0];
+}
+
 // What the screen shows at a point of a window's client area, 0xRRGGBB.
 std::uint32_t ScreenPixel(HWND window, int x, int y)
 {
@@ -242,8 +257,7 @@ std::uint32_t ScreenPixel(HWND window, int x, int y)
 TEST_CASE("lumarek.exe started in a folder with its own pictures draws those, not the ones beside it")
 {
     // The zip unzipped: the program with its own lamps beside it.
-    Folder unzipped{{{"nesviti.bmp", DataFile("nesviti.bmp")}, {"sviti.bmp", DataFile("sviti.bmp")},
-                     {"start.wav", DataFile("start.wav")}}};
+    Folder unzipped{ShippedDataFiles()};
     const fs::path program = unzipped.path / "lumarek.exe";
     fs::copy_file(ProgramFile(), program);
     // Started in a folder holding the user's own dark lamp: a red disc on
@@ -251,12 +265,11 @@ TEST_CASE("lumarek.exe started in a folder with its own pictures draws those, no
     Folder mine{{{"nesviti.bmp", TestFile("bmp_24bit.bmp")}, {"sviti.bmp", TestFile("bmp_8bit_palette.bmp")}}};
     Process started;
     REQUIRE(StartProgram(started, program));
-    const DWORD id = started.info.dwProcessId;
-    std::vector<HWND> main;
-    REQUIRE(WaitFor([&] { return !(main = WindowsOf(id, TForm1::WindowClass)).empty(); }, seconds(20)));
+    const HWND main = MainWindowOf(started);
+    REQUIRE(main);
     // Its own sound is found beside it; so no box comes.
-    CHECK(WindowsOf(id, L"#32770").empty());
-    const HWND lamp = GetDlgItem(main[0], Image1);
+    CHECK(WindowsOf(started.info.dwProcessId, L"#32770").empty());
+    const HWND lamp = GetDlgItem(main, Image1);
     std::uint32_t centre = 0, mark = 0, corner = 0;
     const bool drawn = WaitFor([&] {
         centre = ScreenPixel(lamp, 52, 52);
@@ -268,14 +281,13 @@ TEST_CASE("lumarek.exe started in a folder with its own pictures draws those, no
     CHECK(centre == 0xFF0000);
     CHECK(mark == 0x00FF00);
     CHECK(corner == 0x000000);
-    PostMessageW(main[0], WM_CLOSE, 0, 0);
+    PostMessageW(main, WM_CLOSE, 0, 0);
     CHECK(WaitForSingleObject(started.info.hProcess, 5000) == WAIT_OBJECT_0);
 }
 
 TEST_CASE("lumarek.exe with its files: no box, the window at the centre with the focus on Start/Stop")
 {
-    Folder folder{{{"nesviti.bmp", DataFile("nesviti.bmp")}, {"sviti.bmp", DataFile("sviti.bmp")},
-                   {"start.wav", DataFile("start.wav")}}};
+    Folder folder{ShippedDataFiles()};
     Process program;
     REQUIRE(StartProgram(program));
     const DWORD id = program.info.dwProcessId;
@@ -309,12 +321,10 @@ TEST_CASE("lumarek.exe with its files: no box, the window at the centre with the
 // window (Wine ends it); only the About window needs the program's help.
 TEST_CASE("lumarek.exe ends when another program destroys its main window")
 {
-    Folder folder{{{"nesviti.bmp", DataFile("nesviti.bmp")}, {"sviti.bmp", DataFile("sviti.bmp")},
-                   {"start.wav", DataFile("start.wav")}}};
+    Folder folder{ShippedDataFiles()};
     Process program;
     REQUIRE(StartProgram(program));
-    const DWORD id = program.info.dwProcessId;
-    REQUIRE(WaitFor([&] { return !WindowsOf(id, TForm1::WindowClass).empty(); }, seconds(20)));
+    REQUIRE(MainWindowOf(program));
     // A Unix program, started through Wine; its handle never tells that it ended.
     std::wstring command = L"Z:\\usr\\bin\\xdotool search --name \"^Startovn.+ lumarek$\" windowclose";
     STARTUPINFOW startup{};
