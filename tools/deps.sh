@@ -36,14 +36,15 @@ want_packages() {
 
 BUILD_PACKAGES=(cmake g++ make python3 qt6-base-dev libsdl2-dev fonts-dejavu-core)
 # The tests also run the windows on a private X server, with a window manager,
-# and talk to it through libxcb; sox makes the reference conversions of the
-# start sound's test table.
-TEST_PACKAGES=(doctest-dev xvfb xauth xdotool openbox libxcb1-dev sox)
+# and talk to it through libxcb (its RandR extension shrinks the screen); sox
+# makes the reference conversions of the start sound's test table.
+TEST_PACKAGES=(doctest-dev xvfb xauth xdotool openbox libxcb1-dev libxcb-randr0-dev sox)
 # Each checks installed files, or the licence headers, as distributions do;
-# pulseaudio is the private sound server the sound tests stop and kill.
+# pulseaudio is the private sound server the sound tests stop and kill;
+# valgrind watches the pictures' decoding for uninitialised pixels.
 # sway (with Xwayland, wtype's keys and Qt's Wayland plugin) is the private
 # Wayland desktop of tests/wayland.
-OPTIONAL_TEST_PACKAGES=(desktop-file-utils appstream man-db reuse pulseaudio sway xwayland wtype qt6-wayland)
+OPTIONAL_TEST_PACKAGES=(desktop-file-utils appstream man-db reuse pulseaudio valgrind sway xwayland wtype qt6-wayland)
 PACKAGE_PACKAGES=(dpkg-dev file lintian)
 # The Windows build, cross-compiled; its tests run under Wine on a private X
 # server and sound server. Wine's own fonts hold "MS Sans Serif", and its X

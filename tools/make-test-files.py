@@ -5,7 +5,9 @@
 
 Usage: python3 tools/make-test-files.py OUTDIR
 
-Every file is listed in OUTDIR/manifest.tsv as name, kind, expect, note.
+Every file is listed in OUTDIR/manifest.tsv as name, kind, expect, note and,
+for a picture that loads, the pixels it must show: "x,y=rrggbb" separated by
+spaces, x and y counted from the top-left corner.
 OUTDIR/conversions/ holds the table of sounds for the converter's test, each
 NAME.wav with NAME.ref beside it: the same sound converted once by sox
 (`rate -v`) to 44100 Hz stereo, raw 32-bit floats; conversions/table.tsv lists
@@ -225,6 +227,51 @@ def set_u32(b, off, v, fmt="<I"):
     b = bytearray(b)
     struct.pack_into(fmt, b, off, v)
     return bytes(b)
+
+
+def probes(w, h, bar=True, mono=False):
+    """Where picture(w, h) must show which colour: the green marker (red in
+    1-bit), the red disc, the black corners and a pixel of the grey bar."""
+    rows = picture(w, h, bar=bar)
+    if mono:
+        rows = [[min(i, 1) for i in r] for r in rows]
+    points = [(3, 3), (w // 2, h // 2), (0, 0), (w - 1, 0)]
+    # Two grey pixels of the bar, one in the bottom row.
+    for y in (h - 1, h - 3):
+        points.append(next((x, y) for x in range(w // 3, w) if not bar or rows[y][x] > 2))
+    return " ".join("%d,%d=%02x%02x%02x" % ((x, y) + PALETTE[rows[y][x]])
+                    for x, y in points)
+
+
+def bmp_two_halves(w, h, top, bottom, core=False):
+    """24-bit, the top half one colour and the bottom half another (or the
+    left and right halves when it is one row high)."""
+    if h == 1:
+        rows = [[top if x < w // 2 else bottom for x in range(w)]]
+    else:
+        rows = [[top if y < h // 2 else bottom] * w for y in range(h)]
+    pix = b"".join(reversed(pack_rows(rows, 24, enc24)))
+    if core:
+        hdr = struct.pack("<IHHHH", 12, w, h, 1, 24)
+    else:
+        hdr = info_header(w, h, 24, 0, len(pix))
+    return bmp_file(hdr, b"", pix)
+
+
+def bmp_table_overlap(w, h, bpp, comp, table, clr_used=0, rows=None):
+    """Pixels that start right after `table`, where the headers promise a
+    longer colour table or masks that are not there."""
+    rows = rows or picture(w, h, bar=False)
+    if bpp <= 8:
+        pix = b"".join(reversed(pack_rows(rows, bpp, None if bpp < 8 else
+                                          lambda i: bytes((i,)))))
+    else:
+        enc = enc565 if bpp == 16 else enc32_noalpha
+        pix = b"".join(reversed(pack_rows(rgba_rows(rows), bpp, enc)))
+    if comp == 1:
+        pix = rle_encode(rows, 8)
+    hdr = info_header(w, h, bpp, comp, len(pix), clr_used)
+    return bmp_file(hdr, table, pix)
 
 
 # ---------------------------------------------------------------- PNG
@@ -599,13 +646,13 @@ def build(outdir):
     os.makedirs(outdir, exist_ok=True)
     entries = []
 
-    def add(name, kind, expect, note, data):
+    def add(name, kind, expect, note, data, pixels=None):
         with open(os.path.join(outdir, name), "wb") as f:
             f.write(data)
-        entries.append((name, kind, expect, note))
+        entries.append((name, kind, expect, note) + ((pixels,) if pixels else ()))
 
-    def bmp_ok(name, note, data):
-        add(name, "bmp", "ok", note, data)
+    def bmp_ok(name, note, data, pixels=None):
+        add(name, "bmp", "ok", note, data, pixels or probes(W, H))
 
     def bmp_bad(name, note, data):
         add(name, "bmp", "error", note, data)
@@ -613,7 +660,8 @@ def build(outdir):
     W = H = 105
     b24 = bmp_rgb(W, H, 24, enc24)
 
-    bmp_ok("bmp_1bit_palette.bmp", "1-bit, 2 colours", bmp_indexed(W, H, 1))
+    bmp_ok("bmp_1bit_palette.bmp", "1-bit, 2 colours", bmp_indexed(W, H, 1),
+           probes(W, H, bar=False, mono=True))
     bmp_ok("bmp_4bit_palette.bmp", "4-bit, 16 colours", bmp_indexed(W, H, 4))
     bmp_ok("bmp_8bit_palette.bmp", "8-bit, 256 colours", bmp_indexed(W, H, 8))
     bmp_ok("bmp_16bit_555.bmp", "16-bit BI_RGB 5-5-5",
@@ -642,12 +690,37 @@ def build(outdir):
     bmp_ok("bmp_v5_24bit.bmp", "V5 header, 24-bit",
            bmp_rgb(W, H, 24, enc24, hsize=124))
     bmp_ok("bmp_24bit_200x150.bmp", "larger, 200x150",
-           bmp_rgb(200, 150, 24, enc24))
+           bmp_rgb(200, 150, 24, enc24), probes(200, 150))
     bmp_ok("bmp_24bit_40x30.bmp", "smaller, 40x30",
-           bmp_rgb(40, 30, 24, enc24))
+           bmp_rgb(40, 30, 24, enc24), probes(40, 30))
     nopad = bmp_rgb(W, H, 24, enc24, size0=True)[:-1]
     bmp_ok("bmp_24bit_last_row_unpadded.bmp", "last row lacks 1 pad byte",
            set_u32(nopad, 2, len(nopad)))
+
+    # Colour tables and masks that fit before the pixels, beside the ones
+    # that run into them below.
+    plain = picture(W, H, bar=False)
+    bmp_ok("bmp_8bit_3_colours_used.bmp", "8-bit, biClrUsed 3, bfOffBits 66",
+           bmp_table_overlap(W, H, 8, 0, palette_bytes(3), clr_used=3),
+           probes(W, H, bar=False))
+    bmp_ok("bmp_1bit_200_colours_used.bmp", "1-bit, biClrUsed 200, all there",
+           bmp_table_overlap(W, H, 1, 0, palette_bytes(200), clr_used=200,
+                             rows=[[min(i, 1) for i in r] for r in plain]),
+           probes(W, H, bar=False, mono=True))
+    bmp_ok("bmp_32bit_bitfields_40.bmp", "32-bit BI_BITFIELDS, masks after a 40-byte header",
+           bmp_table_overlap(W, H, 32, 3, struct.pack("<3I", 0xFF0000, 0xFF00, 0xFF)),
+           probes(W, H, bar=False))
+    # The system draws a picture with an alpha mask opaque, whatever its alpha.
+    bmp_ok("bmp_32bit_alpha0_v4.bmp", "V4 BI_BITFIELDS with an alpha mask, alpha 0 everywhere",
+           bmp_rgb(W, H, 32, enc32_noalpha, hsize=108, comp=3,
+                   masks=(0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000)))
+    # OS/2 1.x sizes are unsigned 16-bit numbers.
+    bmp_ok("bmp_os2_32768_rows.bmp", "OS/2 1.x, 4 x 32768: green over red",
+           bmp_two_halves(4, 32768, GREEN, RED, core=True),
+           "0,0=00ff00 3,16383=00ff00 0,16384=ff0000 3,32767=ff0000")
+    bmp_ok("bmp_os2_32768_wide.bmp", "OS/2 1.x, 32768 x 1: green then red",
+           bmp_two_halves(32768, 1, GREEN, RED, core=True),
+           "0,0=00ff00 16383,0=00ff00 16384,0=ff0000 32767,0=ff0000")
 
     bmp_bad("bmp_bad_empty.bmp", "0 bytes", b"")
     bmp_bad("bmp_bad_header_only.bmp", "54-byte header, no pixels", b24[:54])
@@ -676,6 +749,18 @@ def build(outdir):
             rle[:14 + 40 + 1024 + (len(rle) - 1078) // 2])
     bmp_bad("bmp_bad_offbits_past_eof.bmp", "bfOffBits beyond file end",
             set_u32(b24, 10, len(b24) + 1000))
+    # Colour tables and masks that run into the pixels.
+    bmp_bad("bmp_bad_8bit_table_into_pixels.bmp", "8-bit, 3 entries, biClrUsed 0, bfOffBits 66",
+            bmp_table_overlap(W, H, 8, 0, palette_bytes(3)))
+    bmp_bad("bmp_bad_32bit_no_masks.bmp", "32-bit BI_BITFIELDS, 40-byte header, bfOffBits 54",
+            bmp_table_overlap(W, H, 32, 3, b""))
+    bmp_bad("bmp_bad_16bit_no_masks.bmp", "16-bit BI_BITFIELDS, 40-byte header, bfOffBits 54",
+            bmp_table_overlap(W, H, 16, 3, b""))
+    bmp_bad("bmp_bad_rle8_short_palette.bmp", "RLE8, 3 entries, biClrUsed 0",
+            bmp_table_overlap(W, H, 8, 1, palette_bytes(3)))
+    bmp_bad("bmp_bad_1bit_200_colours_into_pixels.bmp", "1-bit, biClrUsed 200, 2 entries there",
+            bmp_table_overlap(W, H, 1, 0, palette_bytes(2), clr_used=200,
+                              rows=[[min(i, 1) for i in r] for r in plain]))
 
     def wav_ok(name, note, data):
         add(name, "wav", "ok", note, data)

@@ -121,7 +121,25 @@ struct Layout {
     std::int64_t width = 0, rows = 0, palette = 0;
     bool topDown = false;
     bool RunLength() const { return compression == Rle8 || compression == Rle4; }
+    bool Masks() const { return compression == BitFields || compression == AlphaBitFields; }
+    bool Core() const { return infoSize == 12; }
 };
+
+// What the system's reader takes from between the info header and the
+// pixels: the colour table (as many entries as biClrUsed says, up to 256, or
+// all that the depth allows; three bytes each under an OS/2 1.x header) and
+// the masks that a 40-byte header leaves out. A reader that meets the pixels
+// before it is done reads them as colours, or reads pixels from past the
+// end, so they must fit.
+std::int64_t TableBytes(const Layout& layout, std::uint32_t coloursUsed)
+{
+    if (layout.Core())
+        return layout.bits <= 8 ? (std::int64_t(1) << layout.bits) * 3 : 0;
+    if (layout.bits <= 8)
+        return std::min<std::int64_t>(coloursUsed == 0 ? std::int64_t(1) << layout.bits : coloursUsed, 256) * 4;
+    const std::int64_t masks = layout.compression == BitFields ? 12 : layout.compression == AlphaBitFields ? 16 : 0;
+    return std::max<std::int64_t>(0, masks - (std::int64_t(layout.infoSize) - 40));
+}
 
 // The headers, if they describe a picture this program takes.
 std::optional<Layout> ReadLayout(const unsigned char* data, std::size_t size)
@@ -135,7 +153,7 @@ std::optional<Layout> ReadLayout(const unsigned char* data, std::size_t size)
 
     std::int64_t height = 0;
     std::uint32_t planes = 0, coloursUsed = 0;
-    if (layout.infoSize == 12) { // OS/2 1.x
+    if (layout.infoSize == 12) { // OS/2 1.x: sizes are unsigned
         layout.width = U16(info + 4);
         height = U16(info + 6);
         planes = U16(info + 8);
@@ -158,7 +176,8 @@ std::optional<Layout> ReadLayout(const unsigned char* data, std::size_t size)
         return std::nullopt;
     if (width > MaxSide || rows > MaxSide || width * rows > MaxPixels)
         return std::nullopt;
-    if (layout.pixelOffset < FileHeaderSize + layout.infoSize || layout.pixelOffset >= size)
+    if (layout.pixelOffset < FileHeaderSize + layout.infoSize + TableBytes(layout, coloursUsed)
+        || layout.pixelOffset >= size)
         return std::nullopt;
     // Run-length pictures are stored bottom-up only.
     if (layout.RunLength() && layout.topDown)
@@ -194,29 +213,57 @@ bool BitmapIsComplete(const unsigned char* data, std::size_t size)
                             layout->palette);
 }
 
-std::vector<unsigned char> ExpandRunLength(const unsigned char* data, std::size_t size)
+std::vector<unsigned char> PlainBitmap(const unsigned char* data, std::size_t size)
 {
-    const std::optional<Layout> layout = ReadLayout(data, size);
-    if (!layout || !layout->RunLength())
+    if (!BitmapIsComplete(data, size))
         return {};
-    // The same headers and palette, then one byte a pixel; what the stream
-    // leaves unset stays index 0.
-    const std::int64_t stride = (layout->width + 3) / 4 * 4;
-    const std::int64_t pixelBytes = stride * layout->rows;
-    std::vector<unsigned char> plain(layout->pixelOffset + std::size_t(pixelBytes), 0);
-    std::copy(data, data + layout->pixelOffset, plain.begin());
-    unsigned char* const pixels = plain.data() + layout->pixelOffset;
-    const bool sound = WalkRunLengthStream(data, size, *layout, [&](std::int64_t x, std::int64_t y, unsigned index) {
-        pixels[y * stride + x] = (unsigned char)index;
-    });
-    if (!sound)
-        return {};
-    unsigned char* const info = plain.data() + FileHeaderSize;
-    Put32(plain.data() + 2, std::uint32_t(plain.size()));
-    Put16(info + 14, 8);
-    Put32(info + 16, Rgb);
-    Put32(info + 20, std::uint32_t(pixelBytes));
-    Put32(info + 32, std::uint32_t(layout->palette)); // 8 bits would otherwise mean 256 entries
+    const Layout layout = *ReadLayout(data, size);
+    const unsigned char* const info = data + FileHeaderSize;
+    // Run-length pictures become one byte a pixel.
+    const std::uint32_t bits = layout.RunLength() ? 8 : layout.bits;
+    const std::int64_t rowBytes = (layout.width * bits + 7) / 8;
+    const std::int64_t stride = (rowBytes + 3) / 4 * 4;
+    const std::int64_t tableBytes = layout.Masks() ? 12 : layout.palette * 4;
+    const std::uint32_t pixelOffset = FileHeaderSize + 40 + std::uint32_t(tableBytes);
+    std::vector<unsigned char> plain(pixelOffset + std::size_t(stride * layout.rows), 0);
+
+    unsigned char* const file = plain.data();
+    file[0] = 'B';
+    file[1] = 'M';
+    Put32(file + 2, std::uint32_t(plain.size()));
+    Put32(file + 10, pixelOffset);
+    unsigned char* const header = file + FileHeaderSize;
+    Put32(header, 40);
+    Put32(header + 4, std::uint32_t(layout.width));
+    Put32(header + 8, std::uint32_t(layout.topDown ? -layout.rows : layout.rows));
+    Put16(header + 12, 1);
+    Put16(header + 14, bits);
+    // An alpha mask is left out: the system draws such pictures opaque.
+    Put32(header + 16, layout.Masks() ? BitFields : Rgb);
+    Put32(header + 20, std::uint32_t(stride * layout.rows));
+    Put32(header + 32, std::uint32_t(layout.palette)); // 8 bits would otherwise mean 256 entries
+
+    unsigned char* const table = header + 40;
+    if (layout.Masks()) {
+        // In the header from 52 bytes on, else right after it: the same place.
+        std::copy(info + 40, info + 52, table);
+    } else {
+        const int entry = layout.Core() ? 3 : 4;
+        for (std::int64_t i = 0; i < layout.palette; ++i)
+            std::copy(info + layout.infoSize + i * entry, info + layout.infoSize + i * entry + 3, table + i * 4);
+    }
+
+    unsigned char* const pixels = file + pixelOffset;
+    if (layout.RunLength()) {
+        // What the stream leaves unset stays index 0.
+        WalkRunLengthStream(data, size, layout, [&](std::int64_t x, std::int64_t y, unsigned index) {
+            pixels[y * stride + x] = (unsigned char)index;
+        });
+    } else {
+        const unsigned char* const source = data + layout.pixelOffset;
+        for (std::int64_t y = 0; y < layout.rows; ++y)
+            std::copy(source + y * stride, source + y * stride + rowBytes, pixels + y * stride);
+    }
     return plain;
 }
 

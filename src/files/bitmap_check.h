@@ -13,9 +13,14 @@ namespace lumarek {
 // uninitialised, so this runs before decoding.
 bool BitmapIsComplete(const unsigned char* data, std::size_t size);
 
-// A complete run-length (RLE8 or RLE4) BMP as the same picture in plain
-// 8-bit rows, in which every pixel the stream does not set is palette index
-// 0; decoders leave those uninitialised. Empty for any other file.
-std::vector<unsigned char> ExpandRunLength(const unsigned char* data, std::size_t size);
+// A complete BMP as the same picture in the plainest file a decoder reads the
+// same everywhere: a 40-byte header, exactly the palette entries it uses (or
+// the three masks), then padded rows. Run-length pictures come as 8-bit rows
+// in which every pixel the stream does not set is palette index 0 (decoders
+// leave those uninitialised); an OS/2 1.x picture keeps its unsigned sizes;
+// an alpha mask is dropped, as the system draws such pictures opaque. Both
+// windows decode this, made from the bytes that were checked. Empty when the
+// file is not complete.
+std::vector<unsigned char> PlainBitmap(const unsigned char* data, std::size_t size);
 
 } // namespace lumarek

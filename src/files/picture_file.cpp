@@ -27,17 +27,13 @@ QImage LoadBitmapFile(const QString& fileName)
 QImage LoadBitmapData(const QByteArray& bytes)
 {
     const std::runtime_error invalid("Bitmap image is not valid");
-    const auto* data = reinterpret_cast<const unsigned char*>(bytes.constData());
-    if (!lumarek::BitmapIsComplete(data, std::size_t(bytes.size())))
-        throw invalid;
-    // Qt leaves the pixels that a run-length stream skips uninitialised, so
-    // such a picture reaches it already expanded.
-    const std::vector<unsigned char> expanded = lumarek::ExpandRunLength(data, std::size_t(bytes.size()));
+    // Qt reads the plain form of the checked bytes: it would leave what a
+    // run-length stream skips uninitialised, read OS/2 sizes as signed and
+    // leave a picture with an alpha mask see-through.
+    const std::vector<unsigned char> plain =
+        lumarek::PlainBitmap(reinterpret_cast<const unsigned char*>(bytes.constData()), std::size_t(bytes.size()));
     QImage picture;
-    const bool loaded = expanded.empty()
-        ? picture.loadFromData(bytes, "BMP")
-        : picture.loadFromData(expanded.data(), int(expanded.size()), "BMP");
-    if (!loaded)
+    if (plain.empty() || !picture.loadFromData(plain.data(), int(plain.size()), "BMP"))
         throw invalid;
     return picture;
 }

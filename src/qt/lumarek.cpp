@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QScreen>
 
 #include <exception>
 
@@ -108,10 +109,15 @@ TForm1::~TForm1()
 
 void TForm1::showEvent(QShowEvent* event)
 {
-    // Centred once, when the frame around the window is known.
+    // Centred once, when the frame around the window is known; kept on the
+    // work area when the screen shrinks or its work area changes, as the
+    // window cannot be made smaller to fit.
     if (!centred_) {
         centred_ = true;
         CentreOnScreen(*this);
+        if (QScreen* screen = QGuiApplication::primaryScreen())
+            connect(screen, &QScreen::availableGeometryChanged, this, [this] { KeepOnScreen(*this); },
+                    Qt::QueuedConnection);
     }
     QWidget::showEvent(event);
 }

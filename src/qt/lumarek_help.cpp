@@ -15,8 +15,23 @@
 
 void HelpTextEdit::insertFromMimeData(const QMimeData* source)
 {
-    if (source && !source->formats().isEmpty())
+    if (!source || source->formats().isEmpty())
+        return;
+    const QString text = source->text();
+    const QTextCursor cursor = textCursor();
+    // The document counts one more character than its text holds.
+    const auto room = qsizetype(lumarek::PasteRoom(std::size_t(document()->characterCount() - 1),
+                                                   std::size_t(cursor.selectionEnd() - cursor.selectionStart()),
+                                                   std::size_t(text.size())));
+    if (room == text.size()) {
         QTextEdit::insertFromMimeData(source);
+        return;
+    }
+    // Cut as plain text, never in the middle of a character.
+    const qsizetype cut = room > 0 && text[room - 1].isHighSurrogate() ? room - 1 : room;
+    QMimeData shorter;
+    shorter.setText(text.left(cut));
+    QTextEdit::insertFromMimeData(&shorter);
 }
 
 TForm2::TForm2(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TForm2>())

@@ -14,7 +14,8 @@ class TForm2;
 
 // The About window's text box. Qt 6.4 takes the first of a paste's formats
 // without looking whether there is one, and crashes on an empty clipboard
-// (under X, one that nobody owns); such a paste pastes nothing here.
+// (under X, one that nobody owns); such a paste pastes nothing here. A paste
+// (or a drop) that would take the text past its limit is cut to fit.
 class HelpTextEdit : public QTextEdit {
     Q_OBJECT
 public:

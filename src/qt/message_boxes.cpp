@@ -4,14 +4,13 @@
 #include "message_boxes.h"
 
 #include "core/error_text.h"
+#include "core/placement.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
-
-#include <algorithm>
 
 QString WithFullStop(const QString& text)
 {
@@ -20,16 +19,12 @@ QString WithFullStop(const QString& text)
 
 namespace {
 
-// Where a frame of this size goes at `wanted` to stay on the work area: moved
-// back inside it where it fits, at its top-left corner where it does not, so
-// that the title bar and the close button stay reachable.
+// Where a frame of this size goes at `wanted` to stay on the work area.
 QPoint KeptOnScreen(QPoint wanted, QSize frame, const QRect& area)
 {
-    const auto axis = [](int want, int size, int low, int span) {
-        return size >= span ? low : std::clamp(want, low, low + span - size);
-    };
-    return {axis(wanted.x(), frame.width(), area.left(), area.width()),
-            axis(wanted.y(), frame.height(), area.top(), area.height())};
+    const lumarek::ScreenRect kept = lumarek::KeptIn({area.left(), area.top(), area.width(), area.height()},
+                                                     {wanted.x(), wanted.y(), frame.width(), frame.height()});
+    return {kept.left, kept.top};
 }
 
 } // namespace
@@ -50,6 +45,16 @@ void PlaceOnScreen(QWidget& window, QPoint topLeft)
         window.move(KeptOnScreen(topLeft, window.frameGeometry().size(), screen->availableGeometry()));
     else
         window.move(topLeft);
+}
+
+void KeepOnScreen(QWidget& window)
+{
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect frame = window.frameGeometry();
+        const QPoint kept = KeptOnScreen(frame.topLeft(), frame.size(), screen->availableGeometry());
+        if (kept != frame.topLeft())
+            window.move(kept);
+    }
 }
 
 QWidget* MainWindow()

@@ -20,6 +20,9 @@ void CentreOnScreen(QWidget& window);
 // Puts a window's frame at a place, moved only as far as it takes to stay on
 // the work area.
 void PlaceOnScreen(QWidget& window, QPoint topLeft);
+// Moves a window's frame back onto the work area, as far as it takes, once
+// that has shrunk or moved.
+void KeepOnScreen(QWidget& window);
 
 // The program's main window: its one top-level window that is no dialog.
 QWidget* MainWindow();

@@ -29,6 +29,7 @@ void FormWindow::CreateForm(HINSTANCE instance, const wchar_t* windowClass, HICO
         if (!RegisterClassExW(&form))
             throw std::runtime_error("Cannot register the window class");
     }
+    xWindowSeen_ = false;
     // The size is the layout's, once the window knows its monitor's DPI.
     if (!CreateWindowExW(exStyle, windowClass, Wide(caption).c_str(), style, CW_USEDEFAULT, CW_USEDEFAULT, 0, 0, owner,
                          nullptr, instance, this))
@@ -39,6 +40,17 @@ void FormWindow::MoveToSuggested(LPARAM lParam)
 {
     const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
     SetWindowPos(handle_, nullptr, suggested->left, suggested->top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+bool FormWindow::TakenOffScreen()
+{
+    // Set by Wine's X11 driver while the window has an X window.
+    static constexpr const wchar_t* XWindowProperty = L"__wine_x11_whole_window";
+    if (!handle_ || !IsWindowVisible(handle_))
+        return false;
+    const bool hasXWindow = GetPropW(handle_, XWindowProperty) != nullptr;
+    xWindowSeen_ = xWindowSeen_ || hasXWindow;
+    return xWindowSeen_ && !hasXWindow;
 }
 
 LRESULT CALLBACK FormWindow::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)

@@ -32,9 +32,16 @@ protected:
     LRESULT Default(UINT message, WPARAM wParam, LPARAM lParam) { return DefWindowProcW(handle_, message, wParam, lParam); }
     // For WM_DPICHANGED, once the new layout has sized the window: where the system suggests.
     void MoveToSuggested(LPARAM lParam);
+    // Whether another hand took the shown window off the screen. Under Wine,
+    // a window whose X window another X client destroyed (xdotool
+    // windowclose) stays shown to the system with nothing on the screen, and
+    // nothing tells it: only the property that names its X window goes.
+    // Never on Windows, where no such property is set. Polled while shown.
+    bool TakenOffScreen();
 
     HWND handle_ = nullptr;
 
 private:
+    bool xWindowSeen_ = false;
     static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 };

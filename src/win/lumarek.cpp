@@ -253,6 +253,16 @@ LRESULT TForm1::Message(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_DPICHANGED:
         Layout(HIWORD(wParam));
         MoveToSuggested(lParam);
+        KeepOnScreen(handle_);
+        return 0;
+    // The screen shrank or its work area changed: the window cannot be made
+    // smaller, so it is kept on the work area, as at start-up.
+    case WM_DISPLAYCHANGE:
+        KeepOnScreen(handle_);
+        return 0;
+    case WM_SETTINGCHANGE:
+        if (wParam == SPI_SETWORKAREA)
+            KeepOnScreen(handle_);
         return 0;
     case WM_DESTROY:
         if (timer_)

@@ -11,7 +11,8 @@
 
 // The About and help window. Created once and hidden; whatever the user types
 // into it stays for the rest of the run. Its close button hides it; Escape
-// does nothing.
+// does nothing. Destroyed by another hand, it gives its owner back the input
+// and is made again the next time it is shown.
 class TForm2 : public FormWindow {
 public:
     static constexpr const wchar_t* WindowClass = L"LumarekTForm2";
@@ -27,6 +28,7 @@ public:
 private:
     static LRESULT CALLBACK MemoProcedure(HWND memo, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR);
     LRESULT Message(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void Create();
     void Layout(int dpi);
     void Close();
 
@@ -34,6 +36,7 @@ private:
         void operator()(HFONT font) const { DeleteObject(font); }
     };
 
+    HINSTANCE instance_;
     HWND owner_;
     HWND memo_ = nullptr;
     std::unique_ptr<std::remove_pointer_t<HFONT>, DeleteFont> font_;

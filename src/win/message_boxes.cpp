@@ -49,16 +49,41 @@ void ShowMessage(HWND owner, const std::string& text)
     RunBox(owner, text, 0);
 }
 
-void CentreOnScreen(HWND window)
+namespace {
+
+lumarek::ScreenRect WorkAreaOf(HWND window)
 {
-    RECT frame;
-    GetWindowRect(window, &frame);
     MONITORINFO monitor{};
     monitor.cbSize = sizeof monitor;
     GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTOPRIMARY), &monitor);
     const RECT& work = monitor.rcWork;
-    const lumarek::ScreenRect placed =
-        lumarek::CentredIn({work.left, work.top, work.right - work.left, work.bottom - work.top},
-                           frame.right - frame.left, frame.bottom - frame.top);
-    SetWindowPos(window, nullptr, placed.left, placed.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    return {work.left, work.top, work.right - work.left, work.bottom - work.top};
+}
+
+lumarek::ScreenRect FrameOf(HWND window)
+{
+    RECT frame;
+    GetWindowRect(window, &frame);
+    return {frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top};
+}
+
+void MoveFrame(HWND window, const lumarek::ScreenRect& to)
+{
+    SetWindowPos(window, nullptr, to.left, to.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+} // namespace
+
+void CentreOnScreen(HWND window)
+{
+    const lumarek::ScreenRect frame = FrameOf(window);
+    MoveFrame(window, lumarek::CentredIn(WorkAreaOf(window), frame.width, frame.height));
+}
+
+void KeepOnScreen(HWND window)
+{
+    const lumarek::ScreenRect frame = FrameOf(window);
+    const lumarek::ScreenRect kept = lumarek::KeptIn(WorkAreaOf(window), frame);
+    if (kept.left != frame.left || kept.top != frame.top)
+        MoveFrame(window, kept);
 }

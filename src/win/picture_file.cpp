@@ -3,11 +3,11 @@
 
 #include "picture_file.h"
 
-#include "text.h"
-
 #include "files/bitmap_check.h"
+#include "files/little_endian.h"
 #include "files/safe_read.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -20,13 +20,34 @@ HBITMAP LoadBitmapFile(const std::string& fileName)
     if (file.status == lumarek::ReadStatus::CannotOpen)
         throw std::runtime_error(lumarek::CannotOpenText(fileName));
     const std::runtime_error invalid("Bitmap image is not valid");
-    if (file.status == lumarek::ReadStatus::TooLarge || !lumarek::BitmapIsComplete(file.bytes.data(), file.bytes.size()))
+    if (file.status == lumarek::ReadStatus::TooLarge)
         throw invalid;
-    // The system's reader takes a file name, so it reads the file a second
-    // time; what it finds there has just been checked.
-    const HANDLE picture = LoadImageW(nullptr, Wide(fileName).c_str(), IMAGE_BITMAP, 0, 0,
-                                      LR_LOADFROMFILE | LR_CREATEDIBSECTION);
-    if (!picture)
+    return BitmapFromData(file.bytes);
+}
+
+HBITMAP BitmapFromData(const std::vector<unsigned char>& bytes)
+{
+    const std::runtime_error invalid("Bitmap image is not valid");
+    // The picture is made from the bytes that were checked, in the plain form
+    // both windows decode, and never read again by name: the system's reader
+    // would look for the name by a search of its own.
+    const std::vector<unsigned char> plain = lumarek::PlainBitmap(bytes.data(), bytes.size());
+    if (plain.empty())
         throw invalid;
-    return static_cast<HBITMAP>(picture);
+    const std::size_t pixelOffset = lumarek::U32(plain.data() + 10);
+    // The header and table, aligned as the system wants them.
+    std::vector<DWORD> info((pixelOffset - sizeof(BITMAPFILEHEADER) + sizeof(DWORD) - 1) / sizeof(DWORD));
+    std::copy(plain.begin() + sizeof(BITMAPFILEHEADER), plain.begin() + std::ptrdiff_t(pixelOffset),
+              reinterpret_cast<unsigned char*>(info.data()));
+    void* pixels = nullptr;
+    const HBITMAP picture =
+        CreateDIBSection(nullptr, reinterpret_cast<const BITMAPINFO*>(info.data()), DIB_RGB_COLORS, &pixels, nullptr, 0);
+    if (!picture || !pixels) {
+        if (picture)
+            DeleteObject(picture);
+        throw invalid;
+    }
+    std::copy(plain.begin() + std::ptrdiff_t(pixelOffset), plain.end(), static_cast<unsigned char*>(pixels));
+    GdiFlush();
+    return picture;
 }

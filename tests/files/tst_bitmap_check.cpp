@@ -159,7 +159,7 @@ TEST_CASE("run-length pictures expand with index 0 wherever the stream sets noth
         CAPTURE(row.name);
         const Bytes file = RunLengthBitmap(row.width, row.height, row.bits, row.stream);
         REQUIRE(Complete(file));
-        const Bytes plain = ExpandRunLength(file.data(), file.size());
+        const Bytes plain = PlainBitmap(file.data(), file.size());
         REQUIRE(Complete(plain));
         const std::size_t stride = std::size_t(row.width + 3) / 4 * 4;
         REQUIRE(plain.size() == 54 + 8 + stride * std::size_t(row.height));
@@ -177,12 +177,153 @@ TEST_CASE("run-length pictures expand with index 0 wherever the stream sets noth
     }
 }
 
-TEST_CASE("only a complete run-length picture expands")
+TEST_CASE("only a complete picture has a plain form")
 {
-    CHECK(ExpandRunLength(SmallBitmap().data(), SmallBitmap().size()).empty());
+    CHECK_FALSE(PlainBitmap(SmallBitmap().data(), SmallBitmap().size()).empty());
     const Bytes noEnd = RunLengthBitmap(4, 3, 8, {2, 1});
     CHECK_FALSE(Complete(noEnd));
-    CHECK(ExpandRunLength(noEnd.data(), noEnd.size()).empty());
+    CHECK(PlainBitmap(noEnd.data(), noEnd.size()).empty());
     const Bytes pastTheRow = RunLengthBitmap(4, 3, 8, {5, 1, 0, 1});
-    CHECK(ExpandRunLength(pastTheRow.data(), pastTheRow.size()).empty());
+    CHECK(PlainBitmap(pastTheRow.data(), pastTheRow.size()).empty());
+}
+
+namespace {
+
+// A picture under any header: `table` (palette or masks) right after it,
+// `gap` bytes, then the rows, index 1 or white everywhere, padded with 0.
+struct Shape {
+    int infoSize = 40, width = 2, height = 2, bits = 8, compression = 0;
+    std::uint32_t coloursUsed = 0;
+    Bytes table;
+    int gap = 0;
+};
+
+Bytes Build(const Shape& shape)
+{
+    const std::size_t stride = std::size_t(shape.width * shape.bits + 31) / 32 * 4;
+    const std::size_t offset = 14 + std::size_t(shape.infoSize) + shape.table.size() + std::size_t(shape.gap);
+    Bytes b(offset + stride * std::size_t(std::abs(shape.height)), 0);
+    b[0] = 'B';
+    b[1] = 'M';
+    Put32(b, 2, std::int32_t(b.size()));
+    Put32(b, 10, std::int32_t(offset));
+    Put32(b, 14, shape.infoSize);
+    if (shape.infoSize == 12) {
+        Put16(b, 18, shape.width);
+        Put16(b, 20, shape.height);
+        Put16(b, 22, 1);
+        Put16(b, 24, shape.bits);
+    } else {
+        Put32(b, 18, shape.width);
+        Put32(b, 22, shape.height);
+        Put16(b, 26, 1);
+        Put16(b, 28, shape.bits);
+        Put32(b, 30, shape.compression);
+        Put32(b, 46, std::int32_t(shape.coloursUsed));
+    }
+    std::copy(shape.table.begin(), shape.table.end(), b.begin() + 14 + shape.infoSize);
+    const std::size_t rowBytes = std::size_t(shape.width * shape.bits + 7) / 8;
+    for (std::size_t row = 0; row < std::size_t(std::abs(shape.height)); ++row)
+        for (std::size_t i = 0; i < rowBytes; ++i)
+            b[offset + row * stride + i] = shape.bits >= 16 ? 0xFF : shape.bits == 8 ? 1 : 0x40; // 1-bit: 0, then 1
+    return b;
+}
+
+Bytes Repeat(std::size_t count, const Bytes& entry)
+{
+    Bytes out;
+    for (std::size_t i = 0; i < count; ++i)
+        out.insert(out.end(), entry.begin(), entry.end());
+    return out;
+}
+
+const Bytes Quad{0, 0, 0xFF, 0}, Triple{0, 0, 0xFF};
+const Bytes Masks32{0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0}, Masks16{0, 0xF8, 0, 0, 0xE0, 7, 0, 0, 0x1F, 0, 0, 0};
+
+} // namespace
+
+TEST_CASE("the colour table and the masks must fit before the pixels, as the system's reader reads them")
+{
+    const Bytes alphaMasks = [] { Bytes m = Masks32; m.insert(m.end(), {0, 0, 0, 0xFF}); return m; }();
+    const struct {
+        const char* name;
+        Shape shape;
+        bool complete;
+    } rows[] = {
+        {"8-bit, 256 entries", {40, 2, 2, 8, 0, 0, Repeat(256, Quad)}, true},
+        {"8-bit, 3 entries, none said used", {40, 2, 2, 8, 0, 0, Repeat(3, Quad)}, false},
+        {"8-bit, 3 entries, 3 said used", {40, 2, 2, 8, 0, 3, Repeat(3, Quad)}, true},
+        {"8-bit, 3 said used, 2 there", {40, 2, 2, 8, 0, 3, Repeat(2, Quad)}, false},
+        {"8-bit, 3 said used, a gap before the pixels", {40, 2, 2, 8, 0, 3, Repeat(3, Quad), 10}, true},
+        {"8-bit, 300 said used, 256 there", {40, 2, 2, 8, 0, 300, Repeat(256, Quad)}, true},
+        {"1-bit, 200 said used, 2 there", {40, 2, 2, 1, 0, 200, Repeat(2, Quad)}, false},
+        {"1-bit, 200 said used, all there", {40, 2, 2, 1, 0, 200, Repeat(200, Quad)}, true},
+        {"4-bit, 16 entries", {40, 2, 2, 4, 0, 0, Repeat(16, Quad)}, true},
+        {"4-bit, 15 entries", {40, 2, 2, 4, 0, 0, Repeat(15, Quad)}, false},
+        {"32-bit masks after a 40-byte header", {40, 2, 2, 32, 3, 0, Masks32}, true},
+        {"32-bit masks missing", {40, 2, 2, 32, 3, 0, {}}, false},
+        {"16-bit masks missing", {40, 2, 2, 16, 3, 0, {}}, false},
+        {"16-bit masks, one short", {40, 2, 2, 16, 3, 0, Bytes(Masks16.begin(), Masks16.end() - 4)}, false},
+        {"16-bit masks", {40, 2, 2, 16, 3, 0, Masks16}, true},
+        {"alpha masks, only three", {40, 2, 2, 32, 6, 0, Masks32}, false},
+        {"alpha masks, all four", {40, 2, 2, 32, 6, 0, alphaMasks}, true},
+        {"masks inside a 56-byte header", {56, 2, 2, 32, 6, 0, {}}, true},
+        {"masks inside a V4 header", {108, 2, 2, 32, 3, 0, {}}, true},
+        {"24-bit, no table", {40, 2, 2, 24, 0, 0, {}}, true},
+        {"OS/2, 8-bit, 256 triples", {12, 2, 2, 8, 0, 0, Repeat(256, Triple)}, true},
+        {"OS/2, 8-bit, 255 triples", {12, 2, 2, 8, 0, 0, Repeat(255, Triple)}, false},
+        {"OS/2, 32768 rows", {12, 1, 32768, 24, 0, 0, {}}, true},
+        {"OS/2, 32768 wide", {12, 32768, 1, 24, 0, 0, {}}, true},
+        {"OS/2, 32769 rows", {12, 1, 32769, 24, 0, 0, {}}, false},
+    };
+    for (const auto& row : rows) {
+        CAPTURE(row.name);
+        const Bytes file = Build(row.shape);
+        CHECK(Complete(file) == row.complete);
+        CHECK(PlainBitmap(file.data(), file.size()).empty() == !row.complete);
+    }
+}
+
+TEST_CASE("the plain form: a 40-byte header, only the entries used, the masks without alpha, the same rows")
+{
+    const struct {
+        const char* name;
+        Shape shape;
+        std::int32_t height;
+        std::uint32_t compression, coloursUsed;
+        Bytes table;
+    } rows[] = {
+        {"8-bit, 3 used, with a gap", {40, 2, 2, 8, 0, 3, Repeat(3, Quad), 10}, 2, 0, 3, Repeat(3, Quad)},
+        {"1-bit, 200 said used", {40, 2, 2, 1, 0, 200, Repeat(200, Quad)}, 2, 0, 2, Repeat(2, Quad)},
+        {"8-bit top-down", {40, 2, -2, 8, 0, 0, Repeat(256, Quad)}, -2, 0, 256, Repeat(256, Quad)},
+        {"V4 with an alpha mask", {108, 2, 2, 32, 3, 0, {}}, 2, 3, 0, Bytes(12, 0)},
+        {"alpha bit fields", {40, 2, 2, 32, 6, 0, [] { Bytes m = Masks32; m.insert(m.end(), {0, 0, 0, 0xFF}); return m; }()},
+         2, 3, 0, Masks32},
+        {"OS/2, 32768 rows", {12, 1, 32768, 24, 0, 0, {}}, 32768, 0, 0, {}},
+        {"OS/2, 8-bit", {12, 2, 2, 8, 0, 0, Repeat(256, Triple)}, 2, 0, 256, Repeat(256, Quad)},
+    };
+    for (const auto& row : rows) {
+        CAPTURE(row.name);
+        Bytes file = Build(row.shape);
+        if (row.shape.infoSize == 108) { // the masks inside the header, alpha included
+            const Bytes masks = {0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0, 0, 0, 0, 0xFF};
+            std::copy(masks.begin(), masks.end(), file.begin() + 14 + 40);
+        }
+        const Bytes plain = PlainBitmap(file.data(), file.size());
+        REQUIRE(!plain.empty());
+        CHECK(Field32(plain, 14) == 40);
+        CHECK(std::int32_t(Field32(plain, 18)) == row.shape.width);
+        CHECK(std::int32_t(Field32(plain, 22)) == row.height);
+        CHECK(Field32(plain, 30) == row.compression);
+        CHECK(Field32(plain, 46) == row.coloursUsed);
+        const Bytes table = row.shape.infoSize == 108 ? Masks32 : row.table;
+        const std::size_t offset = Field32(plain, 10);
+        REQUIRE(offset == 54 + table.size());
+        CHECK(std::equal(table.begin(), table.end(), plain.begin() + 54));
+        // The rows as they were, the padding of each included.
+        const std::size_t pixels = Field32(file, 10);
+        REQUIRE(plain.size() - offset == file.size() - pixels);
+        CHECK(std::equal(plain.begin() + std::ptrdiff_t(offset), plain.end(), file.begin() + std::ptrdiff_t(pixels)));
+        CHECK(Complete(plain));
+    }
 }

@@ -5,7 +5,11 @@
 #include "support/window_fixture.h"
 
 #include "qt/lumarek_help.h"
+#include "support/time_limits.h"
 
+#include "core/about_text.h"
+
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -135,6 +139,71 @@ private slots:
             QCOMPARE(about.pos(), QPoint(300, 300)); // placed only when first shown
         });
         WhileOpen(about, open, [] {}); // and again
+    }
+
+    // Laying out a pasted megabyte without spaces held the window thread
+    // for half a minute; a paste is cut to what fits under the limit.
+    void aLongPasteIsCutAndTakesAMoment_data()
+    {
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<int>("times");
+        QTest::addColumn<bool>("wholeText");
+        const QString megabyte(1 << 20, 'x');
+        QString words;
+        while (words.size() < (1 << 20))
+            words += "slovo ";
+        QString smiles;
+        for (int i = 0; i < 1 << 18; ++i)
+            smiles += QString::fromUtf8("\xF0\x9F\x98\x80"); // two UTF-16 units each
+        QTest::newRow("a word") << QString(" ahoj") << 1 << false;
+        QTest::newRow("a megabyte without spaces") << megabyte << 1 << false;
+        QTest::newRow("a megabyte of words, three times") << words << 3 << false;
+        QTest::newRow("a megabyte over the whole text") << megabyte << 1 << true;
+        // One of the two is cut where a character would be split.
+        QTest::newRow("characters of two units") << smiles << 1 << false;
+        QTest::newRow("characters of two units, after one of one") << smiles.prepend('x') << 1 << false;
+    }
+    void aLongPasteIsCutAndTakesAMoment()
+    {
+        QFETCH(QString, pasted);
+        QFETCH(int, times);
+        QFETCH(bool, wholeText);
+        auto w = OpenMainWindow();
+        TForm2 about;
+        w->SetAboutWindow(&about);
+        QTextEdit* memo = FindControl<QTextEdit>(about, "Memo1");
+        const QString before = memo->toPlainText();
+        const auto limit = qsizetype(AboutTextLimit);
+        QGuiApplication::clipboard()->setText(pasted);
+        qint64 took = 0;
+        WhileOpen(about, [&] { w->Button1Click(); }, [&] {
+            if (wholeText)
+                memo->selectAll();
+            else
+                memo->moveCursor(QTextCursor::End);
+            QElapsedTimer clock;
+            clock.start();
+            for (int i = 0; i < times; ++i) {
+                QTest::keyClick(memo, Qt::Key_V, Qt::ControlModifier);
+                memo->repaint(); // laid out and drawn, as the user sees it
+            }
+            QCoreApplication::processEvents();
+            took = clock.elapsed();
+        });
+        QGuiApplication::clipboard()->clear();
+        qInfo("%d paste(s) of %lld characters: %lld ms", times, qint64(pasted.size()), took);
+        QVERIFY(took < 1000 * lumarek::testing::TimeLimitScale);
+        const QString text = memo->toPlainText();
+        const QString kept = wholeText ? QString() : before;
+        if (kept.size() + pasted.size() <= limit) {
+            QCOMPARE(text, kept + pasted);
+            return;
+        }
+        QVERIFY(text.size() <= limit);
+        QVERIFY(text.size() >= limit - 1); // one less where a character of two units would not fit
+        QVERIFY(text.startsWith(kept));
+        QCOMPARE(text.mid(kept.size()), pasted.left(text.size() - kept.size()));
+        QVERIFY(!text.back().isHighSurrogate());
     }
 
     void countdownGoesOnBehindIt()

@@ -3,6 +3,7 @@
 
 #include "support/fifo_unblocker.h"
 #include "support/process_memory.h"
+#include "support/test_files.h"
 #include "support/time_limits.h"
 #include "sound/audio_out.h"
 #include "files/picture_file.h"
@@ -27,33 +28,13 @@ namespace {
 
 QString FilesDir() { return qEnvironmentVariable("LUMAREK_TEST_FILES"); }
 
-struct Entry {
-    QString name, kind, expect, note;
-};
-
-QList<Entry> Manifest()
-{
-    QList<Entry> entries;
-    QFile manifest(FilesDir() + "/manifest.tsv");
-    if (!manifest.open(QIODevice::ReadOnly))
-        return entries;
-    for (const QByteArray& line : manifest.readAll().split('\n')) {
-        const QList<QByteArray> f = line.split('\t');
-        if (f.size() >= 3)
-            entries.append({QString(f[0]), QString(f[1]), QString(f[2]), QString(f.value(3))});
-    }
-    return entries;
-}
-
-void AddRows(const QString& kind)
+void AddRows(const std::string& kind)
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("valid");
-    for (const Entry& e : Manifest())
-        if (e.kind == kind)
-            QTest::newRow(qPrintable(e.name)) << e.name << (e.expect == "ok");
+    for (const testing::TestFile& file : testing::TestFiles(kind))
+        QTest::newRow(file.name.c_str()) << QString::fromStdString(file.name) << file.valid;
 }
-
 
 QString LoadError(const QString& path)
 {
@@ -101,13 +82,27 @@ double ProcessCpuSeconds()
 class TestDataFiles : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { QVERIFY2(Manifest().size() > 40, "no test files: run tools/make-test-files.py"); }
+    void initTestCase() { QVERIFY2(testing::TestFiles("bmp").size() + testing::TestFiles("wav").size() > 40, "no test files: run tools/make-test-files.py"); }
 
-    void bitmaps_data() { AddRows("bmp"); }
+    // Each picture of the matrix is refused with the usual text, or shows
+    // the pixels the script drew, opaque, the right way up.
+    void bitmaps_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<QString>("pixels");
+        for (const testing::TestFile& file : testing::TestFiles("bmp")) {
+            QString pixels;
+            for (const testing::Probe& p : file.pixels)
+                pixels += QString("%1,%2=%3 ").arg(p.x).arg(p.y).arg(p.rgb, 6, 16, QChar('0'));
+            QTest::newRow(file.name.c_str()) << QString::fromStdString(file.name) << file.valid << pixels;
+        }
+    }
     void bitmaps()
     {
         QFETCH(QString, name);
         QFETCH(bool, valid);
+        QFETCH(QString, pixels);
         QDir::setCurrent(FilesDir());
         if (!valid) {
             QCOMPARE(LoadError(name), QString("Bitmap image is not valid"));
@@ -115,13 +110,15 @@ private slots:
         }
         const QImage picture = LoadBitmapFile(name);
         QVERIFY(!picture.isNull());
-        // A red disc in the middle; a green mark at the top-left shows the
-        // picture is the right way up (the 1-bit one has it red).
-        const QColor centre = picture.pixelColor(picture.width() / 2, picture.height() / 2);
-        QVERIFY2(centre.red() > 200 && centre.green() < 60, qPrintable(centre.name()));
-        const QColor mark = picture.pixelColor(3, 3);
-        QVERIFY2(name.contains("1bit") ? mark.red() > 200 : mark.green() > 200 && mark.red() < 60,
-                 qPrintable(mark.name()));
+        const std::vector<testing::Probe> probes = testing::ParseProbes(pixels.toStdString());
+        QVERIFY(probes.size() >= 4);
+        for (const testing::Probe& p : probes) {
+            const QRgb got = picture.pixel(p.x, p.y);
+            QVERIFY2(qAlpha(got) == 255 && testing::CloseTo(got & 0xFFFFFF, p.rgb),
+                     qPrintable(QString("%1,%2 is #%3, alpha %4; wanted #%5").arg(p.x).arg(p.y)
+                                    .arg(got & 0xFFFFFF, 6, 16, QChar('0')).arg(qAlpha(got))
+                                    .arg(p.rgb, 6, 16, QChar('0'))));
+        }
     }
 
     // Qt leaves what the stream skips as whatever the memory held before;

@@ -14,10 +14,13 @@
 #include <QClipboard>
 #include <QMessageBox>
 #include <QProcess>
+#include <QScopeGuard>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 
 namespace {
@@ -36,6 +39,19 @@ QString MainWindowOf(const QProcess& program)
         return {};
     }
     return QString(search.readAllStandardOutput()).section('\n', 0, 0);
+}
+
+// What a window of any client shows at a point, 0xRRGGBB.
+quint32 PixelOf(xcb_window_t window, int x, int y)
+{
+    xcb_get_image_reply_t* reply = xcb_get_image_reply(
+        x11::Connection(), xcb_get_image(x11::Connection(), XCB_IMAGE_FORMAT_Z_PIXMAP, window, int16_t(x), int16_t(y), 1, 1, ~0u),
+        nullptr);
+    quint32 pixel = 0xFFFFFFFF;
+    if (reply && xcb_get_image_data_length(reply) >= 4)
+        std::memcpy(&pixel, xcb_get_image_data(reply), 4);
+    std::free(reply);
+    return pixel & 0xFFFFFF;
 }
 
 QWidget* OpenBox() { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); }
@@ -99,6 +115,75 @@ private slots:
         QVERIFY2(ended, qPrintable("still running without its window; it said: " + program.readAllStandardError()));
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QCOMPARE(program.exitCode(), 0);
+    }
+
+    // The program installed, its lamps in its data folder, started in a
+    // folder that holds the user's own: the user's are drawn.
+    void theStartFoldersPicturesWinOverTheInstalledOnes()
+    {
+        QTemporaryDir root;
+        QVERIFY(QDir(root.path()).mkpath("usr/bin") && QDir(root.path()).mkpath("usr/share/lumarek")
+                && QDir(root.path()).mkpath("here"));
+        const QString program = root.filePath("usr/bin/lumarek");
+        QVERIFY(QFile::copy(qEnvironmentVariable("LUMAREK_PROGRAM"), program));
+        const QString data = qEnvironmentVariable("LUMAREK_DATA");
+        for (const char* name : {"nesviti.bmp", "sviti.bmp", "start.wav"})
+            QVERIFY(QFile::copy(data + "/" + name, root.filePath(QString("usr/share/lumarek/") + name)));
+        // The user's dark lamp: red, with a green mark at the top-left.
+        QImage mine(105, 105, QImage::Format_RGB32);
+        mine.fill(Qt::red);
+        for (int y = 2; y < 8; ++y)
+            for (int x = 2; x < 8; ++x)
+                mine.setPixel(x, y, qRgb(0, 255, 0));
+        QVERIFY(mine.save(root.filePath("here/nesviti.bmp"), "BMP"));
+        QVERIFY(mine.save(root.filePath("here/sviti.bmp"), "BMP"));
+
+        QProcess started;
+        started.setWorkingDirectory(root.filePath("here"));
+        started.start(program, {});
+        QVERIFY(started.waitForStarted());
+        const QString window = MainWindowOf(started);
+        QVERIFY2(!window.isEmpty(), qPrintable("the main window never showed: " + started.readAllStandardError()));
+        const auto id = xcb_window_t(window.toULong());
+        // Lamp 1 at 8, 8.
+        quint32 centre = 0, mark = 0;
+        const bool drawn = QTest::qWaitFor([&] {
+            centre = PixelOf(id, 8 + 52, 8 + 52);
+            mark = PixelOf(id, 8 + 4, 8 + 4);
+            return centre == 0xFF0000 && mark == 0x00FF00;
+        }, 5000);
+        if (!drawn)
+            qWarning("lamp 1 shows #%06x in its centre and #%06x at its mark", centre, mark);
+        QCOMPARE(QString::number(centre, 16), QString("ff0000"));
+        QCOMPARE(QString::number(mark, 16), QString("ff00"));
+        started.terminate();
+        QVERIFY(started.waitForFinished(5000));
+    }
+
+    // The window cannot be made smaller; when the screen shrinks under it, it
+    // is moved back onto the work area, as at start-up.
+    void theMainWindowStaysOnAShrinkingScreen()
+    {
+        auto w = OpenMainWindow();
+        QScreen* screen = QGuiApplication::primaryScreen();
+        QVERIFY(QTest::qWaitFor([&] { return w->isVisible() && x11::RootPosition(*w) != QPoint(-1, -1); }, 5000));
+        // Where a user left it: near the bottom right.
+        w->move(1024 - w->frameGeometry().width() - 10, 768 - w->frameGeometry().height() - 10);
+        QVERIFY(QTest::qWaitFor([&] { return w->frameGeometry().right() > 900; }, 5000));
+        const bool resized = x11::ResizeScreen(640, 480);
+        const auto restore = qScopeGuard([] { x11::ResizeScreen(1024, 768); });
+        QVERIFY2(resized, "the X server would not take 640 x 480");
+        QTRY_COMPARE_WITH_TIMEOUT(screen->geometry(), QRect(0, 0, 640, 480), 5000);
+        const auto inside = [&] { return screen->availableGeometry().contains(w->frameGeometry()); };
+        QVERIFY2(QTest::qWaitFor(inside, 5000),
+                 qPrintable(QString("frame at %1,%2 %3x%4 on %5x%6").arg(w->frameGeometry().x()).arg(w->frameGeometry().y())
+                                .arg(w->frameGeometry().width()).arg(w->frameGeometry().height())
+                                .arg(screen->availableGeometry().width()).arg(screen->availableGeometry().height())));
+        // As the X server has it too, not only Qt.
+        QVERIFY(QTest::qWaitFor([&] {
+            const QPoint at = x11::RootPosition(*w);
+            return at.x() >= 0 && at.y() >= 0 && at.x() + w->width() <= 640 && at.y() + w->height() <= 480;
+        }, 5000));
     }
 
     // Where no session bus runs, libdbus would launch one through the X

@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QWidget>
 
+#include <xcb/randr.h>
 #include <xcb/xcb.h>
 
 #include <pwd.h>
@@ -19,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace x11 {
@@ -137,6 +139,63 @@ inline xcb_window_t AutolaunchedBusOwner()
     const xcb_window_t owner = reply ? reply->owner : XCB_NONE;
     std::free(reply);
     return owner;
+}
+
+// Sets the screen to `width` x `height` as xrandr does, with a mode made for
+// it (Xvfb has only the one it started with); the mode lives as long as this
+// connection. False if the server refuses.
+inline bool ResizeScreen(uint16_t width, uint16_t height)
+{
+    xcb_connection_t* c = Connection();
+    xcb_randr_get_screen_resources_current_reply_t* resources = xcb_randr_get_screen_resources_current_reply(
+        c, xcb_randr_get_screen_resources_current(c, Root()), nullptr);
+    if (!resources || xcb_randr_get_screen_resources_current_outputs_length(resources) < 1
+        || xcb_randr_get_screen_resources_current_crtcs_length(resources) < 1) {
+        std::free(resources);
+        return false;
+    }
+    const xcb_randr_output_t output = xcb_randr_get_screen_resources_current_outputs(resources)[0];
+    const xcb_randr_crtc_t crtc = xcb_randr_get_screen_resources_current_crtcs(resources)[0];
+    const xcb_timestamp_t configured = resources->config_timestamp;
+    std::free(resources);
+
+    const std::string name = std::to_string(width) + "x" + std::to_string(height) + "-lumarek-test";
+    xcb_randr_mode_info_t mode{};
+    mode.width = width;
+    mode.height = height;
+    mode.dot_clock = uint32_t(width + 160) * uint32_t(height + 45) * 60;
+    mode.hsync_start = uint16_t(width + 16);
+    mode.hsync_end = uint16_t(width + 112);
+    mode.htotal = uint16_t(width + 160);
+    mode.vsync_start = uint16_t(height + 10);
+    mode.vsync_end = uint16_t(height + 12);
+    mode.vtotal = uint16_t(height + 45);
+    mode.name_len = uint16_t(name.size());
+    xcb_randr_create_mode_reply_t* created = xcb_randr_create_mode_reply(
+        c, xcb_randr_create_mode(c, Root(), mode, uint32_t(name.size()), name.c_str()), nullptr);
+    if (!created)
+        return false;
+    const xcb_randr_mode_t id = created->mode;
+    std::free(created);
+    xcb_randr_add_output_mode(c, output, id);
+
+    // A larger screen first, then the mode; a smaller one the other way round.
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    const auto setSize = [&] {
+        xcb_randr_set_screen_size(c, Root(), width, height, uint32_t(width) * 254 / 960, uint32_t(height) * 254 / 960);
+    };
+    const bool growing = width > screen->width_in_pixels || height > screen->height_in_pixels;
+    if (growing)
+        setSize();
+    xcb_randr_set_crtc_config_reply_t* set = xcb_randr_set_crtc_config_reply(
+        c, xcb_randr_set_crtc_config(c, crtc, XCB_CURRENT_TIME, configured, 0, 0, id, XCB_RANDR_ROTATION_ROTATE_0, 1, &output),
+        nullptr);
+    const bool done = set && set->status == XCB_RANDR_SET_CONFIG_SUCCESS;
+    std::free(set);
+    if (!growing)
+        setSize();
+    xcb_flush(c);
+    return done;
 }
 
 inline bool WindowManagerRuns() { return !Property(Root(), "_NET_SUPPORTING_WM_CHECK").empty(); }

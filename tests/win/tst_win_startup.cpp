@@ -66,12 +66,18 @@ struct Process {
     }
 };
 
-// lumarek.exe started in the current folder, as Explorer starts it.
-bool StartProgram(Process& program)
+fs::path ProgramFile()
 {
     const char* path = std::getenv("LUMAREK_PROGRAM");
     REQUIRE_MESSAGE(path, "LUMAREK_PROGRAM names lumarek.exe");
-    std::wstring command = L"\"" + Wide(path) + L"\"";
+    return path;
+}
+
+// lumarek.exe (or a copy elsewhere) started in the current folder, as
+// Explorer starts it.
+bool StartProgram(Process& program, const fs::path& file = ProgramFile())
+{
+    std::wstring command = L"\"" + file.wstring() + L"\"";
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     return CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
@@ -218,10 +224,70 @@ TEST_CASE("lumarek.exe in an empty folder: a box for each file, then the window;
     CHECK(code == 0);
 }
 
+namespace {
+
+// The three data files as they are shipped, for a Folder.
+std::vector<std::pair<std::string, fs::path>> ShippedDataFiles()
+{
+    return {{"nesviti.bmp", DataFile("nesviti.bmp")}, {"sviti.bmp", DataFile("sviti.bmp")},
+            {"start.wav", DataFile("start.wav")}};
+}
+
+// The main window of a program just started, once it shows.
+HWND MainWindowOf(const Process& program)
+{
+    std::vector<HWND> main;
+    WaitFor([&] { return !(main = WindowsOf(program.info.dwProcessId, TForm1::WindowClass)).empty(); }, seconds(20));
+    return main.empty() ? nullptr : main[0];
+}
+
+// What the screen shows at a point of a window's client area, 0xRRGGBB.
+std::uint32_t ScreenPixel(HWND window, int x, int y)
+{
+    POINT at{x, y};
+    ClientToScreen(window, &at);
+    const HDC screen = GetDC(nullptr);
+    const COLORREF colour = GetPixel(screen, at.x, at.y);
+    ReleaseDC(nullptr, screen);
+    return std::uint32_t(GetRValue(colour)) << 16 | std::uint32_t(GetGValue(colour)) << 8 | GetBValue(colour);
+}
+
+} // namespace
+
+TEST_CASE("lumarek.exe started in a folder with its own pictures draws those, not the ones beside it")
+{
+    // The zip unzipped: the program with its own lamps beside it.
+    Folder unzipped{ShippedDataFiles()};
+    const fs::path program = unzipped.path / "lumarek.exe";
+    fs::copy_file(ProgramFile(), program);
+    // Started in a folder holding the user's own dark lamp: a red disc on
+    // black with a green mark at its top-left.
+    Folder mine{{{"nesviti.bmp", TestFile("bmp_24bit.bmp")}, {"sviti.bmp", TestFile("bmp_8bit_palette.bmp")}}};
+    Process started;
+    REQUIRE(StartProgram(started, program));
+    const HWND main = MainWindowOf(started);
+    REQUIRE(main);
+    // Its own sound is found beside it; so no box comes.
+    CHECK(WindowsOf(started.info.dwProcessId, L"#32770").empty());
+    const HWND lamp = GetDlgItem(main, Image1);
+    std::uint32_t centre = 0, mark = 0, corner = 0;
+    const bool drawn = WaitFor([&] {
+        centre = ScreenPixel(lamp, 52, 52);
+        mark = ScreenPixel(lamp, 3, 3);
+        corner = ScreenPixel(lamp, 0, 0);
+        return centre == 0xFF0000 && mark == 0x00FF00;
+    }, seconds(5));
+    CAPTURE(drawn);
+    CHECK(centre == 0xFF0000);
+    CHECK(mark == 0x00FF00);
+    CHECK(corner == 0x000000);
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    CHECK(WaitForSingleObject(started.info.hProcess, 5000) == WAIT_OBJECT_0);
+}
+
 TEST_CASE("lumarek.exe with its files: no box, the window at the centre with the focus on Start/Stop")
 {
-    Folder folder{{{"nesviti.bmp", DataFile("nesviti.bmp")}, {"sviti.bmp", DataFile("sviti.bmp")},
-                   {"start.wav", DataFile("start.wav")}}};
+    Folder folder{ShippedDataFiles()};
     Process program;
     REQUIRE(StartProgram(program));
     const DWORD id = program.info.dwProcessId;
@@ -249,4 +315,28 @@ TEST_CASE("lumarek.exe with its files: no box, the window at the centre with the
     MESSAGE("window gone in ", duration_cast<milliseconds>(steady_clock::now() - asked).count(), " ms");
     CHECK(WaitForSingleObject(program.info.hProcess, 5000) == WAIT_OBJECT_0);
     MESSAGE("closed in ", duration_cast<milliseconds>(steady_clock::now() - asked).count(), " ms");
+}
+
+// As on Linux, the program ends when another program destroys its main
+// window (Wine ends it); only the About window needs the program's help.
+TEST_CASE("lumarek.exe ends when another program destroys its main window")
+{
+    Folder folder{ShippedDataFiles()};
+    Process program;
+    REQUIRE(StartProgram(program));
+    REQUIRE(MainWindowOf(program));
+    // A Unix program, started through Wine; its handle never tells that it ended.
+    std::wstring command = L"Z:\\usr\\bin\\xdotool search --name \"^Startovn.+ lumarek$\" windowclose";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    Process xdotool;
+    REQUIRE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                           &xdotool.info));
+    const auto asked = steady_clock::now();
+    const bool ended = WaitForSingleObject(program.info.hProcess, 10000) == WAIT_OBJECT_0;
+    MESSAGE("ended ", duration_cast<milliseconds>(steady_clock::now() - asked).count(), " ms after xdotool started");
+    CHECK(ended);
+    DWORD code = 1;
+    GetExitCodeProcess(program.info.hProcess, &code);
+    CHECK(code == 0);
 }

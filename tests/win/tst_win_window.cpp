@@ -417,3 +417,214 @@ TEST_CASE("the About window: its place, its sixteen lines, modal, ticks go on, E
     CHECK(Utf8Text(memo).starts_with("poznámka Lumarek"));
     CHECK(s.boxes.seen.empty());
 }
+
+namespace {
+
+// Starts a program of the host: Wine starts Unix programs too, but their
+// handle never tells that they ended.
+bool StartHostProgram(std::wstring command)
+{
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+        return false;
+    CloseHandle(process.hProcess);
+    CloseHandle(process.hThread);
+    return true;
+}
+
+} // namespace
+
+TEST_CASE("the About window destroyed from outside leaves the main window answering, and comes again")
+{
+    const struct {
+        const char* name;
+        std::function<bool(HWND)> destroy;
+    } rows[] = {
+        {"DestroyWindow without WM_CLOSE", [](HWND about) { return DestroyWindow(about) != FALSE; }},
+        {"xdotool windowclose", [](HWND) {
+             return StartHostProgram(L"Z:\\usr\\bin\\xdotool search --name \"O programu, help\" windowclose");
+         }},
+    };
+    for (const auto& row : rows) {
+        CAPTURE(row.name);
+        Started s;
+        TForm2& about = *s.windows.form2;
+        const HWND typed = GetDlgItem(about.Handle(), TForm2::Memo1);
+        SendMessageW(typed, EM_REPLACESEL, TRUE, LPARAM(L"poznámka "));
+        bool destroyed = false, stuck = false;
+        std::chrono::steady_clock::time_point deadline;
+        WhileInLoop([&] {
+            if (!destroyed) {
+                if (about.Handle() && IsWindowVisible(about.Handle())) {
+                    destroyed = row.destroy(about.Handle());
+                    deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+                }
+                return false;
+            }
+            // A window left open after that is closed, for the test to go on.
+            if (about.Handle() && std::chrono::steady_clock::now() > deadline) {
+                stuck = true;
+                PostMessageW(about.Handle(), WM_CLOSE, 0, 0);
+            }
+            return !about.Handle() || stuck;
+        });
+        const auto asked = std::chrono::steady_clock::now();
+        s.form.Button1Click(); // returns once the window is gone
+        REQUIRE(destroyed);
+        CHECK(!stuck);
+        MESSAGE("the About window's loop ended ",
+                std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - asked).count(),
+                " ms after it opened");
+        CHECK(IsWindowEnabled(s.form.Handle()));
+        CHECK(!about.Handle());
+        // The main window answers the keyboard: Enter on Start/Stop starts the countdown.
+        REQUIRE(FocusOn(s.form.Handle(), s.Item(StartStopButton)));
+        Press({VK_RETURN});
+        CHECK(WaitFor([&] { return s.form.Countdown().Running; }));
+        // "?" opens it again, made anew with its text.
+        bool reopened = false;
+        WhileInLoop([&] {
+            if (!about.Handle() || !IsWindowVisible(about.Handle()))
+                return false;
+            reopened = true;
+            CHECK(Utf8Text(GetDlgItem(about.Handle(), TForm2::Memo1)).starts_with("Lumarek"));
+            CHECK(!IsWindowEnabled(s.form.Handle()));
+            PostMessageW(about.Handle(), WM_CLOSE, 0, 0);
+            return true;
+        });
+        s.form.Button1Click();
+        CHECK(reopened);
+        CHECK(IsWindowEnabled(s.form.Handle()));
+    }
+}
+
+namespace {
+
+void SetClipboardText(const std::wstring& text)
+{
+    REQUIRE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    const HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
+    REQUIRE(memory);
+    std::copy(text.c_str(), text.c_str() + text.size() + 1, static_cast<wchar_t*>(GlobalLock(memory)));
+    GlobalUnlock(memory);
+    SetClipboardData(CF_UNICODETEXT, memory);
+    CloseClipboard();
+}
+
+} // namespace
+
+// Laying out a pasted megabyte without spaces would hold the window thread;
+// a paste is cut to what fits under the same limit as on Linux.
+TEST_CASE("a long paste into the About text is cut to the limit and takes a moment")
+{
+    const std::size_t limit = lumarek::AboutTextLimit;
+    std::wstring words;
+    while (words.size() < (1u << 20))
+        words += L"slovo ";
+    const struct {
+        const char* name;
+        std::wstring pasted;
+        int times;
+        bool wholeText;
+    } rows[] = {
+        {"a word", L" ahoj", 1, false},
+        {"a megabyte without spaces", std::wstring(1u << 20, L'x'), 1, false},
+        {"a megabyte of words, three times", words, 3, false},
+        {"a megabyte over the whole text", std::wstring(1u << 20, L'x'), 1, true},
+        // Words up to one short of the limit, then characters of two units:
+        // the first would be split (made below, once the text's length is known).
+        {"a character of two units at the limit", L"", 1, false},
+    };
+    for (const auto& row : rows) {
+        CAPTURE(row.name);
+        Started s;
+        TForm2& about = *s.windows.form2;
+        const HWND memo = GetDlgItem(about.Handle(), TForm2::Memo1);
+        const std::wstring before = WindowText(memo);
+        std::wstring pasted = row.pasted;
+        if (pasted.empty()) {
+            pasted = words.substr(0, limit - before.size() - 1);
+            while (pasted.size() < 2 * limit)
+                pasted += L"\U0001F600 ";
+        }
+        SetClipboardText(pasted);
+        long long took = -1;
+        WhileInLoop([&] {
+            if (!about.Handle() || !IsWindowVisible(about.Handle()))
+                return false;
+            const int length = GetWindowTextLengthW(memo);
+            SendMessageW(memo, EM_SETSEL, row.wholeText ? 0 : WPARAM(length), length);
+            const auto start = std::chrono::steady_clock::now();
+            for (int i = 0; i < row.times; ++i) {
+                SendMessageW(memo, WM_PASTE, 0, 0);
+                UpdateWindow(memo); // laid out and drawn, as the user sees it
+            }
+            took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+            PostMessageW(about.Handle(), WM_CLOSE, 0, 0);
+            return true;
+        });
+        s.form.Button1Click();
+        MESSAGE(row.times, " paste(s) of ", pasted.size(), " characters: ", took, " ms");
+        CHECK(took >= 0);
+        CHECK(took < 1000);
+        const std::wstring text = WindowText(memo);
+        const std::wstring kept = row.wholeText ? std::wstring() : before;
+        if (kept.size() + pasted.size() <= limit) {
+            CHECK(text == kept + pasted);
+            continue;
+        }
+        CHECK(text.size() <= limit);
+        CHECK(text.size() >= limit - 1); // one less where a character of two units would not fit
+        CHECK(!IS_HIGH_SURROGATE(text.back()));
+        CHECK(text.starts_with(kept));
+        CHECK(text.substr(kept.size()) == pasted.substr(0, text.size() - kept.size()));
+    }
+}
+
+// The window cannot be made smaller; when the screen shrinks under it, it is
+// moved back onto the work area, as at start-up. Wine keeps the monitor's
+// work area from its X server here (SPI_SETWORKAREA changes nothing it
+// reports), so the window is put where a screen of 640 x 480 would have left
+// it, off the work area, and the system's messages of a change are sent.
+TEST_CASE("the main window is kept on the work area when the display or the work area changes")
+{
+    const struct {
+        const char* name;
+        UINT message;
+        WPARAM wParam;
+        LPARAM lParam;
+    } rows[] = {
+        {"display changed", WM_DISPLAYCHANGE, 24, MAKELPARAM(640, 480)},
+        {"work area changed", WM_SETTINGCHANGE, SPI_SETWORKAREA, 0},
+    };
+    for (const auto& row : rows) {
+        CAPTURE(row.name);
+        Started s;
+        MONITORINFO monitor{};
+        monitor.cbSize = sizeof monitor;
+        GetMonitorInfoW(MonitorFromWindow(s.form.Handle(), MONITOR_DEFAULTTOPRIMARY), &monitor);
+        const RECT work = monitor.rcWork;
+        RECT frame;
+        GetWindowRect(s.form.Handle(), &frame);
+        const int width = frame.right - frame.left, height = frame.bottom - frame.top;
+        // Half off the right and the bottom.
+        SetWindowPos(s.form.Handle(), nullptr, work.right - width / 2, work.bottom - height / 2, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER);
+        SendMessageW(s.form.Handle(), row.message, row.wParam, row.lParam);
+        GetWindowRect(s.form.Handle(), &frame);
+        CAPTURE(frame.left);
+        CAPTURE(frame.top);
+        // Moved back only as far as it takes: against the right and the bottom.
+        CHECK(frame.right == work.right);
+        CHECK(frame.bottom == work.bottom);
+        // Another change leaves a window on the work area where it is.
+        SetWindowPos(s.form.Handle(), nullptr, work.left + 10, work.top + 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        SendMessageW(s.form.Handle(), row.message, row.wParam, row.lParam);
+        GetWindowRect(s.form.Handle(), &frame);
+        CHECK(frame.left == work.left + 10);
+        CHECK(frame.top == work.top + 20);
+    }
+}
