@@ -314,6 +314,19 @@ void AudioOut::SetMixObserver(MixObserver* observer)
     device_->mixer.observer.store(observer);
 }
 
+std::string AudioOut::LayTick(const TickSounds& sounds, BeepTime at)
+{
+    TickSounds played = sounds;
+    played.startSound = sounds.startSound && startSound_;
+    Schedule([&](VoiceMixer& mixer) {
+        mixer.Withdraw(at.Due() - TickInterval, SteadyNow());
+        mixer.ScheduleTick(played, at);
+    });
+    return {};
+}
+
+void AudioOut::Withdraw() { device_->mixer.Withdraw(Nanos::min(), SteadyNow()); }
+
 void AudioOut::SimpleBeep(BeepTime at)
 {
 #ifdef _WIN32

@@ -55,6 +55,14 @@ public:
     void SimpleBeep(BeepTime at);
     void DefaultBeep(BeepTime at);
 
+    // The sounds of the tick at `at`, laid ahead; what was laid for a later
+    // beat, or for a beat before the tick just shown (one the timer dropped),
+    // and is not being heard yet, is withdrawn. The text of what cannot be
+    // played, or empty.
+    std::string LayTick(const TickSounds& sounds, BeepTime at);
+    // What was laid for a time still ahead is not heard.
+    void Withdraw();
+
     static constexpr int SampleRate = 44100;
     static constexpr int Channels = 2;
     // Frames a buffer holds, and how long after its tick a sound is heard.

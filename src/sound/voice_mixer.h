@@ -7,6 +7,9 @@
 #include "clock_follower.h"
 #include "mix_observer.h"
 
+#include "core/beat_schedule.h"
+#include "core/window_ops.h"
+
 #include <array>
 #include <atomic>
 #include <cstddef>
@@ -23,7 +26,11 @@ namespace lumarek {
 struct BeepTime {
     Nanos beatStart{};
     Nanos offset{};
+    Nanos Due() const { return beatStart + offset; }
 };
+
+// The beat the schedule's next tick comes on.
+inline BeepTime NextTickTime(const BeatSchedule& beat) { return {beat.BeatStart(), beat.Due() - beat.BeatStart()}; }
 
 // The start sound in the output's format, and how much room it leaves the
 // beeps: headroom[k] is full scale less its loudest sample over the blocks k-1..k+1
@@ -55,8 +62,21 @@ public:
     // Any thread.
     void Schedule(Beep kind, BeepTime at);
     void SetStartSound(std::shared_ptr<const StartSound> sound);
-    // One that is still playing, or waits for its time, plays on.
+    // One that is still playing plays on; one that waits for its time
+    // gives way to this one.
     void ScheduleStartSound(BeepTime at);
+    // A tick's sounds, all at `at`.
+    void ScheduleTick(const TickSounds& sounds, BeepTime at);
+    // Sounds meant for before `before` or after `after` that have not begun
+    // to be mixed are not heard.
+    void Withdraw(Nanos before, Nanos after);
+    // A sound laid ahead that is still to be placed more than this after its
+    // time was held up with the whole program (a stopped process, a
+    // suspended machine): the moment it was meant for has gone, and it goes.
+    // So does a gap of this long between two buffers end a stall.
+    static constexpr Nanos Stale = std::chrono::milliseconds(50);
+    // How long before its time a sound laid ahead is placed on its frame.
+    static constexpr Nanos PlaceAhead = std::chrono::milliseconds(100);
     bool StartSoundPlaying() const { return startPlaying_.load(); }
     // When a buffer last held or was waiting for a sound.
     Nanos LastSound() const { return Nanos(lastSound_.load()); }
@@ -80,19 +100,28 @@ public:
     int Channels() const { return channels_; }
 
 private:
+    enum class Ask { Beep, StartSound, Withdraw };
     struct Request {
-        bool start; // the start sound, else a beep of `kind`
+        Ask ask;
         Beep kind;
         BeepTime at;
-        std::int64_t frame; // where it starts, worked out once on the audio thread
+        std::int64_t frame = 0; // where it starts, worked out once on the audio thread
+        Nanos before{}, after{}; // of a withdrawal
+        bool laidAhead = false;  // taken before its time
+        bool Withdrawn(Nanos due) const { return due < before || due > after; }
     };
     struct Voice {
         Beep kind;
         std::int64_t startFrame;
         std::size_t position;
         float gain;
+        Nanos due;
+        bool laidAhead; // taken before its time
     };
+    void TakeRequests(Nanos now);
     void StartRequestedVoices(Nanos now);
+    void WithdrawVoices(const Request& withdrawal);
+    void ReplaceAfterStall(Nanos now);
     void DropOvertakenBeeps(Nanos now);
     float FreeBudgetAt(std::int64_t frame, std::size_t length) const;
 
@@ -104,7 +133,8 @@ private:
     std::mutex requestsLock_;
     std::vector<Request> requests_;
     std::shared_ptr<const StartSound> nextStartSound_;
-    std::vector<Request> taken_; // audio thread only from here on
+    std::vector<Request> waiting_; // audio thread only from here on: laid ahead, not yet placed
+    std::vector<Request> taken_;
     std::vector<Request> kept_;  // what DropOvertakenBeeps keeps, without allocating
 
     ClockFollower clock_;
@@ -114,10 +144,14 @@ private:
     std::size_t activeVoices_ = 0;
     std::shared_ptr<const StartSound> startSound_;
     bool startActive_ = false;
+    Nanos startDue_{};
+    bool startLaidAhead_ = false;
     std::int64_t startFrame_ = 0;
     std::size_t startPosition_ = 0;
     std::atomic<bool> startPlaying_{false};
     std::atomic<Nanos::rep> lastSound_{0};
+    bool rendered_ = false; // of this stream
+    Nanos lastRender_{};
 };
 
 } // namespace lumarek

@@ -509,15 +509,11 @@ void TForm1::SetCounterText(const std::string& text)
     FitLabel(Control(Label1));
 }
 
-BeepTime TForm1::CurrentTickTime() const
+std::string TForm1::LayNextTickSounds(const TickSounds& sounds)
 {
-    const lumarek::BeatSchedule& beat = timer_->Schedule();
-    return {beat.BeatStart(), beat.TickDue() - beat.BeatStart()};
+    return sound_.LayTick(sounds, NextTickTime(timer_->Schedule()));
 }
-
-void TForm1::SimpleBeep() { sound_.SimpleBeep(CurrentTickTime()); }
-void TForm1::DefaultBeep() { sound_.DefaultBeep(CurrentTickTime()); }
-std::string TForm1::PlayStartSound() { return sound_.PlayStartSound(CurrentTickTime()); }
+void TForm1::WithdrawTickSounds() { sound_.Withdraw(); }
 
 void TForm1::SetSoundWanted(bool wanted)
 {

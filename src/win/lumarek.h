@@ -99,16 +99,14 @@ private:
     lumarek::FocusTarget FocusTargetOf(HWND control) const;
     HWND Control(int id) const { return GetDlgItem(handle_, id); }
     HWND FieldEdit(lumarek::DelayField field) const;
-    lumarek::BeepTime CurrentTickTime() const;
 
     // WindowOps
     void ShowLampPicture(int lamp, lumarek::LampPicture picture) override;
     lumarek::Colour LedColour() const override;
     void SetLedColour(lumarek::Colour colour) override;
     void SetCounterText(const std::string& text) override;
-    void SimpleBeep() override;
-    void DefaultBeep() override;
-    std::string PlayStartSound() override;
+    std::string LayNextTickSounds(const lumarek::TickSounds& sounds) override;
+    void WithdrawTickSounds() override;
     void SetStartStopCaption(const std::string& caption) override;
     bool TimerEnabled() const override;
     void SetTimerEnabled(bool enabled) override;

@@ -293,6 +293,17 @@ std::string WindowsSound::PlayStartSound(BeepTime at)
     return {};
 }
 
+std::string WindowsSound::LayTick(const TickSounds& sounds, BeepTime at)
+{
+    device_->Request([&](VoiceMixer& mixer) {
+        mixer.Withdraw(at.Due() - TickInterval, SteadyNow());
+        mixer.ScheduleTick(sounds, at);
+    });
+    return {};
+}
+
+void WindowsSound::Withdraw() { device_->Mixer().Withdraw(Nanos::min(), SteadyNow()); }
+
 int WindowsSound::KeptFrames(const EndpointStream& stream)
 {
     // Kept short of a whole buffer, the sounds are heard that much sooner

@@ -10,6 +10,7 @@
 namespace lumarek {
 
 struct BeepTime; // the mixer's place of a sound on the beat (sound/voice_mixer.h)
+struct TickSounds;
 class MixObserver;
 class EndpointStream;
 
@@ -55,6 +56,9 @@ public:
     // Starts the start sound on the beat without waiting; one that is still
     // playing plays on. The text of what failed, or empty.
     std::string PlayStartSound(BeepTime at);
+    // The sounds of the tick at `at`, laid ahead, as AudioOut::LayTick.
+    std::string LayTick(const TickSounds& sounds, BeepTime at);
+    void Withdraw();
 
     // True while a countdown runs: the stream comes up (or is tried again,
     // and a failure is returned once as its text). False: the stream goes a
