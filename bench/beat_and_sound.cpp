@@ -78,7 +78,7 @@ public:
     {
         using namespace std::chrono_literals;
         if (recording_.WaitForData(5s))
-            began_ = SteadyNow() - AudioOut::BeepLead; // the recorder's own latency, about
+            began_ = SteadyNow() - 12ms; // the recorder's own latency, about
     }
     // Reads what was heard of the series.
     void Hear(Series& series) const

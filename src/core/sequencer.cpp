@@ -85,12 +85,17 @@ void Sequencer::PauseCounting()
     if (!Running)
         return;
     // Resumed, the next tick comes a fresh interval later, and its sounds with it.
+    // A paused countdown keeps no stream open: it may rest for long.
     const bool resume = !window_.TimerEnabled();
-    window_.SetTimerEnabled(resume);
     if (resume)
+        window_.SetSoundWanted(true);
+    window_.SetTimerEnabled(resume);
+    if (resume) {
         LayNextTickSounds();
-    else
+    } else {
         window_.WithdrawTickSounds();
+        window_.SetSoundWanted(false);
+    }
 }
 
 void Sequencer::StartStop()

@@ -38,7 +38,7 @@ float StartSound::RoomAt(std::size_t frame) const
 constexpr std::size_t MaxWaiting = 64;
 
 VoiceMixer::VoiceMixer(int sampleRate, int channels, Nanos lead)
-    : channels_(channels), lead_(lead), simple_(SimpleBeepWave(sampleRate)), default_(DefaultBeepWave(sampleRate)),
+    : channels_(channels), lead_(lead.count()), simple_(SimpleBeepWave(sampleRate)), default_(DefaultBeepWave(sampleRate)),
       clock_(sampleRate)
 {
     requests_.reserve(MaxWaiting);
@@ -102,14 +102,12 @@ void VoiceMixer::WithdrawVoices(const Request& withdrawal)
         startActive_ = false;
 }
 
-// A gap between two buffers: the audio thread, or the whole program, stood
-// still, and the line from times to frames starts afresh. A sound placed on
-// a frame by the old line and not yet begun waits to be placed by the new
-// one, unless its moment has gone meanwhile.
-void VoiceMixer::ReplaceAfterStall(Nanos now)
+// A sound placed on a frame and not yet begun waits to be placed anew; one
+// whose moment has gone meanwhile is then dropped as stale.
+void VoiceMixer::ReturnUnstarted()
 {
     const auto wait = [&](Beep kind, Nanos due, bool laidAhead, Ask ask) {
-        if ((laidAhead && now - due > Stale) || waiting_.size() >= MaxWaiting)
+        if (waiting_.size() >= MaxWaiting)
             return;
         Request request{ask, kind, {due, Nanos(0)}};
         request.laidAhead = laidAhead;
@@ -133,11 +131,12 @@ void VoiceMixer::ReplaceAfterStall(Nanos now)
 void VoiceMixer::Clear()
 {
     const std::lock_guard lock(requestsLock_);
-    requests_.clear();
-    waiting_.clear();
+    // What was laid ahead plays on the next stream; what had begun is cut.
+    ReturnUnstarted();
     activeVoices_ = 0;
     startActive_ = false;
-    startPlaying_.store(false);
+    startPlaying_.store(StartWaiting());
+    sounding_.store(false);
     clock_.NewStream();
     streamStart_ = framesDone_;
     rendered_ = false;
@@ -194,8 +193,10 @@ void VoiceMixer::TakeRequests(Nanos now)
 
 void VoiceMixer::StartRequestedVoices(Nanos now)
 {
+    // A gap between two buffers: the audio thread, or the whole program,
+    // stood still, and the line from times to frames starts afresh.
     if (rendered_ && now - lastRender_ > Stale)
-        ReplaceAfterStall(now);
+        ReturnUnstarted();
     rendered_ = true;
     lastRender_ = now;
     TakeRequests(now);
@@ -204,16 +205,17 @@ void VoiceMixer::StartRequestedVoices(Nanos now)
     // output, or a jump of the line, still lands on its time.
     taken_.clear();
     kept_.clear();
+    const Nanos lead(lead_.load());
     for (const Request& request : waiting_) {
         if (request.laidAhead && now - request.at.Due() > Stale)
             continue;
         // A time more than a second ahead is on no beat of ours: it plays at once.
-        const Nanos ahead = request.at.Due() + lead_ - now;
+        const Nanos ahead = request.at.Due() + lead - now;
         (ahead <= PlaceAhead || ahead > std::chrono::seconds(1) ? taken_ : kept_).push_back(request);
     }
     waiting_.swap(kept_);
     for (Request& request : taken_)
-        request.frame = clock_.FrameFor(request.at.Due() + lead_);
+        request.frame = clock_.FrameFor(request.at.Due() + lead);
     for (const Request& request : taken_) {
         // One already sounding plays on.
         if (request.ask == Ask::StartSound && startSound_ && !(startActive_ && startPosition_ > 0)) {
@@ -237,17 +239,29 @@ void VoiceMixer::StartRequestedVoices(Nanos now)
             if (activeVoices_ < voices_.size())
                 voices_[activeVoices_++] = Voice{taken_[i].kind, frame, 0, gain, taken_[i].at.Due(), taken_[i].laidAhead};
     }
-    const auto start = [](const Request& r) { return r.ask == Ask::StartSound; };
     const std::lock_guard lock(requestsLock_);
-    startPlaying_.store(startActive_ || std::any_of(waiting_.begin(), waiting_.end(), start)
-                        || std::any_of(requests_.begin(), requests_.end(), start));
+    startPlaying_.store(startActive_ || StartWaiting());
+}
+
+bool VoiceMixer::StartWaiting() const
+{
+    const auto start = [](const Request& r) { return r.ask == Ask::StartSound; };
+    return std::any_of(waiting_.begin(), waiting_.end(), start) || std::any_of(requests_.begin(), requests_.end(), start);
+}
+
+bool VoiceMixer::Sounding() const
+{
+    const std::lock_guard lock(requestsLock_);
+    return sounding_.load() || std::any_of(requests_.begin(), requests_.end(), [](const Request& r) { return r.ask != Ask::Withdraw; });
 }
 
 void VoiceMixer::Render(std::int16_t* out, int frames, Nanos now)
 {
     clock_.BufferAsked(now, framesDone_);
     StartRequestedVoices(now);
-    if (!taken_.empty() || !waiting_.empty() || activeVoices_ > 0 || startActive_)
+    const bool sounding = !taken_.empty() || !waiting_.empty() || activeVoices_ > 0 || startActive_;
+    sounding_.store(sounding);
+    if (sounding)
         lastSound_.store(now.count());
     taken_.clear();
     MixObserver* const watcher = observer.load(std::memory_order_acquire);

@@ -80,6 +80,8 @@ public:
     bool StartSoundPlaying() const { return startPlaying_.load(); }
     // When a buffer last held or was waiting for a sound.
     Nanos LastSound() const { return Nanos(lastSound_.load()); }
+    // Any thread: a sound is asked for, waits for its time, or plays.
+    bool Sounding() const;
 
     // Audio thread: overwrites frames * channels samples; `now` is when this
     // buffer was asked for.
@@ -88,10 +90,11 @@ public:
     // this stream (counted from the first after the last Clear) is heard at
     // `time`.
     void FrameHeard(Nanos time, std::int64_t frame) { clock_.FrameHeard(time, streamStart_ + frame); }
-    // Audio thread: the lead for the sounds from now on.
-    void SetLead(Nanos lead) { lead_ = lead; }
-    // While no buffer is being mixed: what waits and what plays is dropped,
-    // and the next buffer is a new stream's first.
+    // Any thread: the lead for the sounds placed from now on.
+    void SetLead(Nanos lead) { lead_.store(lead.count()); }
+    // While no buffer is being mixed: what plays is dropped, what was laid
+    // ahead and has not begun waits for the next stream, and the next buffer
+    // is a new stream's first.
     void Clear();
 
     std::atomic<MixObserver*> observer{nullptr};
@@ -121,16 +124,17 @@ private:
     void TakeRequests(Nanos now);
     void StartRequestedVoices(Nanos now);
     void WithdrawVoices(const Request& withdrawal);
-    void ReplaceAfterStall(Nanos now);
+    void ReturnUnstarted();
+    bool StartWaiting() const; // with requestsLock_ held
     void DropOvertakenBeeps(Nanos now);
     float FreeBudgetAt(std::int64_t frame, std::size_t length) const;
 
     int channels_;
-    Nanos lead_;
+    std::atomic<Nanos::rep> lead_;
     std::vector<float> simple_;
     std::vector<float> default_;
 
-    std::mutex requestsLock_;
+    mutable std::mutex requestsLock_;
     std::vector<Request> requests_;
     std::shared_ptr<const StartSound> nextStartSound_;
     std::vector<Request> waiting_; // audio thread only from here on: laid ahead, not yet placed
@@ -150,6 +154,7 @@ private:
     std::size_t startPosition_ = 0;
     std::atomic<bool> startPlaying_{false};
     std::atomic<Nanos::rep> lastSound_{0};
+    std::atomic<bool> sounding_{false}; // as the last buffer left it
     bool rendered_ = false; // of this stream
     Nanos lastRender_{};
 };

@@ -26,6 +26,7 @@
 #include <windows.h>
 
 #include <memory>
+#include <mutex>
 #include <string>
 
 class TForm2;
@@ -138,7 +139,12 @@ private:
     Bitmap UnlitBitmap;
     Bitmap LitBitmap;
     lumarek::WindowsSound sound_;
-    std::string soundError_; // told once the handler that met it is done
+    // A failure of the sound told from the session's thread; shown on ours.
+    struct SoundError {
+        std::mutex lock;
+        std::string text;
+    };
+    std::shared_ptr<SoundError> soundError_ = std::make_shared<SoundError>();
     std::unique_ptr<BeatTimer> timer_;
     lumarek::Sequencer countdown_;
     lumarek::DelayFields delayFields_;

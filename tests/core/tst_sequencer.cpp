@@ -228,14 +228,14 @@ TEST_CASE("Pauza twice resumes where the countdown stood")
         rig.sequencer.Tick();
     rig.window.log.clear();
     rig.sequencer.PauseCounting();
-    CHECK(rig.window.log == (std::vector<std::string>{"timer off", "withdraw"}));
+    CHECK(rig.window.log == (std::vector<std::string>{"timer off", "withdraw", "sound may rest"}));
     CHECK(rig.sequencer.Running);
-    CHECK(rig.window.soundWanted); // a pause is short: the sound stays ready
     CHECK(rig.window.caption == "&Stop");
     CHECK(rig.window.lamps[0] == LampPicture::Lit);
     rig.window.log.clear();
     rig.sequencer.PauseCounting();
-    CHECK(rig.window.log == (std::vector<std::string>{"timer on", "lay s"})); // a fresh interval, its sounds with it
+    // A fresh interval, the stream asked for first and the sounds with it.
+    CHECK(rig.window.log == (std::vector<std::string>{"sound wanted", "timer on", "lay s"}));
     CHECK(int(rig.sequencer.ImpulseCount) == 21);
     CHECK(rig.RunToEnd() == "22:L2+ 24:L3+ 26:L4+ 28:L5+ 36:S");
     CHECK(rig.draws == 1);

@@ -47,17 +47,20 @@ struct Reports {
     }
 };
 
-// A countdown's beeps: one on every tick of a beat that starts now.
+// A countdown's beeps: one on every tick of a beat that starts now, each
+// laid when the tick before comes, as the window lays them.
 struct Beat {
     Nanos start = SteadyNow();
     int ticks = 0;
     // Beeps each tick that has come, up to `until` ticks.
     void BeepUntil(AudioOut& audio, int until)
     {
+        if (ticks == 0)
+            audio.SimpleBeep({start, TickInterval});
         while (ticks < until) {
             const Nanos due = start + (ticks + 1) * TickInterval;
             std::this_thread::sleep_until(std::chrono::steady_clock::time_point(due));
-            audio.SimpleBeep({start, (ticks + 1) * TickInterval});
+            audio.SimpleBeep({start, (ticks + 2) * TickInterval});
             ++ticks;
         }
     }
@@ -136,7 +139,7 @@ private slots:
             } catch (const std::runtime_error& e) {
                 error = e.what();
             }
-            QCOMPARE(error, QString("The sound server did not answer within 0.6 s"));
+            QCOMPARE(error, QString("The sound server did not answer within 0.8 s"));
             QVERIFY(clock.elapsed() < 1000);
             QVERIFY(audio.SoundOpen()); // the file itself was fine
         }
