@@ -36,10 +36,17 @@ std::string OpenError(HRESULT result) { return "Cannot open the sound device: " 
 
 std::string ResultText(long result)
 {
-    char* text = nullptr;
-    const DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                        nullptr, DWORD(result), 0, reinterpret_cast<char*>(&text), 0, nullptr);
-    std::string message(text ? text : "", length);
+    // Through the wide call: the narrow one gives the text in the system's
+    // code page (1250 on a Czech Windows), which is not UTF-8.
+    wchar_t* text = nullptr;
+    const DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                        nullptr, DWORD(result), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::string message;
+    if (text && length > 0) {
+        const int size = WideCharToMultiByte(CP_UTF8, 0, text, int(length), nullptr, 0, nullptr, nullptr);
+        message.resize(std::size_t(std::max(size, 0)));
+        WideCharToMultiByte(CP_UTF8, 0, text, int(length), message.data(), size, nullptr, nullptr);
+    }
     LocalFree(text);
     while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == ' '))
         message.pop_back();
