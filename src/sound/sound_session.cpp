@@ -3,6 +3,7 @@
 
 #include "sound_session.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
@@ -191,11 +192,20 @@ SoundSession::~SoundSession()
         state_->changed.notify_all();
         finished = state_->changed.wait_for(held, ExitWait, [this] { return state_->finished; });
     }
-    if (finished)
+    if (finished) {
         thread_.join();
-    else
+    } else {
         thread_.detach();
+        NoteThreadLeftBehind();
+    }
 }
+
+namespace {
+std::atomic<bool> leftBehind{false};
+}
+
+void SoundSession::NoteThreadLeftBehind() { leftBehind.store(true); }
+bool SoundSession::ThreadsLeftBehind() { return leftBehind.load(); }
 
 bool SoundSession::DeviceReleased() const
 {

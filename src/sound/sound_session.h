@@ -60,6 +60,12 @@ public:
     bool StreamOpen() const;
     // The session's thread has ended (or was never kept waiting at the end).
     bool DeviceReleased() const;
+    // A thread of a session or of its device was left stuck in the sound
+    // system when it ended. The process then ends without waiting for it;
+    // on Windows, without the libraries' teardown, in which such a thread
+    // has crashed the program at exit.
+    static void NoteThreadLeftBehind();
+    static bool ThreadsLeftBehind();
 
     // The sounds of the tick at `at`, laid ahead; what was laid for a later
     // beat, or for one before the tick just shown (one the timer dropped as

@@ -57,6 +57,24 @@ std::string ResultText(long result)
     return number;
 }
 
+// Where the system offers it (IAudioClient3, Windows 10 on), the stream
+// runs at the smallest period the engine allows for our format, a few ms:
+// the sounds are heard that much sooner after their tick. Wine 8 answers
+// E_NOTIMPL, and today's Initialize follows.
+long EndpointStream::InitializeAtSmallPeriod(const WAVEFORMATEX& format, unsigned long flags)
+{
+    IAudioClient3* client3 = nullptr;
+    HRESULT result = client_->QueryInterface(__uuidof(IAudioClient3), reinterpret_cast<void**>(&client3));
+    if (FAILED(result))
+        return result;
+    UINT32 defaultPeriod = 0, fundamental = 0, smallest = 0, largest = 0;
+    result = client3->GetSharedModeEnginePeriod(&format, &defaultPeriod, &fundamental, &smallest, &largest);
+    if (SUCCEEDED(result))
+        result = client3->InitializeSharedAudioStream(flags, smallest, &format, nullptr);
+    client3->Release();
+    return result;
+}
+
 EndpointStream::~EndpointStream()
 {
     if (client_)
@@ -93,8 +111,10 @@ std::string EndpointStream::Open()
     // The system converts our format to its own mix format; where it cannot
     // be asked to, the format may be its own already.
     const DWORD convert = AUDCLNT_STREAMFLAGS_AUTOCONVERTPCM | AUDCLNT_STREAMFLAGS_SRC_DEFAULT_QUALITY;
-    result = client_->Initialize(AUDCLNT_SHAREMODE_SHARED, AUDCLNT_STREAMFLAGS_EVENTCALLBACK | convert, BufferDuration, 0,
-                                 &format, nullptr);
+    result = InitializeAtSmallPeriod(format, AUDCLNT_STREAMFLAGS_EVENTCALLBACK | convert);
+    if (FAILED(result))
+        result = client_->Initialize(AUDCLNT_SHAREMODE_SHARED, AUDCLNT_STREAMFLAGS_EVENTCALLBACK | convert, BufferDuration,
+                                     0, &format, nullptr);
     if (FAILED(result))
         result = client_->Initialize(AUDCLNT_SHAREMODE_SHARED, AUDCLNT_STREAMFLAGS_EVENTCALLBACK, BufferDuration, 0,
                                      &format, nullptr);

@@ -9,9 +9,12 @@
 #include "sound/voice_mixer.h"
 
 #include <windows.h>
+#include <avrt.h>
+#include <mmdeviceapi.h>
 #include <objbase.h>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -56,10 +59,88 @@ struct Feed {
     HANDLE opened; // the open has an outcome
 };
 
+// Told by the system when the default output changes: the stream then ends,
+// and the session opens one on the new default. Lives on the feed thread.
+class DefaultDeviceWatch final : public IMMNotificationClient {
+public:
+    explicit DefaultDeviceWatch(HANDLE wake) : wake_(wake)
+    {
+        if (SUCCEEDED(CoCreateInstance(__uuidof(MMDeviceEnumerator), nullptr, CLSCTX_ALL, __uuidof(IMMDeviceEnumerator),
+                                       reinterpret_cast<void**>(&devices_)))
+            && FAILED(devices_->RegisterEndpointNotificationCallback(this))) {
+            devices_->Release();
+            devices_ = nullptr;
+        }
+    }
+    ~DefaultDeviceWatch()
+    {
+        if (devices_) {
+            devices_->UnregisterEndpointNotificationCallback(this);
+            devices_->Release();
+        }
+    }
+    DefaultDeviceWatch(const DefaultDeviceWatch&) = delete;
+    DefaultDeviceWatch& operator=(const DefaultDeviceWatch&) = delete;
+    bool Changed() const { return changed_.load(); }
+
+    // Its life is the feed thread's scope, not its references'.
+    ULONG STDMETHODCALLTYPE AddRef() override { return 1; }
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** object) override
+    {
+        if (id == __uuidof(IUnknown) || id == __uuidof(IMMNotificationClient)) {
+            *object = static_cast<IMMNotificationClient*>(this);
+            return S_OK;
+        }
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    HRESULT STDMETHODCALLTYPE OnDefaultDeviceChanged(EDataFlow flow, ERole role, LPCWSTR) override
+    {
+        if (flow == eRender && role == eConsole) {
+            changed_.store(true);
+            SetEvent(wake_);
+        }
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE OnDeviceStateChanged(LPCWSTR, DWORD) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE OnDeviceAdded(LPCWSTR) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE OnDeviceRemoved(LPCWSTR) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE OnPropertyValueChanged(LPCWSTR, const PROPERTYKEY) override { return S_OK; }
+
+private:
+    HANDLE wake_;
+    IMMDeviceEnumerator* devices_ = nullptr;
+    std::atomic<bool> changed_{false};
+};
+
+// The audio thread is scheduled as the system's audio threads are ("Pro
+// Audio" of MMCSS), ahead of busy programs; where there is no such service
+// (under Wine it does nothing), at the highest priority a thread may ask for.
+struct AudioThreadClass {
+    AudioThreadClass() : task(AvSetMmThreadCharacteristicsW(L"Pro Audio", &index))
+    {
+        if (!task)
+            SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_TIME_CRITICAL);
+    }
+    ~AudioThreadClass()
+    {
+        if (task)
+            AvRevertMmThreadCharacteristics(task);
+    }
+    AudioThreadClass(const AudioThreadClass&) = delete;
+    AudioThreadClass& operator=(const AudioThreadClass&) = delete;
+    DWORD index = 0;
+    HANDLE task;
+};
+
 // The stream's life: opened, fed on every event of the device with buffers
-// mixed as it asks for them, until told to quit or the device goes.
+// mixed as it asks for them, until told to quit, the device goes or the
+// default device changes.
 void FeedStream(Feed& feed)
 {
+    const AudioThreadClass scheduled;
+    const DefaultDeviceWatch watch(feed.wake);
     EndpointStream stream;
     std::string error = stream.Open();
     std::vector<std::int16_t> buffer;
@@ -98,6 +179,8 @@ void FeedStream(Feed& feed)
             return;
         if (woken == WAIT_OBJECT_0)
             feed.playing = fill();
+        if (watch.Changed())
+            feed.playing = false;
     }
 }
 
@@ -158,7 +241,8 @@ public:
             feed_->quit = true;
             SetEvent(feed_->wake);
         }
-        WaitForSingleObject(thread_, CloseWaitMs);
+        if (WaitForSingleObject(thread_, CloseWaitMs) != WAIT_OBJECT_0)
+            SoundSession::NoteThreadLeftBehind();
         CloseHandle(thread_);
         thread_ = nullptr;
         feed_.reset();
