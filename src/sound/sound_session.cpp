@@ -249,6 +249,7 @@ void SoundSession::SetStreamWanted(bool wanted)
     state_->wanted = wanted;
     if (wanted) {
         state_->told = false; // each countdown tries the device again
+        state_->mixer.Reanchor();
         state_->RequestOpen(false);
     } else {
         state_->unwantedSince = SteadyNow();

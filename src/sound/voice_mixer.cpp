@@ -258,6 +258,8 @@ bool VoiceMixer::Sounding() const
 void VoiceMixer::Render(std::int16_t* out, int frames, Nanos now)
 {
     clock_.BufferAsked(now, framesDone_);
+    if (reanchor_.exchange(false))
+        clock_.Reanchor();
     StartRequestedVoices(now);
     const bool sounding = !taken_.empty() || !waiting_.empty() || activeVoices_ > 0 || startActive_;
     sounding_.store(sounding);

@@ -90,6 +90,9 @@ public:
     // this stream (counted from the first after the last Clear) is heard at
     // `time`.
     void FrameHeard(Nanos time, std::int64_t frame) { clock_.FrameHeard(time, streamStart_ + frame); }
+    // Any thread: a new countdown, whose first sound lies on the clock's
+    // line rather than eased from the last countdown's.
+    void Reanchor() { reanchor_.store(true); }
     // Any thread: the lead for the sounds placed from now on.
     void SetLead(Nanos lead) { lead_.store(lead.count()); }
     // While no buffer is being mixed: what plays is dropped, what was laid
@@ -155,6 +158,7 @@ private:
     std::atomic<bool> startPlaying_{false};
     std::atomic<Nanos::rep> lastSound_{0};
     std::atomic<bool> sounding_{false}; // as the last buffer left it
+    std::atomic<bool> reanchor_{false};
     bool rendered_ = false; // of this stream
     Nanos lastRender_{};
 };
