@@ -86,16 +86,14 @@ void ClockFollower::NewStream()
     *this = ClockFollower(sampleRate_, knownRate_);
 }
 
-void ClockFollower::StartAfresh()
+void ClockFollower::StartAfresh(bool streamCameBack)
 {
     recent_.Clear();
     longTerm_.Clear();
-    // The last sound's frame no longer says when it was heard, but for a
-    // device's own clock: its frames are what was heard, before and after.
-    // The last sound's frame no longer says when it was heard, but for a
-    // device's own clock: its frames are what was heard, before and after,
-    // and the beat eases over to the new line.
-    if (!heard_)
+    // After a stall the last sound's frame no longer says when it was heard,
+    // but for a device's own clock: its frames are what was heard, before and
+    // after, and the beat eases over to the new line.
+    if (!heard_ && streamCameBack)
         placedAny_ = false;
 }
 
@@ -112,9 +110,11 @@ void ClockFollower::BufferAsked(Nanos now, std::int64_t frame)
     // the line, and so do the buffers a server asks for at once to make up
     // for it afterwards: the line starts afresh once they are through.
     constexpr Nanos Stall = 50ms;
-    if ((recent_.Count() > 0 && now - lastBuffer_ > Stall) || CatchingUp(now, frame)) {
-        StartAfresh();
-    }
+    // Only after the stall itself does the next sound jump to the new line:
+    // the catching up moves the line by less, and the beat eases over it.
+    const bool stalled = recent_.Count() > 0 && now - lastBuffer_ > Stall;
+    if (stalled || CatchingUp(now, frame))
+        StartAfresh(stalled);
     lastAsked_[lastAskedNext_] = {now, frame};
     lastAskedNext_ = (lastAskedNext_ + 1) % lastAsked_.size();
     lastAskedCount_ = std::min(lastAskedCount_ + 1, lastAsked_.size());
@@ -129,7 +129,7 @@ void ClockFollower::FrameHeard(Nanos time, std::int64_t frame)
         epoch_ = time;
     }
     if (!heard_) {
-        StartAfresh(); // the buffers' points were the line's guess of this
+        StartAfresh(false); // the buffers' points were the line's guess of this
         heard_ = true;
     }
     // The device stood still (it ran dry, or the machine slept): what is
@@ -147,7 +147,7 @@ void ClockFollower::FrameHeard(Nanos time, std::int64_t frame)
         if (onLine - double(frame) <= Behind * sampleRate_)
             behindSince_ = time;
         if (time - lastBuffer_ > Gap || time - behindSince_ >= BehindFor)
-            StartAfresh();
+            StartAfresh(false);
     }
     if (recent_.Count() == 0)
         behindSince_ = time;

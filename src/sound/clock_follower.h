@@ -73,7 +73,7 @@ public:
 private:
     void Fit();
     bool CatchingUp(Nanos now, std::int64_t frame) const;
-    void StartAfresh();
+    void StartAfresh(bool streamCameBack);
     void AddPoint(Nanos time, std::int64_t frame);
     std::int64_t OnLine(Nanos time) const;
 
