@@ -78,7 +78,7 @@ public:
     {
         using namespace std::chrono_literals;
         if (recording_.WaitForData(5s))
-            began_ = SteadyNow() - AudioOut::BeepLead; // the recorder's own latency, about
+            began_ = SteadyNow() - 12ms; // the recorder's own latency, about
     }
     // Reads what was heard of the series.
     void Hear(Series& series) const
@@ -99,7 +99,8 @@ private:
     std::optional<Nanos> began_;
 };
 
-Series RunSeries(TForm1& window, const SoundRunOptions& options, std::unique_ptr<Listening> listening, int loadThreads)
+Series RunSeries(TForm1& window, const SoundRunOptions& options, std::unique_ptr<Listening> listening, int loadThreads,
+                 Nanos holdWindow = Nanos(0))
 {
     using namespace std::chrono_literals;
     Series series;
@@ -107,7 +108,7 @@ Series RunSeries(TForm1& window, const SoundRunOptions& options, std::unique_ptr
         std::unique_ptr<CpuLoad> busy;
         if (loadThreads > 0)
             busy = std::make_unique<CpuLoad>(loadThreads);
-        series.countdowns = RunCountdowns(window, options.countdowns, options.ticks, 30s);
+        series.countdowns = RunCountdowns(window, options.countdowns, options.ticks, 30s, holdWindow);
     }
     // The start sound of the last countdown dies away.
     WaitUntil([] { return false; }, 1500ms);
@@ -115,7 +116,7 @@ Series RunSeries(TForm1& window, const SoundRunOptions& options, std::unique_ptr
     return series;
 }
 
-void ReportSeries(Report& report, const Series& s, const QString& how, bool loaded)
+void ReportSeries(Report& report, const Series& s, const QString& how, bool loaded, bool held = false)
 {
     const QString heardTarget = "p99 <= 1, max <= 2 ms";
     if (!s.problem.isEmpty() || s.countdowns.empty()) {
@@ -138,8 +139,11 @@ void ReportSeries(Report& report, const Series& s, const QString& how, bool load
                 boxes.isEmpty() ? QStringLiteral("none") : QString("%1: \"%2\"").arg(boxes.size()).arg(boxes.first()));
     const double tickMax = tickError.empty() ? NAN : Summarise(tickError).max;
     const double tickLimit = loaded ? 2.5 : 0.5;
-    report.Add("tick error max, " + how, Fixed(tickMax, 2) + " ms", "<= " + QString::number(tickLimit) + " ms",
-               tickMax <= tickLimit);
+    if (held) // the held ticks come late by design; what counts is what is heard
+        report.Note("tick error max, " + how, Fixed(tickMax, 2) + " ms");
+    else
+        report.Add("tick error max, " + how, Fixed(tickMax, 2) + " ms", "<= " + QString::number(tickLimit) + " ms",
+                   tickMax <= tickLimit);
 
     const HeardFigures& h = s.heard;
     // The heard times are read against the steady clock at this rate.
@@ -156,6 +160,14 @@ void ReportSeries(Report& report, const Series& s, const QString& how, bool load
     }
     for (const QString& line : h.details)
         std::fprintf(stderr, "%s %s\n", qPrintable(how), qPrintable(line));
+    if (held && !h.beat.empty()) {
+        // Held shorter than a beat, the window's thread moves no sound.
+        const Summary beat = Summarise(Abs(h.beat));
+        report.Add("heard beat, |onset interval - 500 ms|, " + how + ": max",
+                   Fixed(beat.max, 2) + " ms (" + QString::number(beat.count) + ")", "<= 1 ms",
+                   beat.max <= 1 && h.problems.isEmpty());
+        return;
+    }
     if (!h.beat.empty()) {
         const Summary beat = Summarise(Abs(h.beat));
         report.Add("heard beat, |onset interval - 500 ms|, " + how + ": p99 / max",
@@ -258,6 +270,8 @@ int RunSoundBenchmark(int argc, char** argv, const SoundRunOptions& options, con
         const Series loaded =
             RunSeries(window, options, std::make_unique<Listening>(options.workFolder, "loaded"), options.loadThreads);
         ReportSeries(report, loaded, QString("loaded, %1 busy threads").arg(options.loadThreads), true);
+        const Series held = RunSeries(window, options, std::make_unique<Listening>(options.workFolder, "held"), 0, 400ms);
+        ReportSeries(report, held, "the window thread held 0.4 s across every 5th tick", true, true);
         report.Save(jsonFile);
         window.close();
     });

@@ -113,14 +113,20 @@ bool WaitUntil(const std::function<bool()>& done, Nanos limit)
     return true;
 }
 
-std::vector<CountdownRecord> RunCountdowns(TForm1& window, int countdowns, int ticks, Nanos settle)
+std::vector<CountdownRecord> RunCountdowns(TForm1& window, int countdowns, int ticks, Nanos settle, Nanos holdWindow)
 {
     MixProbe mix;
     BoxAnswer boxes;
     const_cast<lumarek::AudioOut&>(window.MediaPlayer()).SetMixObserver(&mix);
     std::vector<Nanos> ticksCame;
     const QMetaObject::Connection counting = QObject::connect(&window.Timer(), &BeatTimer::timeout, &window,
-                                                              [&] { ticksCame.push_back(window.Timer().TickCame()); });
+                                                              [&] {
+                                                                  ticksCame.push_back(window.Timer().TickCame());
+                                                                  if (holdWindow > Nanos(0) && ticksCame.size() % 5 == 2)
+                                                                      QTimer::singleShot(300, &window, [holdWindow] {
+                                                                          std::this_thread::sleep_for(holdWindow);
+                                                                      });
+                                                              });
     auto* startStop = window.findChild<QPushButton*>(QStringLiteral("StartStopButton"));
     std::vector<CountdownRecord> records;
     for (int run = 0; run < countdowns; ++run) {

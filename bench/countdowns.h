@@ -53,8 +53,10 @@ private:
 // Runs countdowns of `ticks` ticks one after another: the first at once,
 // each later one as soon as the stream of the one before has gone away.
 // Returns what each saw; a countdown whose stream never went away within
-// `settle` ends the series.
-std::vector<CountdownRecord> RunCountdowns(TForm1& window, int countdowns, int ticks, lumarek::Nanos settle);
+// `settle` ends the series. With `holdWindow`, the window's thread is held
+// busy for that long across every fifth tick, from 200 ms before it.
+std::vector<CountdownRecord> RunCountdowns(TForm1& window, int countdowns, int ticks, lumarek::Nanos settle,
+                                           lumarek::Nanos holdWindow = lumarek::Nanos(0));
 
 // Runs the event loop until `done` or `limit` has passed; whether it was done.
 bool WaitUntil(const std::function<bool()>& done, lumarek::Nanos limit);

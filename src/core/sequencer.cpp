@@ -36,6 +36,24 @@ void Sequencer::CalcLightTimes()
     Time3 = TickNumber(Time2 + LightDelay);
     Time4 = TickNumber(Time3 + LightDelay);
     Time5 = TickNumber(Time4 + LightDelay);
+    // A delay changed during a countdown can move a lamp onto or off the
+    // next tick: what it will show is what must be heard.
+    if (window_.TimerEnabled())
+        LayNextTickSounds();
+}
+
+TickSounds Sequencer::SoundsOf(TickNumber count) const
+{
+    TickSounds sounds;
+    for (int lamp = 1; lamp <= LampCount; ++lamp)
+        sounds.defaultBeeps += count == LampTime(lamp);
+    sounds.startSound = count == ReleaseTime;
+    return sounds;
+}
+
+void Sequencer::LayNextTickSounds()
+{
+    startSoundError_ = window_.LayNextTickSounds(SoundsOf(ImpulseCount));
 }
 
 void Sequencer::StartCounting()
@@ -47,6 +65,7 @@ void Sequencer::StartCounting()
     ReleaseTime = TickNumber(Time5 + LightDelay + r);
     window_.SetSoundWanted(true);
     window_.SetTimerEnabled(true);
+    LayNextTickSounds();
     Running = true;
     window_.SetStartStopCaption(StopCaption);
 }
@@ -55,6 +74,7 @@ void Sequencer::StopCounting()
 {
     AllLightsOff();
     window_.SetTimerEnabled(false);
+    window_.WithdrawTickSounds();
     Running = false;
     window_.SetStartStopCaption(StartCaption);
     window_.SetSoundWanted(false);
@@ -64,7 +84,18 @@ void Sequencer::PauseCounting()
 {
     if (!Running)
         return;
-    window_.SetTimerEnabled(!window_.TimerEnabled());
+    // Resumed, the next tick comes a fresh interval later, and its sounds with it.
+    // A paused countdown keeps no stream open: it may rest for long.
+    const bool resume = !window_.TimerEnabled();
+    if (resume)
+        window_.SetSoundWanted(true);
+    window_.SetTimerEnabled(resume);
+    if (resume) {
+        LayNextTickSounds();
+    } else {
+        window_.WithdrawTickSounds();
+        window_.SetSoundWanted(false);
+    }
 }
 
 void Sequencer::StartStop()
@@ -79,19 +110,19 @@ void Sequencer::Tick()
 {
     window_.SetLedColour(window_.LedColour() == BrightYellow ? DimYellow : BrightYellow);
     window_.SetCounterText(std::to_string(ImpulseCount));
-    window_.SimpleBeep();
+    // This tick's beeps and start sound were laid when the last tick came.
     for (int lamp = 1; lamp <= LampCount; ++lamp) {
-        if (ImpulseCount == LampTime(lamp)) {
+        if (ImpulseCount == LampTime(lamp))
             window_.ShowLampPicture(lamp, LampPicture::Lit);
-            window_.DefaultBeep();
-        }
     }
     std::string soundError;
     if (ImpulseCount == ReleaseTime) {
-        soundError = window_.PlayStartSound();
+        soundError = std::exchange(startSoundError_, {});
         StopCounting();
     }
     ++ImpulseCount;
+    if (window_.TimerEnabled())
+        LayNextTickSounds();
     // A failed start sound still ends the countdown; it is told once the tick is complete.
     if (!soundError.empty())
         window_.ShowErrorBox(soundError);

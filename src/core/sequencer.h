@@ -7,11 +7,17 @@
 #include "tick.h"
 #include "window_ops.h"
 
+#include <string>
+
 namespace lumarek {
 
 // The countdown: on each 500 ms tick it blinks the LED, shows the counter and
 // beeps, lights the lamps at their ticks and, on the release tick, plays the
 // start sound and darkens them all. It knows the window only as WindowOps.
+// Nothing about a tick is unknown before it comes, so its sounds are laid a
+// tick ahead (at Start, after each tick, at a resume, and again when the lamp
+// ticks move), and heard on the beat whatever holds up the window; the tick
+// itself only changes what is shown.
 class Sequencer {
 public:
     Sequencer(WindowOps& window, DigitSource drawDigit);
@@ -39,9 +45,14 @@ public:
     void Tick();
 
     TickNumber LampTime(int lamp) const; // lamp 1..5
+    // What the tick showing `count` sounds like.
+    TickSounds SoundsOf(TickNumber count) const;
 
 private:
+    void LayNextTickSounds();
+
     WindowOps& window_;
+    std::string startSoundError_; // of the sounds laid for the next tick
     DigitSource drawDigit_;
 };
 

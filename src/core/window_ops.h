@@ -11,6 +11,14 @@ namespace lumarek {
 
 enum class LampPicture { Unlit, Lit };
 
+// What one tick sounds like: its simple beep, a default beep for each lamp it
+// lights, and on the release tick the start sound.
+struct TickSounds {
+    int defaultBeeps = 0;
+    bool startSound = false;
+    bool operator==(const TickSounds&) const = default;
+};
+
 // Everything the countdown does to the window. Each front end binds these to
 // its controls, the tests to a recorder.
 class WindowOps {
@@ -21,10 +29,12 @@ public:
     virtual Colour LedColour() const = 0;
     virtual void SetLedColour(Colour colour) = 0;
     virtual void SetCounterText(const std::string& text) = 0;
-    virtual void SimpleBeep() = 0;
-    virtual void DefaultBeep() = 0;
-    // Starts the sound without waiting; the text of what failed, or empty.
-    virtual std::string PlayStartSound() = 0;
+    // The sounds of the tick the timer brings next, laid ahead to be heard on
+    // its beat, in place of any laid for it before; the text of what cannot
+    // be played (the start sound), or empty. Never waits.
+    virtual std::string LayNextTickSounds(const TickSounds& sounds) = 0;
+    // What was laid for a beat still ahead is not heard.
+    virtual void WithdrawTickSounds() = 0;
     virtual void SetStartStopCaption(const std::string& caption) = 0;
     virtual bool TimerEnabled() const = 0;
     // Setting the state it already has must change nothing; enabling starts a fresh interval.

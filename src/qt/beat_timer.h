@@ -28,6 +28,7 @@ public:
     // starts others, which take its priority over.
     static void RaiseThreadPriority();
 
+    const lumarek::BeatSchedule& Schedule() const { return schedule_; }
     lumarek::Nanos BeatStart() const { return schedule_.BeatStart(); }
     // While a tick is delivered: when it was due, and when it came.
     lumarek::Nanos TickDue() const { return schedule_.TickDue(); }

@@ -228,17 +228,11 @@ void TForm1::SetCounterText(const std::string& text)
     ui->Label1->adjustSize();
 }
 
-BeepTime TForm1::CurrentTickTime() const
+std::string TForm1::LayNextTickSounds(const TickSounds& sounds)
 {
-    return {timer_->BeatStart(), timer_->TickDue() - timer_->BeatStart()};
+    return mediaPlayer_.LayTick(sounds, NextTickTime(timer_->Schedule()));
 }
-
-void TForm1::SimpleBeep() { mediaPlayer_.SimpleBeep(CurrentTickTime()); }
-void TForm1::DefaultBeep() { mediaPlayer_.DefaultBeep(CurrentTickTime()); }
-std::string TForm1::PlayStartSound()
-{
-    return ErrorOf([this] { mediaPlayer_.PlayStartSound(CurrentTickTime()); });
-}
+void TForm1::WithdrawTickSounds() { mediaPlayer_.Withdraw(); }
 void TForm1::SetSoundWanted(bool wanted) { mediaPlayer_.SetStreamWanted(wanted); }
 
 void TForm1::SetStartStopCaption(const std::string& caption)

@@ -50,6 +50,7 @@ public:
     lumarek::Sequencer& Countdown() { return countdown_; }
     const BeatTimer& Timer() const { return *timer_; }
     const lumarek::AudioOut& MediaPlayer() const { return mediaPlayer_; }
+    lumarek::AudioOut& MediaPlayer() { return mediaPlayer_; }
 
     // Handlers, as the controls are bound to them.
     void StartStop();
@@ -67,16 +68,14 @@ private:
     lumarek::FocusTarget FocusTargetOf(const QWidget* widget) const;
     LampBox* Lamp(int lamp) const;
     QLineEdit* FieldEdit(lumarek::DelayField field) const;
-    lumarek::BeepTime CurrentTickTime() const;
 
     // WindowOps
     void ShowLampPicture(int lamp, lumarek::LampPicture picture) override;
     lumarek::Colour LedColour() const override;
     void SetLedColour(lumarek::Colour colour) override;
     void SetCounterText(const std::string& text) override;
-    void SimpleBeep() override;
-    void DefaultBeep() override;
-    std::string PlayStartSound() override;
+    std::string LayNextTickSounds(const lumarek::TickSounds& sounds) override;
+    void WithdrawTickSounds() override;
     void SetStartStopCaption(const std::string& caption) override;
     bool TimerEnabled() const override;
     void SetTimerEnabled(bool enabled) override;

@@ -44,8 +44,9 @@ ClockHistory::Line ClockHistory::Fit(double nominalRate, double rateUntilThen, d
     // The buffers' jitter over a short span would give a slope far off the
     // clock's: a millisecond over a tenth of a second is 1%.
     const double slope = count_ >= 16 && variance > 0 && SpanSeconds() >= minSpan ? covariance / variance : rateUntilThen;
-    // Nominal rate give or take 1%: anything else is a stall, not a clock.
-    const double rate = std::clamp(slope, 0.99 * nominalRate, 1.01 * nominalRate);
+    // Nominal rate give or take MaxRateError: anything else is a stall, or
+    // a server making up for one, not a clock.
+    const double rate = std::clamp(slope, (1 - MaxRateError) * nominalRate, (1 + MaxRateError) * nominalRate);
     return {rate, meanF - rate * meanT};
 }
 
@@ -85,13 +86,14 @@ void ClockFollower::NewStream()
     *this = ClockFollower(sampleRate_, knownRate_);
 }
 
-void ClockFollower::StartAfresh()
+void ClockFollower::StartAfresh(bool streamCameBack)
 {
     recent_.Clear();
     longTerm_.Clear();
-    // The last sound's frame no longer says when it was heard, but for a
-    // device's own clock: its frames are what was heard, before and after.
-    if (!heard_)
+    // After a stall the last sound's frame no longer says when it was heard,
+    // but for a device's own clock: its frames are what was heard, before and
+    // after, and the beat eases over to the new line.
+    if (!heard_ && streamCameBack)
         placedAny_ = false;
 }
 
@@ -108,9 +110,11 @@ void ClockFollower::BufferAsked(Nanos now, std::int64_t frame)
     // the line, and so do the buffers a server asks for at once to make up
     // for it afterwards: the line starts afresh once they are through.
     constexpr Nanos Stall = 50ms;
-    if ((recent_.Count() > 0 && now - lastBuffer_ > Stall) || CatchingUp(now, frame)) {
-        StartAfresh();
-    }
+    // Only after the stall itself does the next sound jump to the new line:
+    // the catching up moves the line by less, and the beat eases over it.
+    const bool stalled = recent_.Count() > 0 && now - lastBuffer_ > Stall;
+    if (stalled || CatchingUp(now, frame))
+        StartAfresh(stalled);
     lastAsked_[lastAskedNext_] = {now, frame};
     lastAskedNext_ = (lastAskedNext_ + 1) % lastAsked_.size();
     lastAskedCount_ = std::min(lastAskedCount_ + 1, lastAsked_.size());
@@ -125,7 +129,7 @@ void ClockFollower::FrameHeard(Nanos time, std::int64_t frame)
         epoch_ = time;
     }
     if (!heard_) {
-        StartAfresh(); // the buffers' points were the line's guess of this
+        StartAfresh(false); // the buffers' points were the line's guess of this
         heard_ = true;
     }
     // The device stood still (it ran dry, or the machine slept): what is
@@ -143,7 +147,7 @@ void ClockFollower::FrameHeard(Nanos time, std::int64_t frame)
         if (onLine - double(frame) <= Behind * sampleRate_)
             behindSince_ = time;
         if (time - lastBuffer_ > Gap || time - behindSince_ >= BehindFor)
-            StartAfresh();
+            StartAfresh(false);
     }
     if (recent_.Count() == 0)
         behindSince_ = time;
@@ -183,6 +187,8 @@ std::int64_t ClockFollower::OnLine(Nanos time) const
     return std::llround(line_.framesAtZero + line_.framesPerSecond * Seconds(time - epoch_) + aheadOfLine_);
 }
 
+void ClockFollower::Reanchor() { placedAny_ = false; }
+
 std::int64_t ClockFollower::FrameFor(Nanos time)
 {
     if (!fitted_)
@@ -192,10 +198,12 @@ std::int64_t ClockFollower::FrameFor(Nanos time)
     // Soon after the last sound, the next lies the clock's distance from it
     // and moves towards the line by a little at a time: a burst of buffers or
     // a sound server running dry moves the line by milliseconds at once,
-    // which would be heard as a beat out of step.
+    // which would be heard as a beat out of step. With the rate held within
+    // MaxRateError, easing never falls MaxLag behind the line but where the
+    // line itself jumped (a stream that starts again, a gap in the output).
     constexpr Nanos Follow = 3s;
     constexpr double MaxSlew = 0.0004; // of the time between the two: 0.2 ms a beat
-    constexpr double MaxLag = 0.020;   // seconds off the line, as when the stream starts anew
+    constexpr double MaxLag = 0.020;   // seconds off the line
     const Nanos since = time - lastTime_;
     if (placedAny_ && since >= 0s && since <= Follow) {
         const std::int64_t expected = lastFrame_ + std::llround(deviceRate_ * Seconds(since));

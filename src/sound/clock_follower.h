@@ -29,8 +29,9 @@ public:
     std::size_t Count() const { return count_; }
     double SpanSeconds() const; // from the first point to the last
     // Least squares once the points span `minSpan` seconds, with
-    // `rateUntilThen` frames a second before; never more than 1% off the
-    // nominal rate.
+    // `rateUntilThen` frames a second before; never more than MaxRateError
+    // off the nominal rate.
+    static constexpr double MaxRateError = 0.002; // sound cards keep within a few hundred ppm
     Line Fit(double nominalRate, double rateUntilThen, double minSpan) const;
     // The most any point lies above the line.
     double MostAbove(const Line& line) const;
@@ -65,11 +66,14 @@ public:
     // buffer last asked for. A time already past, or more than a second
     // ahead, gets that buffer's first frame: it plays at once.
     std::int64_t FrameFor(Nanos time);
+    // A new countdown: its first sound lies on the line, not eased from the
+    // last countdown's.
+    void Reanchor();
 
 private:
     void Fit();
     bool CatchingUp(Nanos now, std::int64_t frame) const;
-    void StartAfresh();
+    void StartAfresh(bool streamCameBack);
     void AddPoint(Nanos time, std::int64_t frame);
     std::int64_t OnLine(Nanos time) const;
 

@@ -36,13 +36,18 @@ float StartSound::RoomAt(std::size_t frame) const
     return headroom[block] + (headroom[block + 1] - headroom[block]) * along;
 }
 
+// Far more beeps than a few ticks hold cannot be told apart; the rest are
+// dropped rather than queued without bound when the audio thread stalls.
+constexpr std::size_t MaxWaiting = 64;
+
 VoiceMixer::VoiceMixer(int sampleRate, int channels, Nanos lead)
-    : channels_(channels), lead_(lead), simple_(SimpleBeepWave(sampleRate)), default_(DefaultBeepWave(sampleRate)),
+    : channels_(channels), lead_(lead.count()), simple_(SimpleBeepWave(sampleRate)), default_(DefaultBeepWave(sampleRate)),
       clock_(sampleRate)
 {
-    requests_.reserve(64);
-    taken_.reserve(64);
-    kept_.reserve(64);
+    requests_.reserve(MaxWaiting);
+    waiting_.reserve(MaxWaiting);
+    taken_.reserve(MaxWaiting);
+    kept_.reserve(MaxWaiting);
 }
 
 const std::vector<float>& VoiceMixer::Waveform(Beep kind) const
@@ -50,15 +55,11 @@ const std::vector<float>& VoiceMixer::Waveform(Beep kind) const
     return kind == Beep::Simple ? simple_ : default_;
 }
 
-// Far more beeps than fit in one buffer cannot be told apart; the rest are
-// dropped rather than queued without bound when the audio thread stalls.
-constexpr std::size_t MaxWaiting = 64;
-
 void VoiceMixer::Schedule(Beep kind, BeepTime at)
 {
     const std::lock_guard lock(requestsLock_);
     if (requests_.size() < MaxWaiting)
-        requests_.push_back({false, kind, at, 0});
+        requests_.push_back({Ask::Beep, kind, at});
 }
 
 void VoiceMixer::SetStartSound(std::shared_ptr<const StartSound> sound)
@@ -70,21 +71,78 @@ void VoiceMixer::SetStartSound(std::shared_ptr<const StartSound> sound)
 void VoiceMixer::ScheduleStartSound(BeepTime at)
 {
     const std::lock_guard lock(requestsLock_);
-    if (!nextStartSound_ || startPlaying_.load())
+    if (!nextStartSound_)
         return;
     startPlaying_.store(true);
-    requests_.push_back({true, Beep::Simple, at, 0});
+    requests_.push_back({Ask::StartSound, Beep::Simple, at});
+}
+
+void VoiceMixer::ScheduleTick(const TickSounds& sounds, BeepTime at)
+{
+    Schedule(Beep::Simple, at);
+    for (int lamp = 0; lamp < sounds.defaultBeeps; ++lamp)
+        Schedule(Beep::Default, at);
+    if (sounds.startSound)
+        ScheduleStartSound(at);
+}
+
+void VoiceMixer::Withdraw(Nanos before, Nanos after)
+{
+    const std::lock_guard lock(requestsLock_);
+    Request withdrawal{Ask::Withdraw, Beep::Simple, {}};
+    withdrawal.before = before;
+    withdrawal.after = after;
+    // What the audio thread has not taken goes now; what it has, when it next mixes.
+    std::erase_if(requests_, [&](const Request& r) { return r.ask != Ask::Withdraw && withdrawal.Withdrawn(r.at.Due()); });
+    requests_.push_back(withdrawal);
+}
+
+void VoiceMixer::WithdrawVoices(const Request& withdrawal)
+{
+    const auto withdrawn = [&](const Voice& v) { return v.position == 0 && withdrawal.Withdrawn(v.due); };
+    activeVoices_ = std::size_t(std::remove_if(voices_.begin(), voices_.begin() + activeVoices_, withdrawn) - voices_.begin());
+    if (startActive_ && startPosition_ == 0 && withdrawal.Withdrawn(startDue_))
+        startActive_ = false;
+}
+
+// A sound placed on a frame and not yet begun waits to be placed anew; one
+// whose moment has gone meanwhile is then dropped as stale.
+void VoiceMixer::ReturnUnstarted()
+{
+    const auto wait = [&](Beep kind, Nanos due, bool laidAhead, Ask ask) {
+        if (waiting_.size() >= MaxWaiting)
+            return;
+        Request request{ask, kind, {due, Nanos(0)}};
+        request.laidAhead = laidAhead;
+        waiting_.push_back(request);
+    };
+    std::size_t kept = 0;
+    for (std::size_t v = 0; v < activeVoices_; ++v) {
+        const Voice& voice = voices_[v];
+        if (voice.position == 0)
+            wait(voice.kind, voice.due, voice.laidAhead, Ask::Beep);
+        else
+            voices_[kept++] = voice;
+    }
+    activeVoices_ = kept;
+    if (startActive_ && startPosition_ == 0) {
+        startActive_ = false;
+        wait(Beep::Simple, startDue_, startLaidAhead_, Ask::StartSound);
+    }
 }
 
 void VoiceMixer::Clear()
 {
     const std::lock_guard lock(requestsLock_);
-    requests_.clear();
+    // What was laid ahead plays on the next stream; what had begun is cut.
+    ReturnUnstarted();
     activeVoices_ = 0;
     startActive_ = false;
-    startPlaying_.store(false);
+    startPlaying_.store(StartWaiting());
+    sounding_.store(false);
     clock_.NewStream();
     streamStart_ = framesDone_;
+    rendered_ = false;
 }
 
 float VoiceMixer::FreeBudgetAt(std::int64_t frame, std::size_t length) const
@@ -105,7 +163,7 @@ float VoiceMixer::FreeBudgetAt(std::int64_t frame, std::size_t length) const
 // already past marks a beat missed, and goes, as the timer drops a missed beat.
 void VoiceMixer::DropOvertakenBeeps(Nanos now)
 {
-    const auto due = [](const Request& r) { return r.at.beatStart + r.at.offset; };
+    const auto due = [](const Request& r) { return r.at.Due(); };
     const auto overtaken = [&](const Request& beep) {
         return std::any_of(taken_.begin(), taken_.end(), [&](const Request& later) {
             return due(later) > due(beep) && due(later) <= now && later.frame <= beep.frame;
@@ -118,24 +176,60 @@ void VoiceMixer::DropOvertakenBeeps(Nanos now)
     taken_.swap(kept_);
 }
 
+void VoiceMixer::TakeRequests(Nanos now)
+{
+    const std::lock_guard lock(requestsLock_);
+    for (Request& request : requests_) {
+        if (request.ask == Ask::Withdraw) {
+            // Of what earlier buffers took; what was asked since came after it.
+            std::erase_if(waiting_, [&](const Request& r) { return request.Withdrawn(r.at.Due()); });
+            WithdrawVoices(request);
+        } else if (waiting_.size() < MaxWaiting) {
+            request.laidAhead = now < request.at.Due();
+            waiting_.push_back(request);
+        }
+    }
+    requests_.clear();
+    if (!startActive_)
+        startSound_ = nextStartSound_;
+}
+
 void VoiceMixer::StartRequestedVoices(Nanos now)
 {
-    {
-        const std::lock_guard lock(requestsLock_);
-        taken_.swap(requests_);
-        if (!startActive_)
-            startSound_ = nextStartSound_;
+    // A gap between two buffers: the audio thread, or the whole program,
+    // stood still, and the line from times to frames starts afresh.
+    if (rendered_ && now - lastRender_ > Stale)
+        ReturnUnstarted();
+    rendered_ = true;
+    lastRender_ = now;
+    TakeRequests(now);
+    // A sound is placed on its frame shortly before it is heard, by the line
+    // the clock stands on then: one laid ahead through a stall of the
+    // output, or a jump of the line, still lands on its time.
+    taken_.clear();
+    kept_.clear();
+    const Nanos lead(lead_.load());
+    for (const Request& request : waiting_) {
+        if (request.laidAhead && now - request.at.Due() > Stale)
+            continue;
+        // A time more than a second ahead is on no beat of ours: it plays at once.
+        const Nanos ahead = request.at.Due() + lead - now;
+        (ahead <= PlaceAhead || ahead > std::chrono::seconds(1) ? taken_ : kept_).push_back(request);
     }
+    waiting_.swap(kept_);
     for (Request& request : taken_)
-        request.frame = clock_.FrameFor(request.at.beatStart + request.at.offset + lead_);
+        request.frame = clock_.FrameFor(request.at.Due() + lead);
     for (const Request& request : taken_) {
-        if (request.start && startSound_) {
+        // One already sounding plays on.
+        if (request.ask == Ask::StartSound && startSound_ && !(startActive_ && startPosition_ > 0)) {
             startActive_ = true;
+            startDue_ = request.at.Due();
+            startLaidAhead_ = request.laidAhead;
             startFrame_ = request.frame;
             startPosition_ = 0;
         }
     }
-    std::erase_if(taken_, [](const Request& r) { return r.start; });
+    std::erase_if(taken_, [](const Request& r) { return r.ask == Ask::StartSound; });
     DropOvertakenBeeps(now);
     // Beeps that start together share what is left of the budget.
     for (std::size_t i = 0; i < taken_.size();) {
@@ -146,15 +240,33 @@ void VoiceMixer::StartRequestedVoices(Nanos now)
         const float gain = std::min(VoicePeak, FreeBudgetAt(frame, default_.size()) / float(end - i));
         for (; i < end; ++i)
             if (activeVoices_ < voices_.size())
-                voices_[activeVoices_++] = Voice{taken_[i].kind, frame, 0, gain};
+                voices_[activeVoices_++] = Voice{taken_[i].kind, frame, 0, gain, taken_[i].at.Due(), taken_[i].laidAhead};
     }
+    const std::lock_guard lock(requestsLock_);
+    startPlaying_.store(startActive_ || StartWaiting());
+}
+
+bool VoiceMixer::StartWaiting() const
+{
+    const auto start = [](const Request& r) { return r.ask == Ask::StartSound; };
+    return std::any_of(waiting_.begin(), waiting_.end(), start) || std::any_of(requests_.begin(), requests_.end(), start);
+}
+
+bool VoiceMixer::Sounding() const
+{
+    const std::lock_guard lock(requestsLock_);
+    return sounding_.load() || std::any_of(requests_.begin(), requests_.end(), [](const Request& r) { return r.ask != Ask::Withdraw; });
 }
 
 void VoiceMixer::Render(std::int16_t* out, int frames, Nanos now)
 {
     clock_.BufferAsked(now, framesDone_);
+    if (reanchor_.exchange(false))
+        clock_.Reanchor();
     StartRequestedVoices(now);
-    if (!taken_.empty() || activeVoices_ > 0 || startActive_)
+    const bool sounding = !taken_.empty() || !waiting_.empty() || activeVoices_ > 0 || startActive_;
+    sounding_.store(sounding);
+    if (sounding)
         lastSound_.store(now.count());
     taken_.clear();
     MixObserver* const watcher = observer.load(std::memory_order_acquire);

@@ -7,6 +7,9 @@
 #include "clock_follower.h"
 #include "mix_observer.h"
 
+#include "core/beat_schedule.h"
+#include "core/window_ops.h"
+
 #include <array>
 #include <atomic>
 #include <cstddef>
@@ -23,7 +26,11 @@ namespace lumarek {
 struct BeepTime {
     Nanos beatStart{};
     Nanos offset{};
+    Nanos Due() const { return beatStart + offset; }
 };
+
+// The beat the schedule's next tick comes on.
+inline BeepTime NextTickTime(const BeatSchedule& beat) { return {beat.BeatStart(), beat.Due() - beat.BeatStart()}; }
 
 // The start sound in the output's format, and how much room it leaves the
 // beeps: headroom[k] is full scale less its loudest sample over the blocks k-1..k+1
@@ -55,11 +62,26 @@ public:
     // Any thread.
     void Schedule(Beep kind, BeepTime at);
     void SetStartSound(std::shared_ptr<const StartSound> sound);
-    // One that is still playing, or waits for its time, plays on.
+    // One that is still playing plays on; one that waits for its time
+    // gives way to this one.
     void ScheduleStartSound(BeepTime at);
+    // A tick's sounds, all at `at`.
+    void ScheduleTick(const TickSounds& sounds, BeepTime at);
+    // Sounds meant for before `before` or after `after` that have not begun
+    // to be mixed are not heard.
+    void Withdraw(Nanos before, Nanos after);
+    // A sound laid ahead that is still to be placed more than this after its
+    // time was held up with the whole program (a stopped process, a
+    // suspended machine): the moment it was meant for has gone, and it goes.
+    // So does a gap of this long between two buffers end a stall.
+    static constexpr Nanos Stale = std::chrono::milliseconds(50);
+    // How long before its time a sound laid ahead is placed on its frame.
+    static constexpr Nanos PlaceAhead = std::chrono::milliseconds(100);
     bool StartSoundPlaying() const { return startPlaying_.load(); }
     // When a buffer last held or was waiting for a sound.
     Nanos LastSound() const { return Nanos(lastSound_.load()); }
+    // Any thread: a sound is asked for, waits for its time, or plays.
+    bool Sounding() const;
 
     // Audio thread: overwrites frames * channels samples; `now` is when this
     // buffer was asked for.
@@ -68,10 +90,14 @@ public:
     // this stream (counted from the first after the last Clear) is heard at
     // `time`.
     void FrameHeard(Nanos time, std::int64_t frame) { clock_.FrameHeard(time, streamStart_ + frame); }
-    // Audio thread: the lead for the sounds from now on.
-    void SetLead(Nanos lead) { lead_ = lead; }
-    // While no buffer is being mixed: what waits and what plays is dropped,
-    // and the next buffer is a new stream's first.
+    // Any thread: a new countdown, whose first sound lies on the clock's
+    // line rather than eased from the last countdown's.
+    void Reanchor() { reanchor_.store(true); }
+    // Any thread: the lead for the sounds placed from now on.
+    void SetLead(Nanos lead) { lead_.store(lead.count()); }
+    // While no buffer is being mixed: what plays is dropped, what was laid
+    // ahead and has not begun waits for the next stream, and the next buffer
+    // is a new stream's first.
     void Clear();
 
     std::atomic<MixObserver*> observer{nullptr};
@@ -80,31 +106,42 @@ public:
     int Channels() const { return channels_; }
 
 private:
+    enum class Ask { Beep, StartSound, Withdraw };
     struct Request {
-        bool start; // the start sound, else a beep of `kind`
+        Ask ask;
         Beep kind;
         BeepTime at;
-        std::int64_t frame; // where it starts, worked out once on the audio thread
+        std::int64_t frame = 0; // where it starts, worked out once on the audio thread
+        Nanos before{}, after{}; // of a withdrawal
+        bool laidAhead = false;  // taken before its time
+        bool Withdrawn(Nanos due) const { return due < before || due > after; }
     };
     struct Voice {
         Beep kind;
         std::int64_t startFrame;
         std::size_t position;
         float gain;
+        Nanos due;
+        bool laidAhead; // taken before its time
     };
+    void TakeRequests(Nanos now);
     void StartRequestedVoices(Nanos now);
+    void WithdrawVoices(const Request& withdrawal);
+    void ReturnUnstarted();
+    bool StartWaiting() const; // with requestsLock_ held
     void DropOvertakenBeeps(Nanos now);
     float FreeBudgetAt(std::int64_t frame, std::size_t length) const;
 
     int channels_;
-    Nanos lead_;
+    std::atomic<Nanos::rep> lead_;
     std::vector<float> simple_;
     std::vector<float> default_;
 
-    std::mutex requestsLock_;
+    mutable std::mutex requestsLock_;
     std::vector<Request> requests_;
     std::shared_ptr<const StartSound> nextStartSound_;
-    std::vector<Request> taken_; // audio thread only from here on
+    std::vector<Request> waiting_; // audio thread only from here on: laid ahead, not yet placed
+    std::vector<Request> taken_;
     std::vector<Request> kept_;  // what DropOvertakenBeeps keeps, without allocating
 
     ClockFollower clock_;
@@ -114,10 +151,16 @@ private:
     std::size_t activeVoices_ = 0;
     std::shared_ptr<const StartSound> startSound_;
     bool startActive_ = false;
+    Nanos startDue_{};
+    bool startLaidAhead_ = false;
     std::int64_t startFrame_ = 0;
     std::size_t startPosition_ = 0;
     std::atomic<bool> startPlaying_{false};
     std::atomic<Nanos::rep> lastSound_{0};
+    std::atomic<bool> sounding_{false}; // as the last buffer left it
+    std::atomic<bool> reanchor_{false};
+    bool rendered_ = false; // of this stream
+    Nanos lastRender_{};
 };
 
 } // namespace lumarek

@@ -100,6 +100,17 @@ TForm1::TForm1(HINSTANCE instance, DigitSource drawDigit, BeatTimer::Clock clock
     CreateControls();
     Layout(WindowDpi(handle_));
     timer_ = std::make_unique<BeatTimer>(handle_, [this] { ReportingErrors(handle_, [this] { Tick(); }); }, clock);
+    // Told on the sound's own thread; the box comes on ours, once the handler
+    // running now is done.
+    sound_.SetErrorReport([window = handle_, error = soundError_](const std::string& text) {
+        {
+            const std::lock_guard held(error->lock);
+            if (!error->text.empty())
+                return;
+            error->text = text;
+        }
+        PostMessageW(window, SoundErrorMessage, 0, 0);
+    });
     savedFocus_ = Control(StartStopButton);
     ReportingErrors(handle_, [this] { StartUp(*this, *this, *this, countdown_).NactiObrazky(); });
 }
@@ -226,10 +237,16 @@ LRESULT TForm1::Message(UINT message, WPARAM wParam, LPARAM lParam)
             delayFields_.FieldLeft(DelayField(wParam), FocusTarget(lParam & 0xFF), FocusReason(lParam >> 8));
         });
         return 0;
-    case SoundErrorMessage:
-        if (!soundError_.empty())
-            ShowErrorBox(std::exchange(soundError_, {}));
+    case SoundErrorMessage: {
+        std::string text;
+        {
+            const std::lock_guard held(soundError_->lock);
+            text = std::exchange(soundError_->text, {});
+        }
+        if (!text.empty())
+            ShowErrorBox(text);
         return 0;
+    }
     case WM_DRAWITEM:
         DrawControl(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
         return TRUE;
@@ -519,25 +536,13 @@ void TForm1::SetCounterText(const std::string& text)
     FitLabel(Control(Label1));
 }
 
-BeepTime TForm1::CurrentTickTime() const
+std::string TForm1::LayNextTickSounds(const TickSounds& sounds)
 {
-    const lumarek::BeatSchedule& beat = timer_->Schedule();
-    return {beat.BeatStart(), beat.TickDue() - beat.BeatStart()};
+    return sound_.LayTick(sounds, NextTickTime(timer_->Schedule()));
 }
+void TForm1::WithdrawTickSounds() { sound_.Withdraw(); }
 
-void TForm1::SimpleBeep() { sound_.SimpleBeep(CurrentTickTime()); }
-void TForm1::DefaultBeep() { sound_.DefaultBeep(CurrentTickTime()); }
-std::string TForm1::PlayStartSound() { return sound_.PlayStartSound(CurrentTickTime()); }
-
-void TForm1::SetSoundWanted(bool wanted)
-{
-    // A stream that does not come up is told once the countdown has started
-    // or stopped, not in the middle of it.
-    if (std::string error = sound_.SetStreamWanted(wanted); !error.empty() && soundError_.empty()) {
-        soundError_ = std::move(error);
-        PostMessageW(handle_, SoundErrorMessage, 0, 0);
-    }
-}
+void TForm1::SetSoundWanted(bool wanted) { sound_.SetStreamWanted(wanted); }
 
 void TForm1::SetStartStopCaption(const std::string& caption)
 {

@@ -26,6 +26,7 @@
 #include <windows.h>
 
 #include <memory>
+#include <mutex>
 #include <string>
 
 class TForm2;
@@ -99,16 +100,14 @@ private:
     lumarek::FocusTarget FocusTargetOf(HWND control) const;
     HWND Control(int id) const { return GetDlgItem(handle_, id); }
     HWND FieldEdit(lumarek::DelayField field) const;
-    lumarek::BeepTime CurrentTickTime() const;
 
     // WindowOps
     void ShowLampPicture(int lamp, lumarek::LampPicture picture) override;
     lumarek::Colour LedColour() const override;
     void SetLedColour(lumarek::Colour colour) override;
     void SetCounterText(const std::string& text) override;
-    void SimpleBeep() override;
-    void DefaultBeep() override;
-    std::string PlayStartSound() override;
+    std::string LayNextTickSounds(const lumarek::TickSounds& sounds) override;
+    void WithdrawTickSounds() override;
     void SetStartStopCaption(const std::string& caption) override;
     bool TimerEnabled() const override;
     void SetTimerEnabled(bool enabled) override;
@@ -140,7 +139,12 @@ private:
     Bitmap UnlitBitmap;
     Bitmap LitBitmap;
     lumarek::WindowsSound sound_;
-    std::string soundError_; // told once the handler that met it is done
+    // A failure of the sound told from the session's thread; shown on ours.
+    struct SoundError {
+        std::mutex lock;
+        std::string text;
+    };
+    std::shared_ptr<SoundError> soundError_ = std::make_shared<SoundError>();
     std::unique_ptr<BeatTimer> timer_;
     lumarek::Sequencer countdown_;
     lumarek::DelayFields delayFields_;

@@ -3,9 +3,17 @@
 
 #include "lumarek_program.h"
 
+#include "sound/sound_session.h"
+
 #include <windows.h>
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand)
 {
-    return LumarekProgram(instance).Run(showCommand);
+    const int code = LumarekProgram(instance).Run(showCommand);
+    // A sound thread stuck in a server that stopped answering would be torn
+    // down with the sound libraries, which crashed Wine's build at exit:
+    // everything of ours is closed, so the process ends here.
+    if (lumarek::SoundSession::ThreadsLeftBehind())
+        TerminateProcess(GetCurrentProcess(), UINT(code));
+    return code;
 }

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
+#include <sstream>
 #include <string>
 
 using namespace lumarek;
@@ -31,8 +33,11 @@ struct Rig {
         sequencer.CalcLightTimes();
     }
     // Ticks while the timer is on; returns, for each tick that did more than
-    // blink and beep, "<counter>:" and what it did (Ln lamp n lit, + default
-    // beep, S start sound and stop).
+    // blink and beep, "<counter>:" and what it showed with what was laid for
+    // it to be heard: Ln lamp n lit, + its default beep, S the start sound
+    // with the release. A sound without what it goes with stands alone (a
+    // "+" without a lamp, "s" a start sound without a release, "R" a release
+    // without the sound), and "!" marks a tick that had nothing laid.
     std::string RunToEnd(int maxTicks = 300)
     {
         std::string summary;
@@ -42,17 +47,24 @@ struct Rig {
     }
     std::string TickSummary()
     {
+        const std::optional<TickSounds> heard = window.laid;
         window.log.clear();
+        window.laid.reset();
         sequencer.Tick();
-        std::string did;
+        int beeps = heard ? heard->defaultBeeps : 0;
+        std::string did = heard ? "" : "!";
         for (const std::string& e : window.log) {
-            if (e.size() == 9 && e.starts_with("lamp") && e.ends_with(" lit"))
+            if (e.size() == 9 && e.starts_with("lamp") && e.ends_with(" lit")) {
                 did += "L" + e.substr(4, 1);
-            else if (e == "default beep")
-                did += "+";
-            else if (e == "start sound")
-                did += "S";
+                if (beeps > 0 && beeps--)
+                    did += "+";
+            }
         }
+        did += std::string(std::size_t(beeps), '+');
+        const bool released = std::count(window.log.begin(), window.log.end(), "caption &Start") > 0;
+        const bool startSound = heard && heard->startSound;
+        if (released || startSound)
+            did += released && startSound ? "S" : released ? "R" : "s";
         return did.empty() ? "" : " " + window.counterText + ":" + did;
     }
 
@@ -107,13 +119,16 @@ TEST_CASE("every tick blinks, counts and beeps once")
     Colour before = rig.window.led;
     for (int tick = 0; tick <= 35; ++tick) { // release on 35
         CAPTURE(tick);
+        REQUIRE(rig.window.laid); // its simple beep, laid by the tick before
         rig.window.log.clear();
         rig.sequencer.Tick();
-        REQUIRE(rig.window.log.size() >= 3);
+        REQUIRE(rig.window.log.size() >= 2);
         CHECK(rig.window.log.at(0) == (before == BrightYellow ? "led dim" : "led bright"));
         CHECK(rig.window.log.at(1) == "counter " + std::to_string(tick));
-        CHECK(rig.window.log.at(2) == "simple beep");
-        CHECK(std::count(rig.window.log.begin(), rig.window.log.end(), "simple beep") == 1);
+        // The next tick's sounds, laid once, unless this one ended the countdown.
+        const auto lays = std::count_if(rig.window.log.begin(), rig.window.log.end(),
+                                        [](const std::string& e) { return e.starts_with("lay "); });
+        CHECK(lays == (tick < 35 ? 1 : 0));
         before = rig.window.led;
     }
     CHECK(!rig.window.timer);
@@ -144,15 +159,15 @@ TEST_CASE("the effects of one tick come in order")
     rig.Set(0, 0);
     rig.window.led = BrightYellow;
     rig.sequencer.StartCounting();
+    CHECK(rig.window.log.back() == "caption &Stop");
+    CHECK(rig.window.log.end()[-2] == "lay s+++++S"); // laid at Start, heard on the first tick
     rig.window.log.clear();
     rig.sequencer.Tick();
     const std::vector<std::string> expected = {
-        "led dim", "counter 0", "simple beep",
-        "lamp1 lit", "default beep", "lamp2 lit", "default beep", "lamp3 lit", "default beep",
-        "lamp4 lit", "default beep", "lamp5 lit", "default beep",
-        "start sound",
-        "lamp1 unlit", "lamp2 unlit", "lamp3 unlit", "lamp4 unlit", "lamp5 unlit", "timer off", "caption &Start",
-        "sound may rest",
+        "led dim", "counter 0",
+        "lamp1 lit", "lamp2 lit", "lamp3 lit", "lamp4 lit", "lamp5 lit",
+        "lamp1 unlit", "lamp2 unlit", "lamp3 unlit", "lamp4 unlit", "lamp5 unlit", "timer off", "withdraw",
+        "caption &Start", "sound may rest",
     };
     CHECK(rig.window.log == expected);
     CHECK(int(rig.sequencer.ImpulseCount) == 1);
@@ -167,7 +182,7 @@ TEST_CASE("StartCounting sets up a countdown")
     rig.sequencer.StartStop();
     const std::vector<std::string> expected = {
         "lamp1 unlit", "lamp2 unlit", "lamp3 unlit", "lamp4 unlit", "lamp5 unlit",
-        "sound wanted", "timer on", "caption &Stop",
+        "sound wanted", "timer on", "lay s", "caption &Stop",
     };
     CHECK(rig.window.log == expected);
     CHECK(int(rig.sequencer.ImpulseCount) == 0);
@@ -190,10 +205,11 @@ TEST_CASE("Stop during a countdown darkens at once, without sound")
     rig.window.log.clear();
     rig.sequencer.StartStop();
     const std::vector<std::string> expected = {
-        "lamp1 unlit", "lamp2 unlit", "lamp3 unlit", "lamp4 unlit", "lamp5 unlit", "timer off", "caption &Start",
-        "sound may rest",
+        "lamp1 unlit", "lamp2 unlit", "lamp3 unlit", "lamp4 unlit", "lamp5 unlit", "timer off", "withdraw",
+        "caption &Start", "sound may rest",
     };
     CHECK(rig.window.log == expected);
+    CHECK(!rig.window.laid);
     CHECK(rig.window.counterText == "22");
     CHECK(!rig.sequencer.Running);
 
@@ -212,14 +228,14 @@ TEST_CASE("Pauza twice resumes where the countdown stood")
         rig.sequencer.Tick();
     rig.window.log.clear();
     rig.sequencer.PauseCounting();
-    CHECK(rig.window.log == std::vector<std::string>{"timer off"});
+    CHECK(rig.window.log == (std::vector<std::string>{"timer off", "withdraw", "sound may rest"}));
     CHECK(rig.sequencer.Running);
-    CHECK(rig.window.soundWanted); // a pause is short: the sound stays ready
     CHECK(rig.window.caption == "&Stop");
     CHECK(rig.window.lamps[0] == LampPicture::Lit);
     rig.window.log.clear();
     rig.sequencer.PauseCounting();
-    CHECK(rig.window.log == std::vector<std::string>{"timer on"});
+    // A fresh interval, the stream asked for first and the sounds with it.
+    CHECK(rig.window.log == (std::vector<std::string>{"sound wanted", "timer on", "lay s"}));
     CHECK(int(rig.sequencer.ImpulseCount) == 21);
     CHECK(rig.RunToEnd() == "22:L2+ 24:L3+ 26:L4+ 28:L5+ 36:S");
     CHECK(rig.draws == 1);
@@ -290,6 +306,8 @@ TEST_CASE("a new Time1 during a countdown moves the lamps")
         {12, "12:L1+ 14:L2+ 16:L3+ 18:L4+ 20:L5+ 34:S"},   // lamps move earlier
         {8, "10:L2+ 12:L3+ 14:L4+ 16:L5+ 34:S"},           // the first lamp's tick has passed
         {30, "30:L1+ 32:L2+ 34:L3+S"},                     // lamps at and after the release
+        {10, "10:L1+ 12:L2+ 14:L3+ 16:L4+ 18:L5+ 34:S"},   // onto the tick whose sounds are laid
+        {9, "11:L2+ 13:L3+ 15:L4+ 17:L5+ 34:S"},           // just past it
     };
     for (const auto& [newTime1, rest] : rows) {
         CAPTURE(newTime1);
@@ -301,6 +319,65 @@ TEST_CASE("a new Time1 during a countdown moves the lamps")
         rig.sequencer.Time1 = TickNumber(newTime1);
         rig.sequencer.CalcLightTimes();
         CHECK(rig.RunToEnd() == rest);
+    }
+}
+
+TEST_CASE("the next tick's sounds are laid, laid again and withdrawn as the countdown goes")
+{
+    // Defaults, r 0 (lamps 20..28, release 30). Events: "t" a tick, "t5" five,
+    // "p" Pauza, "s" Start/Stop, "T<n>" Time1 := n as the field leaves it.
+    // Logged: each lay and withdrawal, and "|" after each event.
+    const struct {
+        std::string name;
+        const char* events;
+        std::string sounds;
+    } rows[] = {
+        {"Start lays the first tick's beep", "s", "lay s |"},
+        {"each tick lays the next", "s t t", "lay s | lay s | lay s |"},
+        {"the tick before a lamp lays its beep", "s t19 t t", "lay s | lay s | lay s+ | lay s |"},
+        {"the tick before the release lays the start sound", "s t30 t", "lay s | lay sS | withdraw |"},
+        {"Pauza withdraws, and the resume lays again", "s t p p", "lay s | lay s | withdraw | lay s |"},
+        {"Stop withdraws", "s t s", "lay s | lay s | withdraw |"},
+        {"Stop while paused has nothing left to withdraw but says so", "s p s", "lay s | withdraw | withdraw |"},
+        {"Time1 onto the next tick lays it again", "s t5 T5", "lay s | lay s | lay s+ |"},
+        {"Time1 off the next tick lays it again", "s t20 T21", "lay s | lay s+ | lay s |"},
+        {"Time1 while paused lays nothing until the resume", "s t5 p T5 p", "lay s | lay s | withdraw | | lay s+ |"},
+        {"Time1 between countdowns lays nothing", "s t31 T3", "lay s | withdraw | |"},
+    };
+    for (const auto& row : rows) {
+        CAPTURE(row.name);
+        Rig rig(0);
+        rig.Set(2, 20);
+        std::istringstream events(row.events);
+        std::string event, log;
+        const auto sounds = [&] {
+            for (const std::string& e : rig.window.log)
+                if (e.starts_with("lay ") || e == "withdraw")
+                    log += e + " ";
+            log += "|";
+            rig.window.log.clear();
+        };
+        while (events >> event) {
+            if (event[0] == 't') {
+                const int count = event.size() > 1 ? std::stoi(event.substr(1)) : 1;
+                for (int i = 0; i < count; ++i) {
+                    if (i == count - 1)
+                        rig.window.log.clear(); // only the last tick's are logged
+                    rig.sequencer.Tick();
+                }
+            } else if (event == "p") {
+                rig.sequencer.PauseCounting();
+            } else if (event == "s") {
+                rig.sequencer.StartStop();
+            } else if (event[0] == 'T') {
+                rig.sequencer.Time1 = TickNumber(std::stoi(event.substr(1)));
+                rig.sequencer.CalcLightTimes();
+            }
+            sounds();
+            log += " ";
+        }
+        log.pop_back();
+        CHECK(log == row.sounds);
     }
 }
 

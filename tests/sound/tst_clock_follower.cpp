@@ -64,11 +64,11 @@ std::vector<Step> OneBuffer(double ms, std::int64_t frame) { return {{What::Buff
 
 // The device's clock read every 10 ms from `fromMs` until `untilMs`: it plays
 // `framesPer10Ms` frames in each, and frame `atFrame` at `fromMs`.
-std::vector<Step> DeviceClock(double fromMs, double untilMs, std::int64_t atFrame, std::int64_t framesPer10Ms = 441)
+std::vector<Step> DeviceClock(double fromMs, double untilMs, std::int64_t atFrame, double framesPer10Ms = 441)
 {
     std::vector<Step> steps;
     for (int i = 0; fromMs + 10 * i <= untilMs; ++i)
-        steps.push_back({What::Heard, fromMs + 10 * i, atFrame + i * framesPer10Ms});
+        steps.push_back({What::Heard, fromMs + 10 * i, atFrame + std::llround(i * framesPer10Ms)});
     return steps;
 }
 
@@ -109,8 +109,8 @@ TEST_CASE("buffer times turn into the frames heard at a time")
     const Row rows[] = {
         {"one buffer: the nominal rate from it", OneBuffer(0, 0) + Sound(10, 441)},
         {"steady clock: on the line", Buffers(0, 990) + Sound(1000, 44100)},
-        // 44100 × 1.005 frames a second, once the buffers span two seconds.
-        {"device 0.5% fast: its own rate", Buffers(0, 2500, 1.005) + Sound(3200, 141826)},
+        // 44100 × 1.0015 frames a second, once the buffers span two seconds.
+        {"device 0.15% fast: its own rate", Buffers(0, 2500, 1.0015) + Sound(3200, 141332)},
         // The last buffer of a burst is written when the first plays: the
         // line lies above the middle of each burst by half a burst.
         {"buffers asked for four at a time", Buffers(0, 990, 1.0, 4) + Sound(1000, 44100 + 768)},
@@ -145,8 +145,9 @@ TEST_CASE("the device's own clock turns into the frames heard at a time")
         {"the next beats on the clock, the asks still bursty",
          bursts + DeviceClock(0, 2990, 0) + Sound(3200, FrameAtMs(3200)) + Buffers(135168, 3490, 1.0, 8, -60)
              + DeviceClock(3000, 3490, FrameAtMs(3000)) + Sound(3700, FrameAtMs(3700))},
-        // 44300 frames a second, a device 0.45% fast, from its first points.
-        {"a device running fast: its own rate", bursts + DeviceClock(0, 2990, 0, 443) + Sound(3200, 141760)},
+        // 44150 frames a second, a device 0.11% fast, from its first points
+        // (whose frames, rounded, lie half a frame above its line every other one).
+        {"a device running fast: its own rate", bursts + DeviceClock(0, 2990, 0, 441.5) + Sound(3200, 141280 + 1)},
         // The clock stands at 88200 from 2000 ms to 2200 ms, then plays on:
         // from then on every frame is heard 200 ms later than before.
         {"a device that stood still: the line after it",

@@ -47,17 +47,20 @@ struct Reports {
     }
 };
 
-// A countdown's beeps: one on every tick of a beat that starts now.
+// A countdown's beeps: one on every tick of a beat that starts now, each
+// laid when the tick before comes, as the window lays them.
 struct Beat {
     Nanos start = SteadyNow();
     int ticks = 0;
     // Beeps each tick that has come, up to `until` ticks.
     void BeepUntil(AudioOut& audio, int until)
     {
+        if (ticks == 0)
+            audio.SimpleBeep({start, TickInterval});
         while (ticks < until) {
             const Nanos due = start + (ticks + 1) * TickInterval;
             std::this_thread::sleep_until(std::chrono::steady_clock::time_point(due));
-            audio.SimpleBeep({start, (ticks + 1) * TickInterval});
+            audio.SimpleBeep({start, (ticks + 2) * TickInterval});
             ++ticks;
         }
     }
@@ -136,7 +139,7 @@ private slots:
             } catch (const std::runtime_error& e) {
                 error = e.what();
             }
-            QCOMPARE(error, QString("The sound server did not answer within 0.6 s"));
+            QCOMPARE(error, QString("The sound server did not answer within 0.8 s"));
             QVERIFY(clock.elapsed() < 1000);
             QVERIFY(audio.SoundOpen()); // the file itself was fine
         }
@@ -225,10 +228,25 @@ private slots:
         QCOMPARE(reports.Seen().size(), std::size_t(1));
     }
 
-    void afterAStallTheBeepsAreBackOnTheirGridByTheSecondBeep()
+    // From the second beep after the server answered again, or after it
+    // removed our stream, the beeps lie 500 ms apart within the heard beat's
+    // worst (2 ms). Only the next two seconds are judged: some 3 s after the
+    // answer, one beep has been seen to come 5 to 8 ms late once in a few
+    // runs, and the next ones to slew back; that is a known fault of its own,
+    // printed in the intervals.
+    void afterAnUpsetTheBeepsAreBackOnTheirGridByTheSecondBeep_data()
     {
+        QTest::addColumn<QString>("upset");
+        QTest::newRow("server stalls for five seconds") << "stall";
+        QTest::newRow("server removes the stream") << "remove";
+    }
+    void afterAnUpsetTheBeepsAreBackOnTheirGridByTheSecondBeep()
+    {
+        QFETCH(QString, upset);
         PrivatePulse server;
+        Reports reports;
         AudioOut audio;
+        audio.SetErrorReport(reports.Collect());
         audio.Open(StartSoundFile());
         audio.SetStreamWanted(true);
         QTRY_VERIFY_WITH_TIMEOUT(audio.StreamOpen(), 2000);
@@ -241,25 +259,29 @@ private slots:
         QTest::qWait(300);
         Beat beat;
         beat.BeepUntil(audio, 6);
-        server.Stop();
-        beat.BeepUntil(audio, 16); // five seconds
-        server.Continue();
+        const QStringList streamsBefore = server.StreamNumbers();
+        if (upset == "stall") {
+            server.Stop();
+            beat.BeepUntil(audio, 16); // five seconds
+            server.Continue();
+        } else {
+            server.RemoveStreams();
+        }
         const int resumedAt = beat.ticks;
-        beat.BeepUntil(audio, 28);
+        beat.BeepUntil(audio, resumedAt + 12);
         QTest::qWait(300);
         recorder.terminate();
         recorder.waitForFinished();
+        QCOMPARE(server.StreamsNamed("Lumarek"), 1); // ours, back
+        if (upset == "remove")
+            QVERIFY2(server.StreamNumbers() != streamsBefore, qPrintable(streamsBefore.join(",") + " / " + server.StreamNumbers().join(",")));  // a new one
+        QVERIFY(reports.Seen().empty());
 
         const std::vector<Onset> onsets = RecordedOnsets(recording, 44100);
         QString heard;
         for (std::size_t i = 1; i < onsets.size(); ++i)
             heard += QString(" %1").arg(1000 * (onsets[i].at - onsets[i - 1].at), 0, 'f', 2);
         qInfo("intervals, ms:%s", qPrintable(heard));
-        // From the second beep after the server answered again, the beeps lie
-        // 500 ms apart within the heard beat's worst (2 ms). Only the next two
-        // seconds are judged: some 3 s after the answer, one beep has been seen
-        // to come 5 to 8 ms late once in a few runs, and the next ones to slew
-        // back; that is a known fault of its own, printed in the intervals.
         constexpr int Judged = 4;
         const int after = beat.ticks - resumedAt - 1;
         QVERIFY2(int(onsets.size()) >= after, qPrintable(heard));

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -290,6 +291,74 @@ TEST_CASE("the start sound plays at the file's level and the beeps give way unde
         // The beeps of a later tick are heard as loud as ever.
         mixer.Schedule(Beep::Simple, LongPast);
         CHECK(Peak(Render(mixer, 4096)) > 0.2 * 32767);
+    }
+}
+
+TEST_CASE("sounds laid a tick ahead: heard on their frame, withdrawn until they begin, gone after a stall")
+{
+    // A steady output of 256-frame buffers, each asked for as it is due; a
+    // stall leaves out the buffers of a span. Sounds are laid at 0 for 500 ms
+    // ("b" a simple beep, "S" the start sound), or for 1000 ms ("b2", "S2").
+    // Heard: each onset, in ms of the output.
+    struct Row {
+        std::string name;
+        std::string laid;
+        int withdrawAtMs; // withdraws what is meant for after then; -1 none
+        int stallFromMs, stallToMs;
+        std::string heard;
+    };
+    const Row rows[] = {
+        {"a beep on its frame", "b", -1, 0, 0, "b500"},
+        {"the start sound on the beep's frame", "b S", -1, 0, 0, "b500 S500"},
+        {"withdrawn before its time", "b S", 200, 0, 0, ""},
+        {"withdrawn once it has begun: plays on", "b S", 520, 0, 0, "b500 S500"},
+        {"withdrawn at one beat, the next kept", "b b2", 600, 0, 0, "b500"},
+        {"a stall past its time drops it", "b S", -1, 300, 700, ""},
+        {"a stall that ends before it changes nothing", "b", -1, 300, 450, "b500"},
+        {"a stall drops only what it passed", "b b2", -1, 300, 700, "b1000"},
+    };
+    for (const Row& row : rows) {
+        CAPTURE(row.name);
+        std::vector<std::int16_t> file(std::size_t(Rate) / 10, 1000);
+        VoiceMixer mixer(Rate, 1, Lead);
+        mixer.SetStartSound(std::make_shared<StartSound>(file, 1));
+        struct Onsets : MixObserver {
+            std::int64_t bufferFrame = 0;
+            std::string heard;
+            void Add(char kind, int frame)
+            {
+                heard += (heard.empty() ? "" : " ") + std::string(1, kind)
+                    + std::to_string(std::lround(double(bufferFrame + frame) * 1000 / Rate));
+            }
+            void BeepStarted(Beep, Nanos, int frame) override { Add('b', frame); }
+            void StartSoundStarted(Nanos, int frame) override { Add('S', frame); }
+        } onsets;
+        mixer.observer = &onsets;
+        const auto timeOf = [](std::int64_t frame) { return Nanos(frame * 1'000'000'000 / Rate); };
+        Render(mixer, 256, 0s); // the stream runs
+        onsets.bufferFrame = 256;
+        std::istringstream laid(row.laid);
+        for (std::string sound; laid >> sound;) {
+            const BeepTime at{0s, sound.size() > 1 ? 1000ms - Lead : 500ms - Lead};
+            if (sound[0] == 'b')
+                mixer.Schedule(Beep::Simple, at);
+            else
+                mixer.ScheduleStartSound(at);
+        }
+        // The output's frames run on through a stall; no buffer is asked for meanwhile.
+        bool withdrawn = false;
+        for (std::int64_t frame = 256; frame < Rate * 3 / 2; frame += 256) {
+            const Nanos now = timeOf(frame);
+            if (now >= std::chrono::milliseconds(row.stallFromMs) && now < std::chrono::milliseconds(row.stallToMs))
+                continue;
+            if (row.withdrawAtMs >= 0 && !withdrawn && now >= std::chrono::milliseconds(row.withdrawAtMs)) {
+                withdrawn = true;
+                mixer.Withdraw(Nanos::min(), now);
+            }
+            onsets.bufferFrame = frame;
+            Render(mixer, 256, now);
+        }
+        CHECK(onsets.heard == row.heard);
     }
 }
 

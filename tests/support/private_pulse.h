@@ -70,6 +70,24 @@ public:
         return int(SinkInputs().count("application.name = \"" + application + "\""));
     }
 
+    // The server's numbers of the streams playing into it.
+    QStringList StreamNumbers() const
+    {
+        QStringList numbers;
+        for (const QByteArray& line : Pactl({"list", "short", "sink-inputs"}).split('\n'))
+            if (!line.trimmed().isEmpty())
+                numbers << QString::fromLatin1(line.split('\t').value(0));
+        return numbers;
+    }
+    // Ends every stream playing into the server, as when a device goes
+    // (pactl cannot; pacmd can, through the server's command line module).
+    void RemoveStreams() const
+    {
+        Pactl({"load-module", "module-cli-protocol-unix"});
+        for (const QString& number : StreamNumbers())
+            QProcess::execute("pacmd", {"kill-sink-input", number});
+    }
+
     QString RuntimeDir() const { return runtime_.path(); }
 
 private:

@@ -9,6 +9,7 @@
 #include "core/window_ops.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,7 +22,8 @@ public:
     lumarek::Colour led = lumarek::White;
     bool timer = false;
     bool soundWanted = false;
-    std::string soundError;   // what PlayStartSound reports
+    std::string soundError;   // what LayNextTickSounds reports
+    std::optional<lumarek::TickSounds> laid; // for the next tick, until withdrawn
     int impulseCountAtBox = -1;
     const lumarek::Sequencer* countdown = nullptr; // read when a box opens
     std::string counterText = "0";
@@ -50,12 +52,17 @@ public:
         counterText = text;
         log.push_back("counter " + text);
     }
-    void SimpleBeep() override { log.push_back("simple beep"); }
-    void DefaultBeep() override { log.push_back("default beep"); }
-    std::string PlayStartSound() override
+    // "lay s++S": the simple beep, two default beeps and the start sound.
+    std::string LayNextTickSounds(const lumarek::TickSounds& sounds) override
     {
-        log.push_back("start sound");
-        return soundError;
+        laid = sounds;
+        log.push_back("lay s" + std::string(std::size_t(sounds.defaultBeeps), '+') + (sounds.startSound ? "S" : ""));
+        return sounds.startSound ? soundError : std::string();
+    }
+    void WithdrawTickSounds() override
+    {
+        laid.reset();
+        log.push_back("withdraw");
     }
     void SetStartStopCaption(const std::string& text) override
     {

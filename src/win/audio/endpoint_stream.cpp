@@ -36,10 +36,17 @@ std::string OpenError(HRESULT result) { return "Cannot open the sound device: " 
 
 std::string ResultText(long result)
 {
-    char* text = nullptr;
-    const DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                        nullptr, DWORD(result), 0, reinterpret_cast<char*>(&text), 0, nullptr);
-    std::string message(text ? text : "", length);
+    // Through the wide call: the narrow one gives the text in the system's
+    // code page (1250 on a Czech Windows), which is not UTF-8.
+    wchar_t* text = nullptr;
+    const DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                        nullptr, DWORD(result), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::string message;
+    if (text && length > 0) {
+        const int size = WideCharToMultiByte(CP_UTF8, 0, text, int(length), nullptr, 0, nullptr, nullptr);
+        message.resize(std::size_t(std::max(size, 0)));
+        WideCharToMultiByte(CP_UTF8, 0, text, int(length), message.data(), size, nullptr, nullptr);
+    }
     LocalFree(text);
     while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == ' '))
         message.pop_back();
@@ -48,6 +55,24 @@ std::string ResultText(long result)
     char number[64];
     std::snprintf(number, sizeof number, "Audio device error 0x%08lX", static_cast<unsigned long>(result));
     return number;
+}
+
+// Where the system offers it (IAudioClient3, Windows 10 on), the stream
+// runs at the smallest period the engine allows for our format, a few ms:
+// the sounds are heard that much sooner after their tick. Wine 8 answers
+// E_NOTIMPL, and today's Initialize follows.
+long EndpointStream::InitializeAtSmallPeriod(const WAVEFORMATEX& format, unsigned long flags)
+{
+    IAudioClient3* client3 = nullptr;
+    HRESULT result = client_->QueryInterface(__uuidof(IAudioClient3), reinterpret_cast<void**>(&client3));
+    if (FAILED(result))
+        return result;
+    UINT32 defaultPeriod = 0, fundamental = 0, smallest = 0, largest = 0;
+    result = client3->GetSharedModeEnginePeriod(&format, &defaultPeriod, &fundamental, &smallest, &largest);
+    if (SUCCEEDED(result))
+        result = client3->InitializeSharedAudioStream(flags, smallest, &format, nullptr);
+    client3->Release();
+    return result;
 }
 
 EndpointStream::~EndpointStream()
@@ -86,8 +111,10 @@ std::string EndpointStream::Open()
     // The system converts our format to its own mix format; where it cannot
     // be asked to, the format may be its own already.
     const DWORD convert = AUDCLNT_STREAMFLAGS_AUTOCONVERTPCM | AUDCLNT_STREAMFLAGS_SRC_DEFAULT_QUALITY;
-    result = client_->Initialize(AUDCLNT_SHAREMODE_SHARED, AUDCLNT_STREAMFLAGS_EVENTCALLBACK | convert, BufferDuration, 0,
-                                 &format, nullptr);
+    result = InitializeAtSmallPeriod(format, AUDCLNT_STREAMFLAGS_EVENTCALLBACK | convert);
+    if (FAILED(result))
+        result = client_->Initialize(AUDCLNT_SHAREMODE_SHARED, AUDCLNT_STREAMFLAGS_EVENTCALLBACK | convert, BufferDuration,
+                                     0, &format, nullptr);
     if (FAILED(result))
         result = client_->Initialize(AUDCLNT_SHAREMODE_SHARED, AUDCLNT_STREAMFLAGS_EVENTCALLBACK, BufferDuration, 0,
                                      &format, nullptr);

@@ -12,6 +12,7 @@ struct IAudioClient;
 struct IAudioClock;
 struct IAudioRenderClient;
 struct IMMDevice;
+struct tWAVEFORMATEX;
 
 namespace lumarek {
 
@@ -46,6 +47,8 @@ public:
     bool HasClock() const { return clock_ != nullptr; }
 
 private:
+    long InitializeAtSmallPeriod(const tWAVEFORMATEX& format, unsigned long flags);
+
     IMMDevice* device_ = nullptr;
     IAudioClient* client_ = nullptr;
     IAudioRenderClient* render_ = nullptr;

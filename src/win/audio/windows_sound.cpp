@@ -9,12 +9,17 @@
 #include "sound/voice_mixer.h"
 
 #include <windows.h>
+#include <avrt.h>
+#include <mmdeviceapi.h>
 #include <objbase.h>
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 namespace lumarek {
 
@@ -22,275 +27,253 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// The stream goes this long after the last sound, unless wanted again.
-constexpr Nanos IdleClose = 3s;
-// A process's first stream under Wine starts with about a second of silence
-// queued at the sound server, and its output runs slow until that has
-// drained. Played for a moment at start-up, it costs the first countdown
-// nothing; the streams after it start at once.
-constexpr Nanos WarmUpTime = 1500ms;
-// How long the window's thread waits for a device that does not answer.
-constexpr DWORD StartupWaitMs = 800;
-constexpr DWORD OpenWaitMs = 400;
-constexpr DWORD ExitWaitMs = 50;
+// How long an open may take before the session is told the device did not answer.
+constexpr DWORD OpenLimitMs = 10'000;
+// How long closing waits for the stream's thread; one stuck in the sound
+// system is left behind.
+constexpr DWORD CloseWaitMs = 50;
 
-
-const char* const NoAnswer = "The sound device did not answer";
-
-// Whatever the audio thread uses lives here, so that a thread stuck in the
-// sound system can be left behind when the program ends.
-struct AudioShared {
-    AudioShared() : wake(CreateEventW(nullptr, FALSE, FALSE, nullptr)), opened(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
-    ~AudioShared()
+// What the stream's thread shares with the device: it may outlive the device
+// when it is stuck in the sound system.
+struct Feed {
+    explicit Feed(VoiceMixer& m)
+        : mixer(m), wake(CreateEventW(nullptr, FALSE, FALSE, nullptr)), opened(CreateEventW(nullptr, TRUE, FALSE, nullptr))
+    {
+    }
+    ~Feed()
     {
         CloseHandle(wake);
         CloseHandle(opened);
     }
-    AudioShared(const AudioShared&) = delete;
-    AudioShared& operator=(const AudioShared&) = delete;
+    Feed(const Feed&) = delete;
+    Feed& operator=(const Feed&) = delete;
 
-    VoiceMixer mixer{EndpointStream::OutputRate, EndpointStream::OutputChannels, WindowsSound::BeepLead};
-    std::mutex lock;
-    bool streaming = false; // a thread owns the stream, or is opening it
-    bool wanted = false;
-    Nanos unwantedSince{};
-    Nanos lastRequest{}; // a sound asked for that the mixer may not have seen yet
+    VoiceMixer& mixer;
+    std::mutex lock; // held while a buffer is mixed, so that a closed stream mixes no more
     bool quit = false;
-    std::string openError; // of the last thread's open
-    HANDLE wake;   // quit or no longer wanted
-    HANDLE opened; // the last thread's open has an outcome
+    bool playing = false;
+    bool hasClock = false;
+    int kept = 0;
+    std::string openError;
+    HANDLE wake;   // quit
+    HANDLE opened; // the open has an outcome
 };
 
-// The stream's life on its own thread: opened, fed on every event with
-// buffers mixed at the time they are asked for, and closed once no sound
-// plays and none is wanted.
-void FeedStream(AudioShared& shared)
+// Told by the system when the default output changes: the stream then ends,
+// and the session opens one on the new default. Lives on the feed thread.
+class DefaultDeviceWatch final : public IMMNotificationClient {
+public:
+    explicit DefaultDeviceWatch(HANDLE wake) : wake_(wake)
+    {
+        if (SUCCEEDED(CoCreateInstance(__uuidof(MMDeviceEnumerator), nullptr, CLSCTX_ALL, __uuidof(IMMDeviceEnumerator),
+                                       reinterpret_cast<void**>(&devices_)))
+            && FAILED(devices_->RegisterEndpointNotificationCallback(this))) {
+            devices_->Release();
+            devices_ = nullptr;
+        }
+    }
+    ~DefaultDeviceWatch()
+    {
+        if (devices_) {
+            devices_->UnregisterEndpointNotificationCallback(this);
+            devices_->Release();
+        }
+    }
+    DefaultDeviceWatch(const DefaultDeviceWatch&) = delete;
+    DefaultDeviceWatch& operator=(const DefaultDeviceWatch&) = delete;
+    bool Changed() const { return changed_.load(); }
+
+    // Its life is the feed thread's scope, not its references'.
+    ULONG STDMETHODCALLTYPE AddRef() override { return 1; }
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** object) override
+    {
+        if (id == __uuidof(IUnknown) || id == __uuidof(IMMNotificationClient)) {
+            *object = static_cast<IMMNotificationClient*>(this);
+            return S_OK;
+        }
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    HRESULT STDMETHODCALLTYPE OnDefaultDeviceChanged(EDataFlow flow, ERole role, LPCWSTR) override
+    {
+        if (flow == eRender && role == eConsole) {
+            changed_.store(true);
+            SetEvent(wake_);
+        }
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE OnDeviceStateChanged(LPCWSTR, DWORD) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE OnDeviceAdded(LPCWSTR) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE OnDeviceRemoved(LPCWSTR) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE OnPropertyValueChanged(LPCWSTR, const PROPERTYKEY) override { return S_OK; }
+
+private:
+    HANDLE wake_;
+    IMMDeviceEnumerator* devices_ = nullptr;
+    std::atomic<bool> changed_{false};
+};
+
+// The audio thread is scheduled as the system's audio threads are ("Pro
+// Audio" of MMCSS), ahead of busy programs; where there is no such service
+// (under Wine it does nothing), at the highest priority a thread may ask for.
+struct AudioThreadClass {
+    AudioThreadClass() : task(AvSetMmThreadCharacteristicsW(L"Pro Audio", &index))
+    {
+        if (!task)
+            SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_TIME_CRITICAL);
+    }
+    ~AudioThreadClass()
+    {
+        if (task)
+            AvRevertMmThreadCharacteristics(task);
+    }
+    AudioThreadClass(const AudioThreadClass&) = delete;
+    AudioThreadClass& operator=(const AudioThreadClass&) = delete;
+    DWORD index = 0;
+    HANDLE task;
+};
+
+// The stream's life: opened, fed on every event of the device with buffers
+// mixed as it asks for them, until told to quit, the device goes or the
+// default device changes.
+void FeedStream(Feed& feed)
 {
+    const AudioThreadClass scheduled;
+    const DefaultDeviceWatch watch(feed.wake);
     EndpointStream stream;
     std::string error = stream.Open();
     std::vector<std::int16_t> buffer;
-    const int kept = WindowsSound::KeptFrames(stream);
+    const int kept = error.empty() ? WindowsSound::KeptFrames(stream) : 0;
     const auto fill = [&] {
         Nanos playedAt{};
         std::int64_t played = 0;
         if (stream.Playing(playedAt, played))
-            shared.mixer.FrameHeard(playedAt, played);
+            feed.mixer.FrameHeard(playedAt, played);
         const int queued = stream.QueuedFrames();
         if (queued < 0)
-            return false;
+            return false; // the device went (AUDCLNT_E_DEVICE_INVALIDATED)
         const int frames = kept - queued;
         if (frames <= 0)
             return true;
         buffer.resize(std::size_t(frames) * EndpointStream::OutputChannels);
-        shared.mixer.Render(buffer.data(), frames, WindowsSound::AskedAt(SteadyNow(), frames));
+        feed.mixer.Render(buffer.data(), frames, WindowsSound::AskedAt(SteadyNow(), frames));
         return stream.Write(buffer.data(), frames);
     };
-    if (error.empty())
-        shared.mixer.SetLead(stream.HasClock() ? WindowsSound::HeardLead(kept) : Nanos(WindowsSound::BeepLead));
-    if (error.empty() && !(fill() && stream.Start()))
-        error = "The sound device stopped";
     {
-        const std::lock_guard lock(shared.lock);
-        shared.openError = error;
-        SetEvent(shared.opened);
+        const std::lock_guard held(feed.lock);
+        if (error.empty() && !(fill() && stream.Start()))
+            error = "The sound device stopped";
+        feed.openError = error;
+        feed.playing = error.empty();
+        feed.hasClock = stream.HasClock();
+        feed.kept = kept;
+        SetEvent(feed.opened);
     }
-    const HANDLE waits[] = {HANDLE(stream.Event()), shared.wake};
-    bool alive = error.empty();
-    for (;;) {
-        // A device that stops asking is waited for, but never for ever:
-        // the program may want to end, or to close the stream.
-        const DWORD woken = alive ? WaitForMultipleObjects(2, waits, FALSE, 1000) : WAIT_FAILED;
-        {
-            const std::lock_guard lock(shared.lock);
-            if (shared.quit)
-                return;
-            const Nanos quietSince = std::max({shared.mixer.LastSound(), shared.unwantedSince, shared.lastRequest});
-            if (!alive || (!shared.wanted && SteadyNow() - quietSince > IdleClose)) {
-                // In the same hold of the lock, so that a sound asked for
-                // now finds no stream and brings up a new one.
-                shared.mixer.Clear();
-                shared.streaming = false;
-                return;
-            }
-        }
+    const HANDLE waits[] = {HANDLE(stream.Event()), feed.wake};
+    while (feed.playing) {
+        // A device that stops asking is waited for, but never for ever.
+        const DWORD woken = WaitForMultipleObjects(2, waits, FALSE, 1000);
+        const std::lock_guard held(feed.lock);
+        if (feed.quit)
+            return;
         if (woken == WAIT_OBJECT_0)
-            alive = fill();
+            feed.playing = fill();
+        if (watch.Changed())
+            feed.playing = false;
     }
 }
 
-DWORD WINAPI AudioThread(void* parameter)
+DWORD WINAPI FeedThread(void* parameter)
 {
-    const std::unique_ptr<std::shared_ptr<AudioShared>> shared(static_cast<std::shared_ptr<AudioShared>*>(parameter));
+    const std::unique_ptr<std::shared_ptr<Feed>> feed(static_cast<std::shared_ptr<Feed>*>(parameter));
     const bool com = SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED));
-    FeedStream(**shared);
+    FeedStream(**feed);
     if (com)
         CoUninitialize();
     return 0;
 }
 
-// Opens the device once to see that it answers, on a thread of its own.
-DWORD WINAPI ProbeThread(void* parameter)
-{
-    auto* error = static_cast<std::string*>(parameter);
-    const bool com = SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED));
+// The system's default output as the session's device.
+class EndpointDevice final : public SoundDevice {
+public:
+    ~EndpointDevice() override { Close(); }
+
+    std::string Open(VoiceMixer& mixer) override
     {
-        EndpointStream stream;
-        *error = stream.Open();
+        feed_ = std::make_shared<Feed>(mixer);
+        auto* parameter = new std::shared_ptr<Feed>(feed_);
+        thread_ = CreateThread(nullptr, 0, FeedThread, parameter, 0, nullptr);
+        if (!thread_) {
+            delete parameter;
+            feed_.reset();
+            return ResultText(HRESULT_FROM_WIN32(GetLastError()));
+        }
+        if (WaitForSingleObject(feed_->opened, OpenLimitMs) != WAIT_OBJECT_0) {
+            Close();
+            return "The sound device did not answer";
+        }
+        std::string error;
+        {
+            const std::lock_guard held(feed_->lock);
+            heardAfterAsk_ = feed_->hasClock ? 0ns : WindowsSound::FramesTime(feed_->kept);
+            error = feed_->openError;
+        }
+        if (!error.empty())
+            Close();
+        return error;
     }
-    if (com)
-        CoUninitialize();
-    return 0;
-}
+
+    bool Playing() override
+    {
+        if (!feed_)
+            return false;
+        const std::lock_guard held(feed_->lock);
+        return feed_->playing;
+    }
+
+    void Close() override
+    {
+        if (!feed_)
+            return;
+        {
+            const std::lock_guard held(feed_->lock);
+            feed_->quit = true;
+            SetEvent(feed_->wake);
+        }
+        if (WaitForSingleObject(thread_, CloseWaitMs) != WAIT_OBJECT_0)
+            SoundSession::NoteThreadLeftBehind();
+        CloseHandle(thread_);
+        thread_ = nullptr;
+        feed_.reset();
+    }
+
+    Nanos HeardAfterAsk() const override { return heardAfterAsk_; }
+
+private:
+    std::shared_ptr<Feed> feed_;
+    HANDLE thread_ = nullptr;
+    Nanos heardAfterAsk_{};
+};
 
 } // namespace
 
-class WindowsSound::Device {
-public:
-    Device() : shared_(std::make_shared<AudioShared>()) {}
-    ~Device()
-    {
-        {
-            const std::lock_guard lock(shared_->lock);
-            shared_->quit = true;
-            SetEvent(shared_->wake);
-        }
-        if (thread_) {
-            WaitForSingleObject(thread_, ExitWaitMs);
-            CloseHandle(thread_);
-        }
-    }
-
-    std::string Probe()
-    {
-        // The probe's text is its own until it ends; a probe that does not
-        // end in time keeps it, and the process ends without it.
-        auto* error = new std::string;
-        const HANDLE probe = CreateThread(nullptr, 0, ProbeThread, error, 0, nullptr);
-        if (!probe) {
-            delete error;
-            return ResultText(HRESULT_FROM_WIN32(GetLastError()));
-        }
-        const bool ended = WaitForSingleObject(probe, StartupWaitMs) == WAIT_OBJECT_0;
-        CloseHandle(probe);
-        if (!ended)
-            return NoAnswer;
-        const std::string text = std::move(*error);
-        delete error;
-        return text;
-    }
-
-    // A stream of silence that goes again after WarmUpTime.
-    void WarmUp()
-    {
-        {
-            const std::lock_guard lock(shared_->lock);
-            if (shared_->streaming || shared_->wanted)
-                return;
-            shared_->unwantedSince = SteadyNow() - IdleClose + WarmUpTime;
-        }
-        Ensure(false);
-    }
-
-    // Brings the stream up if it is down; with `wait`, the text of a failed open.
-    std::string Ensure(bool wait)
-    {
-        {
-            const std::lock_guard lock(shared_->lock);
-            if (!shared_->streaming) {
-                if (failed_ && !wait)
-                    return {};
-                ResetEvent(shared_->opened);
-                auto* parameter = new std::shared_ptr<AudioShared>(shared_);
-                const HANDLE thread = CreateThread(nullptr, 0, AudioThread, parameter, 0, nullptr);
-                if (!thread) {
-                    delete parameter;
-                    failed_ = true;
-                    return ResultText(HRESULT_FROM_WIN32(GetLastError()));
-                }
-                if (thread_)
-                    CloseHandle(thread_);
-                thread_ = thread;
-                shared_->streaming = true;
-            }
-        }
-        if (!wait)
-            return {};
-        if (WaitForSingleObject(shared_->opened, OpenWaitMs) != WAIT_OBJECT_0) {
-            failed_ = true;
-            return NoAnswer;
-        }
-        const std::lock_guard lock(shared_->lock);
-        failed_ = !shared_->openError.empty();
-        return shared_->openError;
-    }
-
-    std::string SetWanted(bool wanted)
-    {
-        {
-            const std::lock_guard lock(shared_->lock);
-            if (shared_->wanted == wanted)
-                return {};
-            shared_->wanted = wanted;
-            if (!wanted) {
-                shared_->unwantedSince = SteadyNow();
-                return {};
-            }
-        }
-        failed_ = false; // every countdown tries the device again
-        return Ensure(true);
-    }
-
-    // A sound for the mixer, and a stream to play it.
-    template <class Ask> void Request(Ask ask)
-    {
-        {
-            const std::lock_guard lock(shared_->lock);
-            ask(shared_->mixer);
-            shared_->lastRequest = SteadyNow();
-        }
-        Ensure(false);
-    }
-
-    VoiceMixer& Mixer() { return shared_->mixer; }
-
-private:
-    std::shared_ptr<AudioShared> shared_;
-    HANDLE thread_ = nullptr;
-    bool failed_ = false; // this countdown's open failed: beeps do not try again
-};
-
-WindowsSound::WindowsSound() : device_(std::make_unique<Device>()) {}
-
-WindowsSound::~WindowsSound() = default;
+WindowsSound::WindowsSound()
+    : SoundSession(std::make_unique<EndpointDevice>(), EndpointStream::OutputRate, EndpointStream::OutputChannels)
+{
+}
 
 std::string WindowsSound::Open(const std::string& fileName)
 {
-    const std::string deviceError = device_->Probe();
-    if (deviceError.empty())
-        device_->WarmUp();
+    BeginOpen();
     std::string soundError;
     try {
-        device_->Mixer().SetStartSound(ReadStartSound(fileName, EndpointStream::OutputRate, EndpointStream::OutputChannels));
+        SetStartSound(ReadStartSound(fileName, EndpointStream::OutputRate, EndpointStream::OutputChannels));
     } catch (const std::runtime_error& e) {
         soundError = e.what();
     }
+    const std::string deviceError = FinishOpen();
     return deviceError.empty() ? soundError : deviceError;
-}
-
-void WindowsSound::SimpleBeep(BeepTime at)
-{
-    device_->Request([at](VoiceMixer& mixer) { mixer.Schedule(Beep::Simple, at); });
-}
-
-void WindowsSound::DefaultBeep(BeepTime at)
-{
-    device_->Request([at](VoiceMixer& mixer) { mixer.Schedule(Beep::Default, at); });
-}
-
-std::string WindowsSound::PlayStartSound(BeepTime at)
-{
-    device_->Request([at](VoiceMixer& mixer) { mixer.ScheduleStartSound(at); });
-    return {};
 }
 
 int WindowsSound::KeptFrames(const EndpointStream& stream)
@@ -302,18 +285,11 @@ int WindowsSound::KeptFrames(const EndpointStream& stream)
     return std::min(stream.BufferFrames(), KeptPeriods * stream.PeriodFrames());
 }
 
-Nanos WindowsSound::HeardLead(int keptFrames)
+Nanos WindowsSound::FramesTime(int frames)
 {
-    return BeepLead + Nanos(std::int64_t(keptFrames) * 1'000'000'000 / EndpointStream::OutputRate);
+    return Nanos(std::int64_t(frames) * 1'000'000'000 / EndpointStream::OutputRate);
 }
 
-Nanos WindowsSound::AskedAt(Nanos now, int frames)
-{
-    return now - Nanos(std::int64_t(frames) * 1'000'000'000 / EndpointStream::OutputRate);
-}
-
-std::string WindowsSound::SetStreamWanted(bool wanted) { return device_->SetWanted(wanted); }
-
-void WindowsSound::SetMixObserver(MixObserver* observer) { device_->Mixer().observer.store(observer); }
+Nanos WindowsSound::AskedAt(Nanos now, int frames) { return now - FramesTime(frames); }
 
 } // namespace lumarek

@@ -2,9 +2,10 @@
 // SPDX-License-Identifier: MIT
 
 // A countdown mixed as the Windows output asks for it: a 30 ms device buffer
-// topped up on every event, the events late by a few milliseconds. Every
-// beep and the start sound must be heard the same time after its tick, on
-// exact frames, and nothing may clip where they meet.
+// topped up on every event, the events late by a few milliseconds, each
+// tick's sounds laid when the tick before comes, late too. Every beep and the
+// start sound must be heard the lead after its tick, on exact frames, and
+// nothing may clip where they meet.
 
 #include "win/audio/windows_sound.h"
 
@@ -64,7 +65,9 @@ TEST_CASE("a countdown's beeps and start sound lie on the beat's frames")
     };
     for (const Pattern& pattern : patterns) {
         CAPTURE(std::string(pattern.name));
-        VoiceMixer mixer(Rate, Channels, WindowsSound::BeepLead);
+        // The session's lead, less what a device without its own clock keeps queued.
+        const Nanos lead = SoundSession::Lead - WindowsSound::FramesTime(BufferFrames);
+        VoiceMixer mixer(Rate, Channels, lead);
         // A start sound of our own: 0.3 s at 0.4 of full scale.
         std::vector<std::int16_t> tone;
         for (int i = 0; i < Rate * 3 / 10; ++i) {
@@ -83,9 +86,11 @@ TEST_CASE("a countdown's beeps and start sound lie on the beat's frames")
             random = random * 1103515245u + 12345u;
             return most.count() == 0 ? 0ns : Nanos((random >> 8) % std::uint32_t(most.count()));
         };
+        // When each tick's sounds are laid: at Start for the first, then as
+        // the tick before comes.
         std::vector<Nanos> tickArrives;
         for (int k = 0; k < Ticks; ++k)
-            tickArrives.push_back(Start + (k + 1) * 500ms + jitter(pattern.lateTick));
+            tickArrives.push_back(Start + k * 500ms + (k == 0 ? 0ns : jitter(pattern.lateTick)));
 
         std::vector<std::int16_t> output, buffer;
         std::int64_t written = 0;
@@ -125,8 +130,8 @@ TEST_CASE("a countdown's beeps and start sound lie on the beat's frames")
         const auto [least, most] = std::minmax_element(delays.begin(), delays.end());
         CHECK(*most - *least <= 0.00025);
         CHECK(*least >= 0.0); // never before its tick
-        // The lead and one device buffer; nothing of the wait for an ask.
-        CHECK(*most <= Seconds(WindowsSound::BeepLead) + double(BufferFrames + 1) / Rate);
+        // The lead; nothing of the wait for an ask, nor of a late tick.
+        CHECK(*most <= Seconds(SoundSession::Lead) + 0.0005);
         for (int lamp = 0; lamp < 5; ++lamp)
             CHECK(onsets.lamp[std::size_t(lamp)] == onsets.simple[std::size_t(20 + 2 * lamp)]);
         CHECK(onsets.start.front() == onsets.simple.back()); // the start signal on its own tick's beat

@@ -14,6 +14,8 @@
 #include <doctest/doctest.h>
 
 #include <atomic>
+#include <mutex>
+#include <vector>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -84,13 +86,15 @@ TEST_CASE("a countdown's sounds reach the output, and the stream goes once they 
     std::this_thread::sleep_for(300ms);
     CHECK(watcher.buffers == idleBuffers);
 
-    REQUIRE(sound.SetStreamWanted(true) == "");
+    sound.SetStreamWanted(true);
     const Nanos beat = SteadyNow();
-    sound.SimpleBeep({beat, 500ms});
-    sound.SimpleBeep({beat, 1000ms});
-    sound.DefaultBeep({beat, 1000ms});
-    CHECK(sound.PlayStartSound({beat, 1500ms}) == "");
-    CHECK(WaitFor([&] { return watcher.beeps == 3 && watcher.startSounds == 1; }, 5s));
+    sound.LayTick({}, {beat, 500ms});
+    std::this_thread::sleep_for(500ms);
+    sound.LayTick({1, false}, {beat, 1000ms});
+    std::this_thread::sleep_for(500ms);
+    CHECK(sound.LayTick({0, true}, {beat, 1500ms}) == "");
+    CHECK(WaitFor([&] { return watcher.beeps == 4 && watcher.startSounds == 1; }, 5s));
+    MESSAGE("beeps ", watcher.beeps.load(), " start sounds ", watcher.startSounds.load(), " buffers ", watcher.buffers.load());
     sound.SetStreamWanted(false);
     // The start sound plays on, then a few seconds of quiet, then no stream.
     CHECK(WaitFor([&] { return watcher.SinceLastBuffer() > 1s; }, 12s));
@@ -99,9 +103,9 @@ TEST_CASE("a countdown's sounds reach the output, and the stream goes once they 
     CHECK(watcher.buffers == buffers);
 
     // The next countdown brings a new stream.
-    REQUIRE(sound.SetStreamWanted(true) == "");
+    sound.SetStreamWanted(true);
     sound.SimpleBeep({SteadyNow(), 500ms});
-    CHECK(WaitFor([&] { return watcher.beeps == 4; }, 3s));
+    CHECK(WaitFor([&] { return watcher.beeps == 5; }, 3s));
     sound.SetMixObserver(nullptr);
 }
 
@@ -113,27 +117,46 @@ TEST_CASE("closing while the stream plays ends at once")
     auto sound = std::make_unique<WindowsSound>();
     sound->SetMixObserver(&watcher);
     REQUIRE(sound->Open(StartWav()) == "");
-    REQUIRE(sound->SetStreamWanted(true) == "");
+    sound->SetStreamWanted(true);
     sound->PlayStartSound({SteadyNow(), 0ms});
     REQUIRE(WaitFor([&] { return watcher.startSounds == 1; }, 3s));
     sound->SetMixObserver(nullptr);
     CHECK(Timed([&] { sound.reset(); }) < 100ms);
 }
 
-TEST_CASE("without a sound device: said at opening and at every countdown, and the countdown runs silent")
+TEST_CASE("without a sound device: said at opening and once at every countdown, never waited for, and the countdown runs silent")
 {
     if (!ExpectNoDevice())
         return;
+    std::mutex lock;
+    std::vector<std::string> told;
     WindowsSound sound;
+    sound.SetErrorReport([&](const std::string& text) {
+        const std::lock_guard held(lock);
+        told.push_back(text);
+    });
+    const auto toldCount = [&] {
+        const std::lock_guard held(lock);
+        return told.size();
+    };
     std::string opened;
     CHECK(Timed([&] { opened = sound.Open(StartWav()); }) < 1s);
     CHECK(opened != "");
-    std::string started;
-    CHECK(Timed([&] { started = sound.SetStreamWanted(true); }) < 1s);
-    CHECK(started != "");
-    MESSAGE("open: ", opened, "; start: ", started);
-    sound.SimpleBeep({SteadyNow(), 500ms});
-    CHECK(sound.PlayStartSound({SteadyNow(), 500ms}) == "");
-    sound.SetStreamWanted(false);
-    CHECK(sound.SetStreamWanted(true) != ""); // the next countdown tries again
+    // A countdown of three ticks, each laid when the tick before comes.
+    const auto countdown = [&] {
+        CHECK(Timed([&] { sound.SetStreamWanted(true); }) < 5ms);
+        const Nanos beat = SteadyNow();
+        for (int tick = 1; tick <= 3; ++tick) {
+            CHECK(Timed([&] { sound.LayTick({0, tick == 3}, {beat, tick * 500ms}); }) < 5ms);
+            std::this_thread::sleep_until(std::chrono::steady_clock::time_point(beat + tick * 500ms));
+        }
+        sound.SetStreamWanted(false);
+    };
+    countdown();
+    CHECK(WaitFor([&] { return toldCount() == 1; }, 1s));
+    std::this_thread::sleep_for(500ms);
+    CHECK(toldCount() == 1);
+    MESSAGE("open: ", opened, "; start: ", told.front());
+    countdown(); // the next countdown tries again
+    CHECK(WaitFor([&] { return toldCount() == 2; }, 3s));
 }

@@ -1,0 +1,35 @@
+// SPDX-FileCopyrightText: 2026 The Lumarek developers
+// SPDX-License-Identifier: MIT
+
+#pragma once
+
+#include "core/beat_clock.h"
+
+#include <string>
+
+namespace lumarek {
+
+class VoiceMixer;
+
+// What the sound session needs of a system's output: one stream at a time to
+// the default device, fed by the mixer on the output's own thread. Each call
+// may wait for the sound server; only the session's thread makes them.
+class SoundDevice {
+public:
+    virtual ~SoundDevice() = default;
+    // Opens a stream to the device that is the default now, whose buffers
+    // `mixer` renders; the text of what failed, or empty.
+    virtual std::string Open(VoiceMixer& mixer) = 0;
+    // False once the open stream has ended by itself: the server removed it,
+    // the device went, the default device changed.
+    virtual bool Playing() = 0;
+    virtual void Close() = 0;
+    // How long after a buffer is asked for its first frame is heard, for an
+    // output whose mixer knows only when buffers are asked for; zero for one
+    // that tells the mixer when frames are heard (VoiceMixer::FrameHeard).
+    virtual Nanos HeardAfterAsk() const = 0;
+    // The session's thread ends: what the system keeps for it can go.
+    virtual void ThreadEnds() {}
+};
+
+} // namespace lumarek

@@ -1,0 +1,318 @@
+// SPDX-FileCopyrightText: 2026 The Lumarek developers
+// SPDX-License-Identifier: MIT
+
+#include "sound_session.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <thread>
+#include <utility>
+
+namespace lumarek {
+
+namespace {
+
+constexpr Nanos SoundingClose = std::chrono::seconds(5);
+
+std::chrono::steady_clock::time_point SteadyPoint(Nanos time)
+{
+    return std::chrono::steady_clock::time_point(std::chrono::duration_cast<std::chrono::steady_clock::duration>(time));
+}
+
+std::string DeviceSilent(Nanos waited)
+{
+    char text[80];
+    std::snprintf(text, sizeof text, "The sound server did not answer within %.1f s", Seconds(waited));
+    return text;
+}
+
+} // namespace
+
+// What the session's thread shares with the windows' threads.
+struct SoundSession::State {
+    enum class Stream { Closed, Opening, Open, Closing };
+    struct Attempt {
+        Nanos began{};
+        bool atStartup = false; // answered by FinishOpen, not by the ErrorReport
+        bool done = false;
+        std::string error;
+    };
+
+    State(std::unique_ptr<SoundDevice> output, int sampleRate, int channels)
+        : device(std::move(output)), mixer(sampleRate, channels, Lead)
+    {
+    }
+
+    std::unique_ptr<SoundDevice> device; // the session thread's alone
+    VoiceMixer mixer;
+    mutable std::mutex lock;
+    std::condition_variable changed;
+    Stream stream = Stream::Closed;
+    bool openRequested = false;
+    bool wanted = false;
+    bool told = false; // a failure of this countdown has been told
+    bool quit = false;
+    bool finished = false;
+    Nanos unwantedSince{};
+    Attempt attempt;
+    ErrorReport report;
+    std::shared_ptr<const StartSound> startSound;
+
+    void RequestOpen(bool atStartup);
+    void Run();
+    void Open(std::unique_lock<std::mutex>& held);
+    void Close(std::unique_lock<std::mutex>& held);
+    void Tell(std::unique_lock<std::mutex>& held, const std::string& error);
+};
+
+void SoundSession::State::RequestOpen(bool atStartup)
+{
+    attempt = Attempt{};
+    attempt.began = SteadyNow();
+    attempt.atStartup = atStartup;
+    if (stream == Stream::Open) {
+        attempt.done = true;
+        return;
+    }
+    openRequested = true;
+    changed.notify_all();
+}
+
+void SoundSession::State::Tell(std::unique_lock<std::mutex>& held, const std::string& error)
+{
+    if (std::exchange(told, true) || !report)
+        return;
+    const ErrorReport tell = report;
+    held.unlock();
+    tell(error);
+    held.lock();
+}
+
+void SoundSession::State::Open(std::unique_lock<std::mutex>& held)
+{
+    openRequested = false;
+    stream = Stream::Opening;
+    held.unlock();
+    mixer.Clear();
+    std::string error = device->Open(mixer);
+    if (error.empty())
+        mixer.SetLead(Lead - device->HeardAfterAsk());
+    held.lock();
+    stream = error.empty() ? Stream::Open : Stream::Closed;
+    if (!wanted)
+        unwantedSince = SteadyNow();
+    attempt.done = true;
+    attempt.error = error;
+    changed.notify_all();
+    if (!error.empty() && !attempt.atStartup)
+        Tell(held, error);
+}
+
+void SoundSession::State::Close(std::unique_lock<std::mutex>& held)
+{
+    stream = Stream::Closing;
+    held.unlock();
+    device->Close();
+    mixer.Clear();
+    held.lock();
+    stream = Stream::Closed;
+    changed.notify_all();
+}
+
+void SoundSession::State::Run()
+{
+    std::unique_lock held(lock);
+    while (!quit) {
+        if (openRequested && stream == Stream::Open) {
+            openRequested = false;
+            attempt.done = true;
+            changed.notify_all();
+            continue;
+        }
+        if (openRequested && stream == Stream::Closed) {
+            Open(held);
+            continue;
+        }
+        if (stream != Stream::Open) {
+            changed.wait(held);
+            continue;
+        }
+        held.unlock();
+        const bool playing = device->Playing();
+        held.lock();
+        if (!playing) {
+            // Lost: the server removed the stream, or the device went. A
+            // countdown gets a new one on the default device at once.
+            Close(held);
+            if (wanted)
+                RequestOpen(false);
+            continue;
+        }
+        Nanos wake = SteadyNow() + CheckEvery;
+        if (!wanted) {
+            // A sound asked for keeps the stream a while longer: an idle
+            // server may hold a new stream's first buffer for seconds.
+            const Nanos closeAt = std::max(unwantedSince, mixer.LastSound()) + IdleClose;
+            const Nanos now = SteadyNow();
+            if (now >= closeAt && (!mixer.Sounding() || now >= closeAt + SoundingClose)) {
+                Close(held);
+                continue;
+            }
+            if (now < closeAt)
+                wake = std::min(wake, closeAt);
+        }
+        changed.wait_until(held, SteadyPoint(wake));
+    }
+    if (stream == Stream::Open)
+        Close(held);
+    finished = true;
+    changed.notify_all();
+}
+
+SoundSession::SoundSession(std::unique_ptr<SoundDevice> device, int sampleRate, int channels)
+    : state_(std::make_shared<State>(std::move(device), sampleRate, channels))
+{
+    thread_ = std::thread([state = state_] {
+        state->Run();
+        state->device->ThreadEnds();
+    });
+}
+
+SoundSession::~SoundSession()
+{
+    // A server that does not let the stream go must not keep the program
+    // from ending: the thread keeps what it shares, and the process ends
+    // without it.
+    bool finished = false;
+    {
+        std::unique_lock held(state_->lock);
+        state_->quit = true;
+        state_->changed.notify_all();
+        finished = state_->changed.wait_for(held, ExitWait, [this] { return state_->finished; });
+    }
+    if (finished) {
+        thread_.join();
+    } else {
+        thread_.detach();
+        NoteThreadLeftBehind();
+    }
+}
+
+namespace {
+std::atomic<bool> leftBehind{false};
+}
+
+void SoundSession::NoteThreadLeftBehind() { leftBehind.store(true); }
+bool SoundSession::ThreadsLeftBehind() { return leftBehind.load(); }
+
+bool SoundSession::DeviceReleased() const
+{
+    const std::lock_guard held(state_->lock);
+    return state_->finished;
+}
+
+void SoundSession::BeginOpen()
+{
+    const std::lock_guard held(state_->lock);
+    state_->RequestOpen(true);
+}
+
+std::string SoundSession::FinishOpen()
+{
+    std::unique_lock held(state_->lock);
+    State::Attempt& attempt = state_->attempt;
+    if (!state_->changed.wait_until(held, SteadyPoint(attempt.began + StartupWait), [&] { return attempt.done; }))
+        return DeviceSilent(StartupWait);
+    return attempt.error;
+}
+
+void SoundSession::SetStartSound(std::shared_ptr<const StartSound> sound)
+{
+    state_->mixer.SetStartSound(sound);
+    const std::lock_guard held(state_->lock);
+    state_->startSound = std::move(sound);
+}
+
+bool SoundSession::HasStartSound() const
+{
+    const std::lock_guard held(state_->lock);
+    return state_->startSound != nullptr;
+}
+
+void SoundSession::SetStreamWanted(bool wanted)
+{
+    const std::lock_guard held(state_->lock);
+    if (wanted == state_->wanted)
+        return;
+    state_->wanted = wanted;
+    if (wanted) {
+        state_->told = false; // each countdown tries the device again
+        state_->mixer.Reanchor();
+        state_->RequestOpen(false);
+    } else {
+        state_->unwantedSince = SteadyNow();
+    }
+    state_->changed.notify_all();
+}
+
+void SoundSession::SetErrorReport(ErrorReport report)
+{
+    const std::lock_guard held(state_->lock);
+    state_->report = std::move(report);
+}
+
+bool SoundSession::StreamOpen() const
+{
+    const std::lock_guard held(state_->lock);
+    return state_->stream == State::Stream::Open;
+}
+
+// A device that has not answered by a countdown's first sounds is told of
+// once; the countdown goes on without sound.
+void SoundSession::TellSlowOpen()
+{
+    std::unique_lock held(state_->lock);
+    const State::Attempt& attempt = state_->attempt;
+    if (!attempt.done && !attempt.atStartup && SteadyNow() - attempt.began > OpenWait)
+        state_->Tell(held, DeviceSilent(OpenWait));
+}
+
+std::string SoundSession::LayTick(const TickSounds& sounds, BeepTime at)
+{
+    TellSlowOpen();
+    TickSounds played = sounds;
+    played.startSound = sounds.startSound && HasStartSound();
+    state_->mixer.Withdraw(at.Due() - TickInterval, SteadyNow());
+    state_->mixer.ScheduleTick(played, at);
+    return {};
+}
+
+void SoundSession::Withdraw() { state_->mixer.Withdraw(Nanos::min(), SteadyNow()); }
+
+void SoundSession::SimpleBeep(BeepTime at)
+{
+    TellSlowOpen();
+    state_->mixer.Schedule(Beep::Simple, at);
+}
+
+void SoundSession::DefaultBeep(BeepTime at)
+{
+    TellSlowOpen();
+    state_->mixer.Schedule(Beep::Default, at);
+}
+
+void SoundSession::PlayStartSound(BeepTime at)
+{
+    TellSlowOpen();
+    state_->mixer.ScheduleStartSound(at);
+}
+
+bool SoundSession::StartSoundPlaying() const { return state_->mixer.StartSoundPlaying(); }
+
+VoiceMixer& SoundSession::Mixer() { return state_->mixer; }
+
+void SoundSession::SetMixObserver(MixObserver* observer) { state_->mixer.observer.store(observer); }
+
+} // namespace lumarek

@@ -1,0 +1,94 @@
+// SPDX-FileCopyrightText: 2026 The Lumarek developers
+// SPDX-License-Identifier: MIT
+
+#pragma once
+
+#include "sound_device.h"
+#include "voice_mixer.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace lumarek {
+
+// The rules of the sound for every output: a stream runs only while a
+// countdown runs, and IdleClose after its last sound; a stream the output
+// loses comes back at once on the default device; a failed open is told once
+// a countdown; a tick's sounds are laid ahead and heard Lead after their
+// time. Every call into the device runs on the session's own thread, so
+// neither window thread ever waits for a sound server, and a server that
+// does not answer keeps no one from ending. The window threads call the rest.
+class SoundSession {
+public:
+    // Told, on the session's thread, of a failure after start-up.
+    using ErrorReport = std::function<void(const std::string& text)>;
+
+    // How long after its tick a sound is heard: what the output path needs.
+    static constexpr Nanos Lead = std::chrono::milliseconds(4);
+    // How long start-up waits for the device to answer.
+    static constexpr Nanos StartupWait = std::chrono::milliseconds(800);
+    // A Start whose stream has not come up by then is told of once.
+    static constexpr Nanos OpenWait = std::chrono::milliseconds(400);
+    // How long a stream outlives its last sound once no countdown wants it.
+    static constexpr Nanos IdleClose = std::chrono::milliseconds(1500);
+    // How long the end of the program waits for the device to let go.
+    static constexpr Nanos ExitWait = std::chrono::milliseconds(50);
+    // How often a running stream is looked at, to find one the output lost.
+    static constexpr Nanos CheckEvery = std::chrono::milliseconds(100);
+
+    SoundSession(std::unique_ptr<SoundDevice> device, int sampleRate, int channels);
+    ~SoundSession(); // waits ExitWait at most
+    SoundSession(const SoundSession&) = delete;
+    SoundSession& operator=(const SoundSession&) = delete;
+
+    // Start-up: a stream is opened to see that the device answers, and goes
+    // again IdleClose later; FinishOpen waits StartupWait at most for the
+    // answer: the device's text, the text of no answer, or empty.
+    void BeginOpen();
+    std::string FinishOpen();
+
+    void SetStartSound(std::shared_ptr<const StartSound> sound);
+    bool HasStartSound() const;
+
+    // A countdown runs: a stream comes up now, before its first sound is due.
+    // Never waits; a stream that does not open is told to the ErrorReport
+    // once until the next time it is wanted.
+    void SetStreamWanted(bool wanted);
+    void SetErrorReport(ErrorReport report);
+    bool StreamOpen() const;
+    // The session's thread has ended (or was never kept waiting at the end).
+    bool DeviceReleased() const;
+    // A thread of a session or of its device was left stuck in the sound
+    // system when it ended. The process then ends without waiting for it;
+    // on Windows, without the libraries' teardown, in which such a thread
+    // has crashed the program at exit.
+    static void NoteThreadLeftBehind();
+    static bool ThreadsLeftBehind();
+
+    // The sounds of the tick at `at`, laid ahead; what was laid for a later
+    // beat, or for one before the tick just shown (one the timer dropped as
+    // late), and is not yet being heard, is withdrawn. The text of what
+    // cannot be played, or empty.
+    std::string LayTick(const TickSounds& sounds, BeepTime at);
+    // What was laid for a time still ahead is not heard.
+    void Withdraw();
+    // One sound at once, on the beat of `at`, for tests and the benchmark.
+    void SimpleBeep(BeepTime at);
+    void DefaultBeep(BeepTime at);
+    void PlayStartSound(BeepTime at); // one still playing plays on
+    bool StartSoundPlaying() const;
+
+    VoiceMixer& Mixer();
+    void SetMixObserver(MixObserver* observer);
+
+private:
+    void TellSlowOpen();
+
+    struct State;
+    std::shared_ptr<State> state_; // shared with its thread, which may outlive the session
+    std::thread thread_;
+};
+
+} // namespace lumarek

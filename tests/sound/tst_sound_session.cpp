@@ -1,0 +1,191 @@
+// SPDX-FileCopyrightText: 2026 The Lumarek developers
+// SPDX-License-Identifier: MIT
+
+// The sound session's rules against a device of the test's own: when the
+// stream opens and closes, what is told and how often, and that no caller
+// ever waits for the device.
+
+#include "sound/sound_session.h"
+
+#include <doctest/doctest.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+
+using namespace lumarek;
+using namespace std::chrono_literals;
+
+namespace {
+
+// A device that opens as the script says: at once, with a failure, or not
+// until it is let go; and that can lose its stream.
+class FakeDevice : public SoundDevice {
+public:
+    struct Script {
+        std::mutex lock;
+        std::condition_variable changed;
+        std::string log;
+        std::string failWith; // the next opens fail so
+        bool hang = false;    // the next open waits until let go
+        bool playing = false;
+        std::thread::id caller; // the test's thread, which the device never sees
+        bool calledFromCaller = false;
+        void Log(const std::string& what)
+        {
+            log += (log.empty() ? "" : " ") + what;
+        }
+    };
+    explicit FakeDevice(std::shared_ptr<Script> script) : script_(std::move(script)) {}
+
+    std::string Open(VoiceMixer&) override
+    {
+        std::unique_lock held(script_->lock);
+        Seen();
+        script_->changed.wait(held, [&] { return !script_->hang; });
+        script_->Log(script_->failWith.empty() ? "open" : "open:" + script_->failWith);
+        script_->playing = script_->failWith.empty();
+        return script_->failWith;
+    }
+    bool Playing() override
+    {
+        const std::lock_guard held(script_->lock);
+        Seen();
+        return script_->playing;
+    }
+    void Close() override
+    {
+        const std::lock_guard held(script_->lock);
+        Seen();
+        script_->Log("close");
+        script_->playing = false;
+    }
+    Nanos HeardAfterAsk() const override { return 0ns; }
+
+private:
+    void Seen() { script_->calledFromCaller |= std::this_thread::get_id() == script_->caller; }
+    std::shared_ptr<Script> script_;
+};
+
+// Each event, then what the device and the error report saw: "start" and
+// "stop" (a countdown wants the stream, or no longer), "lay" (a tick's
+// sounds), "w<ms>" (waits), "fail" / "ok" (how the next opens go), "hang" /
+// "go" (the next open waits, or is let go), "lose" (the stream ends by itself).
+// Told texts appear in the log as "told:<text>"; "end" where the session
+// ends, and what its thread does after.
+std::string Run(const std::string& events, bool atStartup = false)
+{
+    auto script = std::make_shared<FakeDevice::Script>();
+    script->caller = std::this_thread::get_id();
+    Nanos ending{};
+    {
+        SoundSession session(std::make_unique<FakeDevice>(script), 44100, 2);
+        session.SetErrorReport([&](const std::string& text) {
+            const std::lock_guard held(script->lock);
+            script->Log("told:" + text);
+        });
+        if (atStartup) {
+            session.BeginOpen();
+            const std::string error = session.FinishOpen();
+            const std::lock_guard held(script->lock);
+            script->Log("startup:" + error);
+        }
+        std::istringstream in(events);
+        Nanos beat = SteadyNow();
+        int tick = 0;
+        for (std::string e; in >> e;) {
+            const auto set = [&](auto&& change) {
+                const std::lock_guard held(script->lock);
+                change();
+                script->changed.notify_all();
+            };
+            const Nanos before = SteadyNow();
+            if (e == "start") {
+                session.SetStreamWanted(true);
+                beat = SteadyNow();
+                tick = 0;
+            } else if (e == "stop") {
+                session.SetStreamWanted(false);
+            } else if (e == "lay") {
+                session.LayTick({}, {beat, ++tick * TickInterval});
+            } else if (e[0] == 'w') {
+                std::this_thread::sleep_for(std::chrono::milliseconds(std::stoi(e.substr(1))));
+            } else if (e == "fail") {
+                set([&] { script->failWith = "no"; });
+            } else if (e == "ok") {
+                set([&] { script->failWith.clear(); });
+            } else if (e == "hang") {
+                set([&] { script->hang = true; });
+            } else if (e == "go") {
+                set([&] { script->hang = false; });
+            } else if (e == "lose") {
+                set([&] { script->playing = false; });
+            }
+            if (e[0] != 'w')
+                CHECK_MESSAGE(SteadyNow() - before < 20ms, e); // nobody waits for the device
+        }
+        const std::lock_guard held(script->lock);
+        script->Log("end");
+        ending = SteadyNow();
+    }
+    CHECK(SteadyNow() - ending < SoundSession::ExitWait + 30ms); // the end waits for no device
+    {
+        const std::lock_guard held(script->lock);
+        script->hang = false; // a device that hung lets go after the end
+        script->changed.notify_all();
+    }
+    std::this_thread::sleep_for(50ms);
+    const std::lock_guard held(script->lock);
+    CHECK(!script->calledFromCaller);
+    return script->log;
+}
+
+} // namespace
+
+TEST_CASE("the sound session against a device: streams, losses and what is told")
+{
+    const struct {
+        std::string name;
+        const char* events;
+        bool atStartup;
+        std::string log;
+    } rows[] = {
+        {"start-up opens to see the device answer, then lets it go", "w1800", true, "open startup: close end"},
+        {"a countdown's stream from Start until a while after Stop", "start w100 stop w1300", false, "open end close"},
+        {"... and gone IdleClose after Stop", "start w100 stop w1700", false, "open close end"},
+        {"wanted again before it went: the same stream", "start w100 stop w500 start w1700", false, "open end close"},
+        {"a failed open is told once a countdown", "fail start w100 lay w500 lay w500 lay", false, "open:no told:no end"},
+        {"the next countdown tries again and tells again", "fail start w100 stop start w100", false,
+         "open:no told:no open:no told:no end"},
+        {"a lost stream comes back at once", "start w100 lose w300", false, "open close open end close"},
+        {"lost, and the device cannot be opened again: told once", "start w100 fail lose w300 lay w500 lay", false,
+         "open close open:no told:no end"},
+        {"a device that hangs is told at the first sounds after OpenWait", "hang start lay w450 lay w100", false,
+         "told:The sound server did not answer within 0.4 s end open close"},
+        {"... once only, and its stream is used when it comes", "hang start lay w450 lay w100 lay go w100", false,
+         "told:The sound server did not answer within 0.4 s open end close"},
+        {"the end never waits for a device that hangs", "hang start w100", false, "end open close"},
+    };
+    for (const auto& row : rows) {
+        CAPTURE(row.name);
+        CHECK(Run(row.events, row.atStartup) == row.log);
+    }
+}
+
+TEST_CASE("start-up waits for the device no longer than StartupWait")
+{
+    auto script = std::make_shared<FakeDevice::Script>();
+    script->hang = true;
+    SoundSession session(std::make_unique<FakeDevice>(script), 44100, 2);
+    session.BeginOpen();
+    const Nanos before = SteadyNow();
+    CHECK(session.FinishOpen() == "The sound server did not answer within 0.8 s");
+    const Nanos waited = SteadyNow() - before;
+    CHECK(waited >= SoundSession::StartupWait - 5ms);
+    CHECK(waited < SoundSession::StartupWait + 100ms);
+    const std::lock_guard held(script->lock);
+    script->hang = false;
+    script->changed.notify_all();
+}
