@@ -14,6 +14,11 @@ if [ "${1:-}" = "--test" ]; then
     shift
     testing=ON
     need_packages "${WINDOWS_BUILD_PACKAGES[@]}" "${WINDOWS_TEST_PACKAGES[@]}"
+    # The system's texts are also checked in Czech, which Wine speaks where
+    # the host has the locale.
+    if [ "$(id -u)" -eq 0 ] && ! locale -a 2>/dev/null | grep -qix 'cs_CZ\.utf-\?8'; then
+        localedef -i cs_CZ -f UTF-8 cs_CZ.UTF-8
+    fi
 else
     need_packages "${WINDOWS_BUILD_PACKAGES[@]}"
 fi
