@@ -32,6 +32,7 @@
 #ifdef __linux__
 #include "support/process_memory.h"
 #endif
+#include "support/test_files.h"
 
 using namespace lumarek;
 
@@ -56,32 +57,12 @@ constexpr bool Measured = true;
 constexpr bool Measured = false;
 #endif
 
-std::string FilesDir()
-{
-    const char* dir = std::getenv("LUMAREK_TEST_FILES");
-    return dir ? dir : "";
-}
+std::string FilesDir() { return lumarek::testing::TestFilesFolder(); }
 
 Bytes FileBytes(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
-// The lines of a tab-separated list, each split.
-std::vector<std::vector<std::string>> Table(const std::string& path)
-{
-    std::vector<std::vector<std::string>> rows;
-    std::ifstream file(path);
-    std::string line;
-    while (std::getline(file, line)) {
-        std::vector<std::string> fields;
-        std::istringstream split(line);
-        for (std::string field; std::getline(split, field, '\t');)
-            fields.push_back(field);
-        rows.push_back(fields);
-    }
-    return rows;
 }
 
 std::string Outcome(const Bytes& file)
@@ -306,7 +287,7 @@ double CpuSeconds() { return double(std::clock()) / CLOCKS_PER_SEC; }
 TEST_CASE("every sound of the matrix is read, or refused with the same text on both platforms")
 {
     std::vector<std::vector<std::string>> rows;
-    for (const auto& row : Table(FilesDir() + "/manifest.tsv"))
+    for (const auto& row : lumarek::testing::TabSeparated(FilesDir() + "/manifest.tsv"))
         if (row.size() >= 3 && row[1] == "wav")
             rows.push_back(row);
     REQUIRE_MESSAGE(rows.size() > 20, "no test files: set LUMAREK_TEST_FILES to tools/make-test-files.py's folder");
@@ -545,7 +526,7 @@ TEST_CASE("a click keeps its place in time through the conversion")
 TEST_CASE("each sound of the table converts as sox converts it, with every frame")
 {
     const std::string dir = FilesDir() + "/conversions/";
-    const auto table = Table(dir + "table.tsv");
+    const auto table = lumarek::testing::TabSeparated(dir + "table.tsv");
     REQUIRE_MESSAGE(table.size() >= 40, "no conversion table: run tools/make-test-files.py (it needs sox)");
     struct Worst {
         double error = 0;

@@ -49,17 +49,27 @@ inline std::vector<Probe> ParseProbes(const std::string& text)
     return probes;
 }
 
-// The files of one kind ("bmp", "wav"), in the order the script wrote them.
-inline std::vector<TestFile> TestFiles(const std::string& kind)
+// The lines of one of the script's tab-separated lists, each split.
+inline std::vector<std::vector<std::string>> TabSeparated(const std::string& path)
 {
-    std::vector<TestFile> files;
-    std::ifstream manifest(TestFilesFolder() + "/manifest.tsv");
+    std::vector<std::vector<std::string>> rows;
+    std::ifstream file(path);
     std::string line;
-    while (std::getline(manifest, line)) {
+    while (std::getline(file, line)) {
         std::vector<std::string> fields;
         std::istringstream columns(line);
         for (std::string field; std::getline(columns, field, '\t');)
             fields.push_back(field);
+        rows.push_back(fields);
+    }
+    return rows;
+}
+
+// The files of one kind ("bmp", "wav"), in the order the script wrote them.
+inline std::vector<TestFile> TestFiles(const std::string& kind)
+{
+    std::vector<TestFile> files;
+    for (std::vector<std::string> fields : TabSeparated(TestFilesFolder() + "/manifest.tsv")) {
         if (fields.size() < 3 || fields[1] != kind)
             continue;
         fields.resize(5);
