@@ -324,9 +324,11 @@ TEST_CASE("lumarek.exe ends when another program destroys its main window")
     Folder folder{ShippedDataFiles()};
     Process program;
     REQUIRE(StartProgram(program));
-    REQUIRE(MainWindowOf(program));
+    const HWND main = MainWindowOf(program);
+    REQUIRE(main);
     // A Unix program, started through Wine; its handle never tells that it ended.
-    std::wstring command = L"Z:\\usr\\bin\\xdotool search --name \"^Startovn.+ lumarek$\" windowclose";
+    std::wstring command = XWindowCloseCommand(main);
+    REQUIRE(!command.empty());
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     Process xdotool;

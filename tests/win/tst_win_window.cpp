@@ -443,8 +443,9 @@ TEST_CASE("the About window destroyed from outside leaves the main window answer
         std::function<bool(HWND)> destroy;
     } rows[] = {
         {"DestroyWindow without WM_CLOSE", [](HWND about) { return DestroyWindow(about) != FALSE; }},
-        {"xdotool windowclose", [](HWND) {
-             return StartHostProgram(L"Z:\\usr\\bin\\xdotool search --name \"O programu, help\" windowclose");
+        {"xdotool windowclose", [](HWND about) {
+             const std::wstring command = XWindowCloseCommand(about);
+             return !command.empty() && StartHostProgram(command);
          }},
     };
     for (const auto& row : rows) {

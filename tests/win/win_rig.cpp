@@ -8,6 +8,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <set>
 
@@ -100,6 +101,12 @@ fs::path FolderFromEnvironment(const char* name)
 }
 
 } // namespace
+
+std::wstring XWindowCloseCommand(HWND window)
+{
+    const auto xWindow = reinterpret_cast<std::uintptr_t>(GetPropW(window, L"__wine_x11_whole_window"));
+    return xWindow ? L"Z:\\usr\\bin\\xdotool windowclose " + std::to_wstring(xWindow) : std::wstring();
+}
 
 bool WaitFor(const std::function<bool()>& done, milliseconds timeout)
 {

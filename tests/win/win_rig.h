@@ -29,6 +29,11 @@ bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds timeou
 // window's) every few milliseconds, until it returns true.
 void WhileInLoop(std::function<bool()> step);
 
+// The command line that has the host's xdotool destroy the X window Wine
+// made for `window` (and only that one: other tests' windows of the same
+// title share the display); empty where there is none.
+std::wstring XWindowCloseCommand(HWND window);
+
 std::wstring Text(HWND window);
 std::string Utf8Text(HWND window);
 RECT ClientRectOf(HWND control); // in its parent's client coordinates
