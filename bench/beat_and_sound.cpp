@@ -357,8 +357,8 @@ void StallSeries(Report& report, TForm1& window, const SoundRunOptions& options)
                        + " ms at most, the first " + Fixed(h.firstAfter.value_or(NAN), 0) + " ms after the resume (stopped "
                        + Fixed(Ms(gap->second - gap->first), 0) + " ms)",
                    target, !h.atResume && h.offGridMax <= 1);
-        std::fprintf(stderr, "stall %s s: %d heard before, %d after\n", qPrintable(QString::number(stalls[i])), h.before,
-                     h.after);
+        std::fprintf(stderr, "stall %s s: %d heard before, %d after, off the grid: %s\n",
+                     qPrintable(QString::number(stalls[i])), h.before, h.after, qPrintable(h.details.join(' ')));
     }
 }
 

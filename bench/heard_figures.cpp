@@ -169,6 +169,7 @@ StallHeard ReadStall(const std::vector<Onset>& onsets, const CountdownRecord& co
     for (const auto& [at, offset] : after) {
         const double off = 1000 * std::abs(offset - fixed);
         worst = std::max(worst, off);
+        heard.details << QString::number(1000 * (offset - fixed), 'f', 2);
         if (!heard.firstAfter)
             heard.firstAfter = 1000 * (at - resume);
         if (off > 5 && at - resume < 0.1 && !heard.atResume)

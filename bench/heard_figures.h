@@ -54,6 +54,7 @@ struct StallHeard {
     std::optional<double> atResume;   // an onset off the grid within 100 ms of the resume: ms after it
     std::optional<double> firstAfter; // the first onset after the resume: ms after it
     QString problem;
+    QStringList details; // each onset after the resume, ms off the grid, for the log
 };
 // The grid is the countdown's ticks at the fixed delay of its beeps before the stop.
 StallHeard ReadStall(const std::vector<Onset>& onsets, const CountdownRecord& countdown, lumarek::Nanos stopped,

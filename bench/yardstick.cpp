@@ -32,25 +32,47 @@ namespace {
 // is asked for, as the program's SDL output does.
 constexpr Nanos HeardAfterAsk = std::chrono::milliseconds(AudioOut::ServerLatencyMs);
 
+// How many of the last buffers' asks the stream's clock is read from.
+constexpr std::size_t ClockWindow = 64;
+
 struct Clicks {
     std::vector<Nanos> due; // when each is to be heard
     std::vector<float> wave;
     std::size_t next = 0;     // the first not yet begun
     std::size_t position = 0; // in the wave of the one playing
     bool playing = false;
+    // Each buffer's ask, less the time its frames took before it: their
+    // median over the last ClockWindow is where the stream's frames lie, so
+    // that one late ask does not move a click. The sink's clock runs some
+    // hundred ppm off the steady one, which this window follows.
+    std::int64_t framesDone = 0;
+    std::vector<double> asks;
+    std::size_t nextAsk = 0;
+
+    double AskOfNextBuffer(Nanos now)
+    {
+        const double ask = lumarek::Seconds(now) - double(framesDone) / AudioOut::SampleRate;
+        if (asks.size() < ClockWindow)
+            asks.push_back(ask);
+        else
+            asks[nextAsk++ % ClockWindow] = ask;
+        std::vector<double> sorted = asks;
+        std::nth_element(sorted.begin(), sorted.begin() + std::ptrdiff_t(sorted.size() / 2), sorted.end());
+        return sorted[sorted.size() / 2] + double(framesDone) / AudioOut::SampleRate;
+    }
 };
 
 void Mix(void* data, Uint8* stream, int bytes)
 {
     auto& clicks = *static_cast<Clicks*>(data);
-    const Nanos now = SteadyNow();
     auto* out = reinterpret_cast<std::int16_t*>(stream);
     const int frames = bytes / int(sizeof(std::int16_t)) / AudioOut::Channels;
+    const double firstFrameHeard = clicks.AskOfNextBuffer(SteadyNow()) + lumarek::Seconds(HeardAfterAsk);
+    clicks.framesDone += frames;
     std::fill(out, out + frames * AudioOut::Channels, std::int16_t(0));
     int from = 0;
     if (!clicks.playing && clicks.next < clicks.due.size()) {
-        const Nanos firstFrameHeard = now + HeardAfterAsk;
-        const double at = lumarek::Seconds(clicks.due[clicks.next] - firstFrameHeard) * AudioOut::SampleRate;
+        const double at = (lumarek::Seconds(clicks.due[clicks.next]) - firstFrameHeard) * AudioOut::SampleRate;
         if (at < frames) {
             from = std::max(0, int(std::lround(at)));
             clicks.playing = true;
