@@ -256,6 +256,14 @@ void ReportTickToHeard(Report& report, const Series& s, const QString& how)
         report.Missing(figure, "no beep heard", target);
         return;
     }
+    // Beeps laid a beat apart on one stream are heard so; a recording that
+    // lost frames is not, and its times are no yardstick.
+    constexpr double YardstickSpreadLimit = 2;
+    if (recorder.max - recorder.min > YardstickSpreadLimit) {
+        report.Missing(figure, "the yardstick's clicks spread by " + Fixed(recorder.max - recorder.min, 1) + " ms in this recording",
+                       target);
+        return;
+    }
     const Summary t = Summarise(h.tickToHeard);
     const double worst = std::max(std::abs(t.min), std::abs(t.max));
     report.Add(figure,
