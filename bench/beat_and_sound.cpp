@@ -314,7 +314,7 @@ private:
 };
 
 // Countdowns during which the whole program is stopped (SIGSTOP) for each of
-// `stalls` in turn, a quarter beat after its sixth tick, and then goes on
+// `stalls` in turn, half a beat after its sixth tick, and then goes on
 // (SIGCONT), as when a machine is suspended or a debugger holds it. After the
 // resume the sounds whose time went by meanwhile are not heard, and the next
 // lie on the countdown's grid.
