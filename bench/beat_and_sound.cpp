@@ -7,12 +7,18 @@
 #include "idle_cost.h"
 #include "server_latency.h"
 #include "stats.h"
+#include "yardstick.h"
 
 #include "app/lumarek_program.h"
 #include "sound/audio_out.h"
 
 #include <QTimer>
 #include <QWindow>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -29,6 +35,8 @@ namespace bench {
 namespace {
 
 double Ms(Nanos n) { return lumarek::Seconds(n) * 1000; }
+
+constexpr int YardstickClicks = 8;
 
 // Where a sound's first sample lies, on the steady clock of the mixer.
 Nanos MixedAt(const CountdownRecord::Mixed& m)
@@ -65,6 +73,7 @@ struct Series {
     HeardFigures heard;
     std::vector<double> serverQueue;
     std::optional<double> recordingRate; // frames a steady second
+    std::vector<Nanos> yardstick; // when its clicks, played after the countdowns, were to be heard
     QString problem; // why there is nothing to read
 };
 
@@ -90,7 +99,14 @@ public:
         series.serverQueue = queue_.Milliseconds();
         series.recordingRate = recording_.FramesPerSecond();
         series.heard = ReadHeard(recording_.File(), *began_, series.recordingRate.value_or(AudioOut::SampleRate),
-                                 series.countdowns);
+                                 series.countdowns, series.yardstick);
+    }
+    // What was heard so far, on the steady clock; empty without a recording.
+    std::vector<Onset> Onsets() const
+    {
+        if (!began_)
+            return {};
+        return HeardOnSteadyClock(recording_.File(), *began_, recording_.FramesPerSecond().value_or(AudioOut::SampleRate));
     }
 
 private:
@@ -112,6 +128,7 @@ Series RunSeries(TForm1& window, const SoundRunOptions& options, std::unique_ptr
     }
     // The start sound of the last countdown dies away.
     WaitUntil([] { return false; }, 1500ms);
+    series.yardstick = PlayYardstickClicks(YardstickClicks);
     listening->Hear(series);
     return series;
 }
@@ -211,23 +228,146 @@ void ReportSeries(Report& report, const Series& s, const QString& how, bool load
                 h.startSoundOnSeriesGrid.empty() ? "none heard" : List(h.startSoundOnSeriesGrid) + " ms");
     report.Add("start sound onset - its tick's beep, in the mix", inMix.empty() ? "none mixed" : List(inMix) + " ms",
                startTarget, !inMix.empty() && WorstAbs(inMix) <= 1);
-    // A stream of PipeWire's own is listed by pipewire-pulse with no latency.
-    const bool queueKnown = std::any_of(s.serverQueue.begin(), s.serverQueue.end(), [](double ms) { return ms > 0; });
-    if (!queueKnown || tickToMixed.empty()) {
-        report.Missing("start sound, tick -> heard, worst",
-                       !queueKnown ? "pactl showed no queue for our stream" : "no start sound was mixed",
-                       "<= 15 ms");
+    if (!tickToMixed.empty())
+        report.Note("start sound: its first sample in the mix - its tick, worst", Fixed(Summarise(tickToMixed).max, 1) + " ms");
+    const Summary queue = Summarise(s.serverQueue);
+    if (queue.count > 0 && queue.max > 0)
+        report.Note("sound server: queued before output, median / p99",
+                    Fixed(queue.median, 1) + " / " + Fixed(queue.p99, 1) + " ms (asked for "
+                        + QString::number(AudioOut::ServerLatencyMs) + ")");
+}
+
+// Tick -> heard, from the recording against the yardstick's clicks in it.
+void ReportTickToHeard(Report& report, const Series& s, const QString& how)
+{
+    const QString figure = "start sound and beeps, tick -> heard (by the yardstick), " + how + ": median / worst";
+    const QString target = "<= 5 ms";
+    const HeardFigures& h = s.heard;
+    if (h.recorderLatency.empty()) {
+        report.Missing(figure, s.yardstick.empty() ? "the yardstick's stream did not play" : "the yardstick's clicks were not heard",
+                       target);
         return;
     }
-    const Summary queue = Summarise(s.serverQueue);
-    report.Note("sound server: queued before output, median / p99",
-                Fixed(queue.median, 1) + " / " + Fixed(queue.p99, 1) + " ms (asked for "
-                    + QString::number(AudioOut::ServerLatencyMs) + ")");
-    // The start sound's first sample waits in the mix until its buffer is
-    // played, and then behind what the server holds.
-    const double worst = Summarise(tickToMixed).max + queue.p99;
-    report.Add("start sound, tick -> heard, worst", Fixed(worst, 1) + " ms (mixed " + Fixed(Summarise(tickToMixed).max, 1) + " + queued " + Fixed(queue.p99, 1) + ")",
-               "<= 15 ms", worst <= 15);
+    const Summary recorder = Summarise(h.recorderLatency);
+    report.Note("yardstick, " + how + ": its clicks heard - (their time + the lead), median / spread",
+                Fixed(recorder.median, 2) + " / " + Fixed(recorder.max - recorder.min, 2) + " ms ("
+                    + QString::number(recorder.count) + " of " + QString::number(s.yardstick.size()) + ")");
+    if (h.tickToHeard.empty()) {
+        report.Missing(figure, "no beep heard", target);
+        return;
+    }
+    // Beeps laid a beat apart on one stream are heard so; a recording that
+    // lost frames is not, and its times are no yardstick.
+    constexpr double YardstickSpreadLimit = 2;
+    if (recorder.max - recorder.min > YardstickSpreadLimit) {
+        report.Missing(figure, "the yardstick's clicks spread by " + Fixed(recorder.max - recorder.min, 1) + " ms in this recording",
+                       target);
+        return;
+    }
+    const Summary t = Summarise(h.tickToHeard);
+    const double worst = std::max(std::abs(t.min), std::abs(t.max));
+    report.Add(figure,
+               Fixed(t.median, 2) + " / " + Fixed(t.max, 2) + " ms (least " + Fixed(t.min, 2) + ", "
+                   + QString::number(t.count) + " sounds)",
+               target, worst <= 5);
+}
+
+// A gap in this process's running (a SIGSTOP), seen by a thread that looks
+// every millisecond.
+class StallWatch {
+public:
+    StallWatch()
+        : thread_([this] {
+              Nanos last = SteadyNow();
+              while (!stop_) {
+                  std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                  const Nanos now = SteadyNow();
+                  if (now - last > std::chrono::milliseconds(100)) {
+                      const std::lock_guard guard(lock_);
+                      gaps_.emplace_back(last, now);
+                  }
+                  last = now;
+              }
+          })
+    {
+    }
+    ~StallWatch()
+    {
+        stop_ = true;
+        thread_.join();
+    }
+    // The first gap that ends after `after`.
+    std::optional<std::pair<Nanos, Nanos>> GapAfter(Nanos after) const
+    {
+        const std::lock_guard guard(lock_);
+        for (const auto& gap : gaps_)
+            if (gap.second > after)
+                return gap;
+        return std::nullopt;
+    }
+
+private:
+    mutable std::mutex lock_;
+    std::vector<std::pair<Nanos, Nanos>> gaps_;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+// Countdowns during which the whole program is stopped (SIGSTOP) for each of
+// `stalls` in turn, half a beat after its sixth tick, and then goes on
+// (SIGCONT), as when a machine is suspended or a debugger holds it. After the
+// resume the sounds whose time went by meanwhile are not heard, and the next
+// lie on the countdown's grid.
+void StallSeries(Report& report, TForm1& window, const SoundRunOptions& options)
+{
+    using namespace std::chrono_literals;
+    const std::vector<double> stalls{0.6, 3.0};
+    Listening listening(options.workFolder, "stall");
+    StallWatch watch;
+    std::vector<std::unique_ptr<ChildProcess>> stoppers;
+    std::vector<Nanos> stopAsked(stalls.size());
+    const TickHook stopAfterSixth = [&](int countdown, int ticks) {
+        if (ticks != 6 || countdown >= int(stalls.size()))
+            return;
+        QTimer::singleShot(250, &window, [&, countdown] {
+            stopAsked[std::size_t(countdown)] = SteadyNow();
+            // Another process, which runs on while this one is stopped.
+            stoppers.push_back(std::make_unique<ChildProcess>(
+                std::vector<std::string>{"sh", "-c", "kill -STOP $0; sleep $1; kill -CONT $0", std::to_string(getpid()),
+                                         QString::number(stalls[std::size_t(countdown)]).toStdString()},
+                "/dev/null"));
+        });
+    };
+    // Room for the ticks that go by while stopped.
+    const int ticks = std::max(options.ticks, 24);
+    const std::vector<CountdownRecord> countdowns =
+        RunCountdowns(window, int(stalls.size()), ticks, 30s, Nanos(0), stopAfterSixth);
+    WaitUntil([] { return false; }, 1500ms);
+    const std::vector<Onset> onsets = listening.Onsets();
+    for (std::size_t i = 0; i < stalls.size(); ++i) {
+        const QString figure = "process stopped " + QString::number(stalls[i]) + " s mid-countdown, then went on: heard after";
+        const QString target = "no beep at the resume; the next on the grid (<= 1 ms)";
+        const auto gap = i < countdowns.size() && stopAsked[i] > Nanos(0) ? watch.GapAfter(stopAsked[i]) : std::nullopt;
+        if (!gap) {
+            report.Missing(figure, "the process was not seen stopped", target);
+            continue;
+        }
+        const StallHeard h = ReadStall(onsets, countdowns[i], gap->first, gap->second);
+        if (!h.problem.isEmpty() || h.after == 0) {
+            report.Missing(figure, h.problem.isEmpty() ? QStringLiteral("nothing heard after the resume") : h.problem,
+                           target);
+            continue;
+        }
+        const QString atResume =
+            h.atResume ? "a beep " + Fixed(*h.atResume, 0) + " ms after the resume" : QStringLiteral("none at the resume");
+        report.Add(figure,
+                   atResume + "; " + QString::number(h.after) + " after, off the grid " + Fixed(h.offGridMax, 2)
+                       + " ms at most, the first " + Fixed(h.firstAfter.value_or(NAN), 0) + " ms after the resume (stopped "
+                       + Fixed(Ms(gap->second - gap->first), 0) + " ms)",
+                   target, !h.atResume && h.offGridMax <= 1);
+        std::fprintf(stderr, "stall %s s: %d heard before, %d after, off the grid: %s\n",
+                     qPrintable(QString::number(stalls[i])), h.before, h.after, qPrintable(h.details.join(' ')));
+    }
 }
 
 void CountdownCpu(Report& report, const Series& s)
@@ -267,11 +407,16 @@ int RunSoundBenchmark(int argc, char** argv, const SoundRunOptions& options, con
         MeasureIdle(report, window, server, std::chrono::seconds(options.idleSeconds));
         CountdownCpu(report, idle);
         ReportSeries(report, idle, "idle", false);
+        ReportTickToHeard(report, idle, "idle");
         const Series loaded =
             RunSeries(window, options, std::make_unique<Listening>(options.workFolder, "loaded"), options.loadThreads);
-        ReportSeries(report, loaded, QString("loaded, %1 busy threads").arg(options.loadThreads), true);
+        const QString loadedHow = QString("loaded, %1 busy threads").arg(options.loadThreads);
+        ReportSeries(report, loaded, loadedHow, true);
+        ReportTickToHeard(report, loaded, loadedHow);
         const Series held = RunSeries(window, options, std::make_unique<Listening>(options.workFolder, "held"), 0, 400ms);
         ReportSeries(report, held, "the window thread held 0.4 s across every 5th tick", true, true);
+        StallSeries(report, window, options);
+        MeasureIdle(report, window, server, std::chrono::seconds(options.idleSeconds), IdleKind::Paused);
         report.Save(jsonFile);
         window.close();
     });

@@ -9,6 +9,7 @@
 #include "beat_and_sound.h"
 #include "report.h"
 #include "startup.h"
+#include "yardstick.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -55,6 +56,8 @@ int main(int argc, char** argv)
 {
     if (argc > 1 && std::strcmp(argv[1], bench::ProgramChildOption) == 0)
         return bench::RunProgramChild(argc, argv);
+    if (argc > 1 && std::strcmp(argv[1], bench::ClickChildOption) == 0)
+        return bench::RunClickChild(argc, argv);
 
     QCommandLineParser args;
     args.setApplicationDescription("Lumarek benchmark; bench/run.sh runs it.");

@@ -113,8 +113,10 @@ bool WaitUntil(const std::function<bool()>& done, Nanos limit)
     return true;
 }
 
-std::vector<CountdownRecord> RunCountdowns(TForm1& window, int countdowns, int ticks, Nanos settle, Nanos holdWindow)
+std::vector<CountdownRecord> RunCountdowns(TForm1& window, int countdowns, int ticks, Nanos settle, Nanos holdWindow,
+                                           const TickHook& onTick)
 {
+    int run = 0;
     MixProbe mix;
     BoxAnswer boxes;
     const_cast<lumarek::AudioOut&>(window.MediaPlayer()).SetMixObserver(&mix);
@@ -126,10 +128,12 @@ std::vector<CountdownRecord> RunCountdowns(TForm1& window, int countdowns, int t
                                                                       QTimer::singleShot(300, &window, [holdWindow] {
                                                                           std::this_thread::sleep_for(holdWindow);
                                                                       });
+                                                                  if (onTick)
+                                                                      onTick(run, int(ticksCame.size()));
                                                               });
     auto* startStop = window.findChild<QPushButton*>(QStringLiteral("StartStopButton"));
     std::vector<CountdownRecord> records;
-    for (int run = 0; run < countdowns; ++run) {
+    for (; run < countdowns; ++run) {
         if (run > 0 && !WaitUntil([&] { return !window.MediaPlayer().StreamOpen(); }, settle))
             break;
         window.Countdown().LightDelay = 0;

@@ -55,8 +55,11 @@ private:
 // Returns what each saw; a countdown whose stream never went away within
 // `settle` ends the series. With `holdWindow`, the window's thread is held
 // busy for that long across every fifth tick, from 200 ms before it.
+// `onTick` is told of each tick as it comes: the countdown (from 0) and how
+// many ticks it has had.
+using TickHook = std::function<void(int countdown, int ticks)>;
 std::vector<CountdownRecord> RunCountdowns(TForm1& window, int countdowns, int ticks, lumarek::Nanos settle,
-                                           lumarek::Nanos holdWindow = lumarek::Nanos(0));
+                                           lumarek::Nanos holdWindow = lumarek::Nanos(0), const TickHook& onTick = {});
 
 // Runs the event loop until `done` or `limit` has passed; whether it was done.
 bool WaitUntil(const std::function<bool()>& done, lumarek::Nanos limit);

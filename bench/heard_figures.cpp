@@ -4,10 +4,9 @@
 #include "heard_figures.h"
 #include "stats.h"
 
-#include "support/heard_beat.h"
-
 #include <cmath>
 #include <map>
+#include <optional>
 
 using lumarek::Nanos;
 
@@ -26,16 +25,58 @@ struct OnGrid {
 
 } // namespace
 
+std::vector<Onset> HeardOnSteadyClock(const QString& recording, Nanos recordingBegan, double framesPerSecond)
+{
+    std::vector<Onset> onsets = RecordedOnsets(recording, framesPerSecond);
+    for (Onset& o : onsets)
+        o.at += lumarek::Seconds(recordingBegan);
+    return onsets;
+}
+
+namespace {
+
+// Each yardstick click's heard time - when it was to be heard, seconds: the
+// onset nearest to each, within 200 ms.
+std::vector<double> YardstickOffsets(const std::vector<Onset>& onsets, const std::vector<Nanos>& yardstick)
+{
+    std::vector<double> offsets;
+    for (const Nanos due : yardstick) {
+        const double t = lumarek::Seconds(due);
+        std::optional<double> nearest;
+        for (const Onset& o : onsets)
+            if (std::abs(o.at - t) < 0.2 && (!nearest || std::abs(o.at - t) < std::abs(*nearest)))
+                nearest = o.at - t;
+        if (nearest)
+            offsets.push_back(*nearest);
+    }
+    return offsets;
+}
+
+// When the countdown's tick k came, seconds; nothing if the timer dropped it.
+std::optional<double> TickNear(const CountdownRecord& cd, int k)
+{
+    const double due = lumarek::Seconds(cd.start) + k * Interval;
+    for (const Nanos tick : cd.ticks)
+        if (std::abs(lumarek::Seconds(tick) - due) < Interval / 2)
+            return lumarek::Seconds(tick);
+    return std::nullopt;
+}
+
+} // namespace
+
 HeardFigures ReadHeard(const QString& recording, Nanos recordingBegan, double framesPerSecond,
-                       const std::vector<CountdownRecord>& countdowns)
+                       const std::vector<CountdownRecord>& countdowns, const std::vector<Nanos>& yardstick)
 {
     HeardFigures heard;
-    const std::vector<Onset> onsets = RecordedOnsets(recording, framesPerSecond);
+    const std::vector<Onset> onsets = HeardOnSteadyClock(recording, recordingBegan, framesPerSecond);
     if (onsets.empty()) {
         heard.problems << "nothing was heard in the recording";
         return heard;
     }
-    const double began = lumarek::Seconds(recordingBegan);
+    const std::vector<double> recorder = YardstickOffsets(onsets, yardstick);
+    for (double r : recorder)
+        heard.recorderLatency.push_back(1000 * r);
+    const double recorderMedian = recorder.empty() ? NAN : Summarise(recorder).median;
     // For each countdown, its onsets by tick number.
     std::vector<std::map<int, OnGrid>> grids;
     for (std::size_t c = 0; c < countdowns.size(); ++c) {
@@ -44,13 +85,15 @@ HeardFigures ReadHeard(const QString& recording, Nanos recordingBegan, double fr
         const int ticks = int(cd.ticks.size());
         std::map<int, OnGrid> grid;
         for (const Onset& o : onsets) {
-            const double after = began + o.at - start;
+            const double after = o.at - start;
             const int k = int(std::lround(after / Interval));
             if (k < 1 || k > ticks)
                 continue;
             if (grid.count(k))
                 heard.problems << QString("countdown %1: two sounds on tick %2").arg(c + 1).arg(k);
             grid[k] = {after - k * Interval, o.length > 0.5};
+            if (const auto tick = TickNear(cd, k); tick && !recorder.empty())
+                heard.tickToHeard.push_back(1000 * (o.at - recorderMedian - *tick));
         }
         for (int k = 1; k <= ticks; ++k)
             if (!grid.count(k))
@@ -93,6 +136,47 @@ HeardFigures ReadHeard(const QString& recording, Nanos recordingBegan, double fr
                 heard.startSound.push_back(1000 * (last->second.offset - before->second.offset));
         }
     }
+    return heard;
+}
+
+StallHeard ReadStall(const std::vector<Onset>& onsets, const CountdownRecord& countdown, Nanos stopped, Nanos resumed)
+{
+    StallHeard heard;
+    const double start = lumarek::Seconds(countdown.start);
+    const double end = lumarek::Seconds(countdown.start + countdown.length) + 0.25;
+    const double stop = lumarek::Seconds(stopped), resume = lumarek::Seconds(resumed);
+    std::vector<double> before;
+    std::vector<std::pair<double, double>> after; // onset, its offset from the grid
+    for (const Onset& o : onsets) {
+        if (o.at < start + Interval / 2 || o.at > end)
+            continue;
+        const double offset = o.at - start - std::lround((o.at - start) / Interval) * Interval;
+        if (o.at < stop)
+            before.push_back(offset);
+        else if (o.at >= resume)
+            after.emplace_back(o.at, offset);
+        else // laid before the stop, and heard as the server drained its queue
+            before.push_back(offset);
+    }
+    heard.before = int(before.size());
+    heard.after = int(after.size());
+    if (before.empty()) {
+        heard.problem = "no beep heard before the stop";
+        return heard;
+    }
+    const double fixed = Summarise(before).median;
+    double worst = 0;
+    for (const auto& [at, offset] : after) {
+        const double off = 1000 * std::abs(offset - fixed);
+        worst = std::max(worst, off);
+        heard.details << QString::number(1000 * (offset - fixed), 'f', 2);
+        if (!heard.firstAfter)
+            heard.firstAfter = 1000 * (at - resume);
+        if (off > 5 && at - resume < 0.1 && !heard.atResume)
+            heard.atResume = 1000 * (at - resume);
+    }
+    if (!after.empty())
+        heard.offGridMax = worst;
     return heard;
 }
 

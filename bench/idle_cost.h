@@ -12,9 +12,12 @@ class TForm1;
 
 namespace bench {
 
-// The window open, no countdown: what all our threads and the sound server
-// do meanwhile. Starts once our stream has gone and the server has put its
-// sink to rest, as a desktop at rest would.
-void MeasureIdle(Report& report, TForm1& window, const SoundServer& server, lumarek::Nanos span);
+// The window open, no countdown (or one that was started and paused, Pauza):
+// what all our threads and the sound server do meanwhile. Starts once our
+// stream has gone and the server has put its sink to rest, as a desktop at
+// rest would.
+enum class IdleKind { NoCountdown, Paused };
+void MeasureIdle(Report& report, TForm1& window, const SoundServer& server, lumarek::Nanos span,
+                 IdleKind kind = IdleKind::NoCountdown);
 
 } // namespace bench
