@@ -5,6 +5,7 @@
 
 #include "sound/audio_out.h"
 #include "sound/beep_waves.h"
+#include "sound/sdl_hints.h"
 #include "sound/voice_mixer.h"
 
 #include <QCoreApplication>
@@ -107,13 +108,7 @@ int RunClickChild(int argc, char** argv)
     clicks.wave = lumarek::SimpleBeepWave(AudioOut::SampleRate);
     for (int k = 0; k < count; ++k)
         clicks.due.push_back(first + k * lumarek::TickInterval + SoundSession::Lead);
-    SDL_AudioSpec want{};
-    want.freq = AudioOut::SampleRate;
-    want.format = AUDIO_S16SYS;
-    want.channels = AudioOut::Channels;
-    want.samples = AudioOut::BufferFrames;
-    want.callback = Mix;
-    want.userdata = &clicks;
+    SDL_AudioSpec want = lumarek::ProgramStreamSpec(Mix, &clicks);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
         return 1;
     const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);

@@ -37,13 +37,7 @@ public:
         const std::lock_guard sdl(sdlAudio);
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
             return SDL_GetError();
-        SDL_AudioSpec want{};
-        want.freq = AudioOut::SampleRate;
-        want.format = AUDIO_S16SYS;
-        want.channels = AudioOut::Channels;
-        want.samples = AudioOut::BufferFrames;
-        want.callback = Mix;
-        want.userdata = &mixer;
+        SDL_AudioSpec want = ProgramStreamSpec(Mix, &mixer);
         SDL_AudioSpec have{};
         id_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
         if (id_ == 0) {

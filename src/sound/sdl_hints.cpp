@@ -3,7 +3,7 @@
 
 #include "sdl_hints.h"
 
-#include <SDL.h>
+#include "audio_out.h"
 
 namespace lumarek {
 
@@ -16,6 +16,18 @@ void SetSdlHints()
     // SDL would turn SIGINT and SIGTERM into events that nobody reads, and
     // the program could then no longer be ended by the system.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+}
+
+SDL_AudioSpec ProgramStreamSpec(SDL_AudioCallback callback, void* userdata)
+{
+    SDL_AudioSpec spec{};
+    spec.freq = AudioOut::SampleRate;
+    spec.format = AUDIO_S16SYS;
+    spec.channels = AudioOut::Channels;
+    spec.samples = AudioOut::BufferFrames;
+    spec.callback = callback;
+    spec.userdata = userdata;
+    return spec;
 }
 
 } // namespace lumarek
