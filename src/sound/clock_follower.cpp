@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 
 namespace lumarek {
 
@@ -56,6 +57,18 @@ double ClockHistory::MostAbove(const Line& line) const
     for (std::size_t i = 0; i < count_; ++i)
         most = std::max(most, points_[i].frames - (line.framesAtZero + line.framesPerSecond * points_[i].seconds));
     return most;
+}
+
+double ClockHistory::MostAboveBut(const Line& line, std::size_t highestLeftOut) const
+{
+    if (count_ == 0)
+        return 0;
+    std::vector<double>& above = scratch_; // as large as the history: no allocation here
+    for (std::size_t i = 0; i < count_; ++i)
+        above[i] = points_[i].frames - (line.framesAtZero + line.framesPerSecond * points_[i].seconds);
+    const auto at = above.begin() + std::ptrdiff_t(std::min(highestLeftOut, count_ - 1));
+    std::nth_element(above.begin(), at, above.begin() + std::ptrdiff_t(count_), std::greater<>());
+    return *at;
 }
 
 // Within the last CatchUpWindow, more than CatchUpExcess of frames beyond
@@ -164,6 +177,9 @@ void ClockFollower::AddPoint(Nanos time, std::int64_t frame)
     fitted_ = false;
 }
 
+// Of the buffers asked for, how many may lie above the line.
+constexpr std::size_t EarlyAsksLeftOut = 3;
+
 void ClockFollower::Fit()
 {
     // Where the output stands against the clock: a straight line through the
@@ -171,7 +187,13 @@ void ClockFollower::Fit()
     // follows the device's rate, so sounds stay on the ticks' beat.
     const double rateSoFar = knownRate_ > 0 ? knownRate_ : sampleRate_;
     line_ = recent_.Fit(sampleRate_, rateSoFar, 2.0);
-    aheadOfLine_ = recent_.MostAbove(line_);
+    // The line runs along the top: a reading of the device's clock taken late
+    // lies below it, and so does a buffer asked for late, while the last
+    // buffer of a burst is asked for as the server's queue runs lowest. One
+    // buffer asked for early (the server ahead of itself once) would move
+    // every sound for the seconds it is remembered: the few earliest are left
+    // out.
+    aheadOfLine_ = heard_ ? recent_.MostAbove(line_) : recent_.MostAboveBut(line_, EarlyAsksLeftOut);
     // The device's rate from the long run: a server running dry, or making up
     // for a stall, moves the recent line's slope for seconds, but not the
     // clock's rate. Until a long run, the rate known from before a stall.

@@ -23,7 +23,7 @@ public:
         double framesPerSecond;
         double framesAtZero;
     };
-    explicit ClockHistory(std::size_t capacity) : points_(capacity) {}
+    explicit ClockHistory(std::size_t capacity) : points_(capacity), scratch_(capacity) {}
     void Add(Point point);
     void Clear() { next_ = count_ = 0; }
     std::size_t Count() const { return count_; }
@@ -35,9 +35,12 @@ public:
     Line Fit(double nominalRate, double rateUntilThen, double minSpan) const;
     // The most any point lies above the line.
     double MostAbove(const Line& line) const;
+    // The same with the `highestLeftOut` points that lie highest left out.
+    double MostAboveBut(const Line& line, std::size_t highestLeftOut) const;
 
 private:
     std::vector<Point> points_;
+    mutable std::vector<double> scratch_;
     std::size_t next_ = 0;
     std::size_t count_ = 0;
 };

@@ -83,7 +83,7 @@ struct Row {
 template <std::size_t N> void Run(const Row (&rows)[N])
 {
     for (const Row& row : rows) {
-        INFO(row.name);
+        INFO(std::string(row.name));
         ClockFollower clock(Rate);
         int sound = 0;
         for (const Step& step : row.steps) {
@@ -120,11 +120,16 @@ TEST_CASE("buffer times turn into the frames heard at a time")
         {"a time more than a second ahead plays at once", Buffers(0, 990) + Sound(3000, 43520)},
         {"the next beat lies the clock's distance from the last",
          Buffers(0, 990) + Sound(1000, 44100) + Buffers(43776, 1490) + Sound(1500, 66150)},
-        // 0.0004 of half a second at 44.1 kHz is 8.82 frames; the clock's
-        // rate is known from six seconds of buffers.
+        // The clock's rate is known from six seconds of buffers.
+        // From 6 s on, every buffer is asked for 5 ms sooner; 0.0004 of 0.3 s
+        // is 5.3 frames.
         {"a line that jumps is followed by 0.2 ms a beat",
-         Buffers(0, 5990) + Sound(6000, 264600) + Buffers(264192, 6490) + OneBuffer(6488, 286464)
-             + Sound(6500, 264600 + 22050 + 9)},
+         Buffers(0, 5990) + Sound(6000, 264600) + Buffers(264192, 6290, 1.0, 1, -5)
+             + Sound(6300, 264600 + 13230 + 5)},
+        // One buffer 7 ms before its time, among six seconds of them.
+        {"one buffer asked for early moves no beat",
+         Buffers(0, 2990) + OneBuffer(2988, 132096) + Buffers(132352, 5990) + Sound(6000, 264600)
+             + Buffers(264192, 6490) + Sound(6500, 264600 + 22050)},
         // After three seconds of nothing, half a second of buffers at once,
         // then the clock's pace again from 65792 at 4005 ms.
         {"a server making up for a stall: the line starts after it",

@@ -68,7 +68,7 @@ TEST_CASE("beeps on one tick never clip")
         {"five lamps at once", 1, 5}, {"sixteen voices", 6, 10},
     };
     for (const Row& row : rows) {
-        INFO(row.name);
+        INFO(std::string(row.name));
         VoiceMixer mixer(Rate, 2, Lead);
         for (int i = 0; i < row.simple; ++i)
             mixer.Schedule(Beep::Simple, LongPast);
@@ -104,7 +104,7 @@ TEST_CASE("the beat follows the output's clock")
         {"server runs dry for 8 ms", 1.0, "dry", 0.25},
     };
     for (const Row& row : rows) {
-        INFO(row.name);
+        INFO(std::string(row.name));
         const bool stall = row.upset == "stall";
         VoiceMixer mixer(Rate, 1, Lead);
         struct Starts : MixObserver {
@@ -171,7 +171,7 @@ TEST_CASE("a beep that is late or outside any beat plays at once")
     };
     const Row rows[] = {{"tick long past", 0s}, {"far ahead of the beat", 100 * TickInterval}};
     for (const Row& row : rows) {
-        INFO(row.name);
+        INFO(std::string(row.name));
         VoiceMixer mixer(Rate, 1, Lead);
         Render(mixer, 256, 0s);
         mixer.Schedule(Beep::Simple, {-10 * TickInterval, row.offset});
@@ -200,7 +200,7 @@ TEST_CASE("beeps of ticks a late stream missed give way to the latest tick's")
         {"one past, one far ahead", {1, 40}, 2, 2 * one},
     };
     for (const Row& row : rows) {
-        INFO(row.name);
+        INFO(std::string(row.name));
         VoiceMixer mixer(Rate, 1, Lead);
         struct Starts : MixObserver {
             int beeps = 0;
@@ -249,7 +249,7 @@ TEST_CASE("the start sound plays at the file's level and the beeps give way unde
     const int channels = 2;
     const std::size_t soundFrames = Rate / 2;
     for (const Row& row : rows) {
-        INFO(row.name);
+        INFO(std::string(row.name));
         std::vector<std::int16_t> file(soundFrames * channels);
         for (std::size_t f = 0; f < soundFrames; ++f) {
             const double wave = std::sin(2 * 3.14159265358979 * 440.0 * double(f) / Rate);
