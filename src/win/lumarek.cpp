@@ -528,9 +528,9 @@ void TForm1::SetCounterText(const std::string& text)
     FitLabel(Control(Label1));
 }
 
-std::string TForm1::LayNextTickSounds(const TickSounds& sounds)
+void TForm1::LayNextTickSounds(const TickSounds& sounds)
 {
-    return sound_.LayTick(sounds, NextTickTime(timer_->Schedule()));
+    sound_.LayTick(sounds, NextTickTime(timer_->Schedule()));
 }
 void TForm1::WithdrawTickSounds() { sound_.Withdraw(); }
 
