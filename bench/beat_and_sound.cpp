@@ -9,7 +9,7 @@
 #include "stats.h"
 #include "yardstick.h"
 
-#include "app/lumarek_program.h"
+#include "app/linux/lumarek_program.h"
 #include "sound/audio_out.h"
 
 #include <QTimer>

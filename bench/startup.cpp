@@ -4,7 +4,7 @@
 #include "startup.h"
 #include "stats.h"
 
-#include "app/lumarek_program.h"
+#include "app/linux/lumarek_program.h"
 #include "support/process_memory.h"
 
 #include <QCoreApplication>

@@ -10,11 +10,10 @@
 //   lumarek_win_bench.exe [--runs N] [--ticks N] [--idle S]
 //   lumarek_win_bench.exe --startup app|bare   one start-up to first paint
 
+#include "app/windows/lumarek_program.h"
 #include "win/audio/endpoint_stream.h"
 #include "win/audio/windows_sound.h"
 #include "win/beat_timer.h"
-#include "win/lumarek.h"
-#include "win/lumarek_help.h"
 
 #include "sound/mix_observer.h"
 #include "sound/voice_mixer.h"
@@ -29,6 +28,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -160,18 +160,14 @@ HWND BareWindow(HINSTANCE instance)
 int StartupOnce(const std::string& kind)
 {
     const HINSTANCE instance = GetModuleHandleW(nullptr);
-    std::unique_ptr<TForm1> form;
-    std::unique_ptr<TForm2> about;
+    std::optional<LumarekProgram> program;
     HWND window = nullptr;
     if (kind == "bare") {
         window = BareWindow(instance);
     } else {
-        BeatTimer::RaiseThreadPriority();
-        form = std::make_unique<TForm1>(instance);
-        about = std::make_unique<TForm2>(instance, form->Handle());
-        form->SetAboutWindow(about.get());
-        form->Show(SW_SHOWNORMAL);
-        window = form->Handle();
+        program.emplace(instance);
+        program->MainWindow().Show(SW_SHOWNORMAL);
+        window = program->MainWindow().Handle();
     }
     // TForm1::Show paints at once, as a program's first window does; the
     // bare window is painted the same way, so both end at their first paint.
@@ -222,11 +218,8 @@ int main(int argc, char** argv)
                 1000.0 * bufferFrames / EndpointStream::OutputRate, keptFrames, 1000 * watch.bufferSeconds);
     std::printf("driven\tthe real window (TForm1), its Timer and its sound, in this process\n");
 
-    const HINSTANCE instance = GetModuleHandleW(nullptr);
-    BeatTimer::RaiseThreadPriority();
-    TForm1 form(instance, [] { return 0u; }); // r = 0: the release comes on the last tick
-    TForm2 about(instance, form.Handle());
-    form.SetAboutWindow(&about);
+    LumarekProgram program(GetModuleHandleW(nullptr), [] { return 0u; }); // r = 0: the release comes on the last tick
+    TForm1& form = program.MainWindow();
     form.Show(SW_SHOWNORMAL);
     form.MediaPlayer().SetMixObserver(&watch);
     // As a racer would: Start a moment after the window is up.

@@ -6,6 +6,7 @@
 #include "delay_number.h"
 
 #include <string>
+#include <utility>
 
 namespace lumarek {
 
@@ -28,18 +29,18 @@ bool StaysInWindow(FocusTarget next, FocusReason reason)
 
 void DelayFields::FieldEntered(DelayField field)
 {
-    entered_ = field;
+    entered_[std::size_t(field)] = true;
 }
 
 void DelayFields::FieldLeft(DelayField field, FocusTarget next, FocusReason reason)
 {
     if (next == ControlOf(field) || !StaysInWindow(next, reason))
         return; // the user is still in the field
-    // A field the focus only passed through was never entered. Focus that
-    // comes and goes while a handler runs (a box taking it and the window
-    // system handing it back) is followed, but starts no second handler.
-    const bool wasEntered = entered_ == field;
-    entered_.reset();
+    // A field the focus only passed through was never entered (see
+    // SetLightDelay). Focus that comes and goes while a handler runs (a box
+    // taking it and the window system handing it back) is followed, but
+    // starts no second handler.
+    const bool wasEntered = std::exchange(entered_[std::size_t(field)], false);
     if (!wasEntered || handling_)
         return;
     if (field == DelayField::LightDelay)
@@ -74,6 +75,10 @@ void DelayFields::SetLightDelay()
 {
     handling_ = true;
     const TickNumber value = TakeOver(DelayField::LightDelay, LightDelayMessage, 1);
+    // The focus goes on to Start/Stop: the field it was heading to, or came
+    // back to while the box was open, was only passed through, whether its
+    // entry was reported before this leave or is not reported at all.
+    entered_.fill(false);
     host_.FocusStartStop();
     countdown_.LightDelay = value;
     handling_ = false;

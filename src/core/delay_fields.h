@@ -5,7 +5,7 @@
 
 #include "sequencer.h"
 
-#include <optional>
+#include <array>
 #include <string>
 
 namespace lumarek {
@@ -34,7 +34,10 @@ public:
 // The two delay fields: a field's text is taken over when the focus leaves
 // it for another control of the window, and Enter moves the focus to
 // Start/Stop. Each front end turns its own focus and key events into the
-// three events below.
+// three events below and judges nothing: a field is reported entered as the
+// focus arrives, and left once the focus change is complete (at once, or
+// later from the window's queue: the order between the two fields' reports
+// does not matter).
 class DelayFields {
 public:
     DelayFields(DelayFieldsHost& host, Sequencer& countdown) : host_(host), countdown_(countdown) {}
@@ -60,7 +63,7 @@ private:
     DelayFieldsHost& host_;
     Sequencer& countdown_;
     bool handling_ = false;
-    std::optional<DelayField> entered_;
+    std::array<bool, 2> entered_{}; // by DelayField
 };
 
 } // namespace lumarek

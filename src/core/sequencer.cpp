@@ -53,7 +53,7 @@ TickSounds Sequencer::SoundsOf(TickNumber count) const
 
 void Sequencer::LayNextTickSounds()
 {
-    startSoundError_ = window_.LayNextTickSounds(SoundsOf(ImpulseCount));
+    window_.LayNextTickSounds(SoundsOf(ImpulseCount));
 }
 
 void Sequencer::StartCounting()
@@ -115,17 +115,11 @@ void Sequencer::Tick()
         if (ImpulseCount == LampTime(lamp))
             window_.ShowLampPicture(lamp, LampPicture::Lit);
     }
-    std::string soundError;
-    if (ImpulseCount == ReleaseTime) {
-        soundError = std::exchange(startSoundError_, {});
+    if (ImpulseCount == ReleaseTime)
         StopCounting();
-    }
     ++ImpulseCount;
     if (window_.TimerEnabled())
         LayNextTickSounds();
-    // A failed start sound still ends the countdown; it is told once the tick is complete.
-    if (!soundError.empty())
-        window_.ShowErrorBox(soundError);
 }
 
 } // namespace lumarek

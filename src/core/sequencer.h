@@ -52,7 +52,6 @@ private:
     void LayNextTickSounds();
 
     WindowOps& window_;
-    std::string startSoundError_; // of the sounds laid for the next tick
     DigitSource drawDigit_;
 };
 

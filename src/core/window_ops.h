@@ -30,9 +30,9 @@ public:
     virtual void SetLedColour(Colour colour) = 0;
     virtual void SetCounterText(const std::string& text) = 0;
     // The sounds of the tick the timer brings next, laid ahead to be heard on
-    // its beat, in place of any laid for it before; the text of what cannot
-    // be played (the start sound), or empty. Never waits.
-    virtual std::string LayNextTickSounds(const TickSounds& sounds) = 0;
+    // its beat, in place of any laid for it before. Never waits; what cannot
+    // be played is told by the sound itself.
+    virtual void LayNextTickSounds(const TickSounds& sounds) = 0;
     // What was laid for a beat still ahead is not heard.
     virtual void WithdrawTickSounds() = 0;
     virtual void SetStartStopCaption(const std::string& caption) = 0;

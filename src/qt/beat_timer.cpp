@@ -19,13 +19,8 @@ using namespace lumarek;
 namespace {
 
 // How long before a tick the Qt timer wakes us: its rounding, and a little
-// for a busy machine. Windows sleeps in 15.6 ms steps, and Qt's precise
-// timers there are the system's millisecond timers: those tick by themselves.
-#ifdef _WIN32
-constexpr Nanos WakeEarly{0};
-#else
+// for a busy machine.
 constexpr Nanos WakeEarly = std::chrono::microseconds(1500);
-#endif
 
 } // namespace
 

@@ -228,9 +228,9 @@ void TForm1::SetCounterText(const std::string& text)
     ui->Label1->adjustSize();
 }
 
-std::string TForm1::LayNextTickSounds(const TickSounds& sounds)
+void TForm1::LayNextTickSounds(const TickSounds& sounds)
 {
-    return mediaPlayer_.LayTick(sounds, NextTickTime(timer_->Schedule()));
+    mediaPlayer_.LayTick(sounds, NextTickTime(timer_->Schedule()));
 }
 void TForm1::WithdrawTickSounds() { mediaPlayer_.Withdraw(); }
 void TForm1::SetSoundWanted(bool wanted) { mediaPlayer_.SetStreamWanted(wanted); }

@@ -74,7 +74,7 @@ private:
     lumarek::Colour LedColour() const override;
     void SetLedColour(lumarek::Colour colour) override;
     void SetCounterText(const std::string& text) override;
-    std::string LayNextTickSounds(const lumarek::TickSounds& sounds) override;
+    void LayNextTickSounds(const lumarek::TickSounds& sounds) override;
     void WithdrawTickSounds() override;
     void SetStartStopCaption(const std::string& caption) override;
     bool TimerEnabled() const override;

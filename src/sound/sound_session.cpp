@@ -207,12 +207,6 @@ std::atomic<bool> leftBehind{false};
 void SoundSession::NoteThreadLeftBehind() { leftBehind.store(true); }
 bool SoundSession::ThreadsLeftBehind() { return leftBehind.load(); }
 
-bool SoundSession::DeviceReleased() const
-{
-    const std::lock_guard held(state_->lock);
-    return state_->finished;
-}
-
 void SoundSession::BeginOpen()
 {
     const std::lock_guard held(state_->lock);
@@ -279,14 +273,13 @@ void SoundSession::TellSlowOpen()
         state_->Tell(held, DeviceSilent(OpenWait));
 }
 
-std::string SoundSession::LayTick(const TickSounds& sounds, BeepTime at)
+void SoundSession::LayTick(const TickSounds& sounds, BeepTime at)
 {
     TellSlowOpen();
     TickSounds played = sounds;
     played.startSound = sounds.startSound && HasStartSound();
     state_->mixer.Withdraw(at.Due() - TickInterval, SteadyNow());
     state_->mixer.ScheduleTick(played, at);
-    return {};
 }
 
 void SoundSession::Withdraw() { state_->mixer.Withdraw(Nanos::min(), SteadyNow()); }
@@ -310,8 +303,6 @@ void SoundSession::PlayStartSound(BeepTime at)
 }
 
 bool SoundSession::StartSoundPlaying() const { return state_->mixer.StartSoundPlaying(); }
-
-VoiceMixer& SoundSession::Mixer() { return state_->mixer; }
 
 void SoundSession::SetMixObserver(MixObserver* observer) { state_->mixer.observer.store(observer); }
 

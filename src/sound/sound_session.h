@@ -58,8 +58,6 @@ public:
     void SetStreamWanted(bool wanted);
     void SetErrorReport(ErrorReport report);
     bool StreamOpen() const;
-    // The session's thread has ended (or was never kept waiting at the end).
-    bool DeviceReleased() const;
     // A thread of a session or of its device was left stuck in the sound
     // system when it ended. The process then ends without waiting for it;
     // on Windows, without the libraries' teardown, in which such a thread
@@ -69,9 +67,8 @@ public:
 
     // The sounds of the tick at `at`, laid ahead; what was laid for a later
     // beat, or for one before the tick just shown (one the timer dropped as
-    // late), and is not yet being heard, is withdrawn. The text of what
-    // cannot be played, or empty.
-    std::string LayTick(const TickSounds& sounds, BeepTime at);
+    // late), and is not yet being heard, is withdrawn.
+    void LayTick(const TickSounds& sounds, BeepTime at);
     // What was laid for a time still ahead is not heard.
     void Withdraw();
     // One sound at once, on the beat of `at`, for tests and the benchmark.
@@ -80,7 +77,6 @@ public:
     void PlayStartSound(BeepTime at); // one still playing plays on
     bool StartSoundPlaying() const;
 
-    VoiceMixer& Mixer();
     void SetMixObserver(MixObserver* observer);
 
 private:

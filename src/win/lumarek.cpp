@@ -25,8 +25,7 @@ using namespace lumarek;
 
 namespace {
 
-constexpr UINT FieldEnteredMessage = WM_APP + 2; // wParam: the DelayField
-constexpr UINT FieldLeftMessage = WM_APP + 3;    // wParam: the DelayField; lParam: FocusTarget | FocusReason << 8
+constexpr UINT FieldLeftMessage = WM_APP + 3; // wParam: the DelayField; lParam: FocusTarget | FocusReason << 8
 constexpr UINT SoundErrorMessage = WM_APP + 4;
 
 // The window's client area, and every control's place, at 96 DPI.
@@ -224,14 +223,6 @@ LRESULT TForm1::Message(UINT message, WPARAM wParam, LPARAM lParam)
         if (HIWORD(wParam) == BN_CLICKED)
             Command(LOWORD(wParam));
         return 0;
-    case FieldEnteredMessage: {
-        // Told only if the field still has the focus: one it was only passed
-        // through on the way to Start/Stop was never entered.
-        const auto field = DelayField(wParam);
-        if (GetFocus() == FieldEdit(field))
-            ReportingErrors(handle_, [&] { delayFields_.FieldEntered(field); });
-        return 0;
-    }
     case FieldLeftMessage:
         ReportingErrors(handle_, [&] {
             delayFields_.FieldLeft(DelayField(wParam), FocusTarget(lParam & 0xFF), FocusReason(lParam >> 8));
@@ -389,10 +380,11 @@ bool TForm1::ButtonKey(HWND button, UINT message, WPARAM wParam)
 bool TForm1::FieldMessage(DelayField field, UINT message, WPARAM wParam)
 {
     switch (message) {
-    // The focus change is told once it is complete, in the order it came: a
-    // box shown from within the window system's own change would see it half done.
+    // Entering is told as it comes; leaving, which may run a handler, once
+    // the change is complete: a box shown from within the window system's
+    // own change would see it half done.
     case WM_SETFOCUS:
-        PostMessageW(handle_, FieldEnteredMessage, WPARAM(field), 0);
+        delayFields_.FieldEntered(field);
         return false;
     case WM_KILLFOCUS: {
         const HWND next = reinterpret_cast<HWND>(wParam);
@@ -536,9 +528,9 @@ void TForm1::SetCounterText(const std::string& text)
     FitLabel(Control(Label1));
 }
 
-std::string TForm1::LayNextTickSounds(const TickSounds& sounds)
+void TForm1::LayNextTickSounds(const TickSounds& sounds)
 {
-    return sound_.LayTick(sounds, NextTickTime(timer_->Schedule()));
+    sound_.LayTick(sounds, NextTickTime(timer_->Schedule()));
 }
 void TForm1::WithdrawTickSounds() { sound_.Withdraw(); }
 

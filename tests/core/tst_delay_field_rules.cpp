@@ -6,6 +6,9 @@
 
 #include <doctest/doctest.h>
 
+#include <deque>
+#include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -14,12 +17,17 @@ using namespace lumarek;
 
 namespace {
 
-// The focus as a toolkit moves it: the new owner is known before the old one
-// is told it lost the focus, and is told it gained it only if it still holds
-// it then. FocusStartStop from a handler moves it the same way.
+// How a window reports a focus change. Qt's order: the new owner is known
+// before the old one is told it lost the focus, and is told it gained it
+// only if it still holds it then. Win32's: the new owner is told at once,
+// the old one's leaving is posted and handled from the queue once the change
+// is complete (by the main loop or a box's). FocusStartStop from a handler
+// moves the focus the same way.
+enum class Order { Qt, Win32 };
+
 class FocusedWindow : public Recorder {
 public:
-    FocusedWindow() : countdownRig(*this, [] { return 0u; }), fields(*this, countdownRig)
+    explicit FocusedWindow(Order order) : order(order), countdownRig(*this, [] { return 0u; }), fields(*this, countdownRig)
     {
         Recorder::fields[0] = "2";
         Recorder::fields[1] = "20";
@@ -28,9 +36,11 @@ public:
         countdownRig.CalcLightTimes();
     }
 
+    const Order order;
     Sequencer countdownRig;
     DelayFields fields;
     FocusTarget focus = FocusTarget::StartStopButton;
+    std::deque<std::function<void()>> posted;
 
     void MoveFocus(FocusTarget to, FocusReason reason)
     {
@@ -38,10 +48,27 @@ public:
         if (from == to)
             return;
         focus = to;
-        if (const auto field = FieldOf(from))
-            fields.FieldLeft(*field, to, reason);
-        if (const auto field = FieldOf(to); field && focus == to)
-            fields.FieldEntered(*field);
+        const auto left = FieldOf(from), entered = FieldOf(to);
+        if (order == Order::Win32) {
+            if (entered)
+                fields.FieldEntered(*entered);
+            if (left)
+                posted.push_back([this, field = *left, to, reason] { fields.FieldLeft(field, to, reason); });
+            return;
+        }
+        if (left)
+            fields.FieldLeft(*left, to, reason);
+        if (entered && focus == to)
+            fields.FieldEntered(*entered);
+    }
+    // What a message loop does with the posted reports.
+    void Dispatch()
+    {
+        while (!posted.empty()) {
+            const auto report = std::move(posted.front());
+            posted.pop_front();
+            report();
+        }
     }
     void FocusStartStop() override
     {
@@ -115,6 +142,7 @@ void Play(FocusedWindow& w, const std::string& script)
         } else {
             w.MoveFocus(TargetNamed(target), ReasonNamed(what));
         }
+        w.Dispatch();
     }
 }
 
@@ -161,6 +189,8 @@ TEST_CASE("leaving a delay field: values, boxes and focus")
          FocusTarget::StartStopButton},
         {"focus moved outside the window's controls is no leaving", "L tab; L=x; - mouse", "", "", 2, 20, 22,
          FocusTarget::Elsewhere},
+        {"the field tabbed into from Time1 counts, whichever field's report comes first", "T tab; T=30; L tab; L=6; S mouse",
+         "", "focus StartStopButton", 6, 30, 32, FocusTarget::StartStopButton},
         {"a field only passed through is not taken over", "T=zzz; L tab; L=4; T tab", "", "focus StartStopButton", 4,
          20, 22, FocusTarget::StartStopButton},
         {"the focus handed back to the field while its box is open starts no second box", "L tab; L=; P mouse",
@@ -172,16 +202,23 @@ TEST_CASE("leaving a delay field: values, boxes and focus")
         {"the field the focus came back to during its box counts when left afterwards", "T tab; T=; P mouse; T=9; S mouse",
          "- window; T window", zero + " | Time1Edit := 0", 2, 9, 11, FocusTarget::StartStopButton},
     };
-    for (const Row& row : rows) {
-        CAPTURE(row.name);
-        FocusedWindow w;
-        if (!row.whileBox.empty())
-            w.whileBoxOpen = [&w, &row] { Play(w, row.whileBox); };
-        Play(w, row.script);
-        CHECK(Joined(w.log) == row.log);
-        CHECK(int(w.countdownRig.LightDelay) == row.lightDelay);
-        CHECK(int(w.countdownRig.Time1) == row.time1);
-        CHECK(int(w.countdownRig.Time2) == row.time2);
-        CHECK(int(w.focus) == int(row.focus));
+    for (const Order order : {Order::Qt, Order::Win32}) {
+        for (const Row& row : rows) {
+            const std::string orderName = order == Order::Qt ? "Qt" : "Win32";
+            CAPTURE(orderName);
+            CAPTURE(row.name);
+            FocusedWindow w(order);
+            // A box runs a loop of its own, which handles what was posted.
+            w.whileBoxOpen = [&w, &row] {
+                w.Dispatch();
+                Play(w, row.whileBox);
+            };
+            Play(w, row.script);
+            CHECK(Joined(w.log) == row.log);
+            CHECK(int(w.countdownRig.LightDelay) == row.lightDelay);
+            CHECK(int(w.countdownRig.Time1) == row.time1);
+            CHECK(int(w.countdownRig.Time2) == row.time2);
+            CHECK(int(w.focus) == int(row.focus));
+        }
     }
 }

@@ -18,10 +18,7 @@ namespace {
 
 // A countdown driven tick by tick with r fixed, as the timer would drive it.
 struct Rig {
-    explicit Rig(unsigned r = 0) : sequencer(window, [this] { ++draws; return r_; }), r_(r)
-    {
-        window.countdown = &sequencer;
-    }
+    explicit Rig(unsigned r = 0) : sequencer(window, [this] { ++draws; return r_; }), r_(r) {}
     Recorder window;
     Sequencer sequencer;
     int draws = 0;
@@ -279,24 +276,6 @@ TEST_CASE("Pauza while idle changes nothing")
         rig.sequencer.StartStop();
         CHECK(rig.RunToEnd() == "20:L1+ 22:L2+ 24:L3+ 26:L4+ 28:L5+ 30:S");
     }
-}
-
-TEST_CASE("a failed start sound still ends the countdown, and is told after the tick")
-{
-    Rig rig(0);
-    rig.Set(0, 0);
-    rig.window.soundError = "no sound";
-    rig.sequencer.StartStop();
-    rig.window.log.clear();
-    rig.sequencer.Tick();
-    CHECK(!rig.sequencer.Running);
-    CHECK(!rig.window.timer);
-    CHECK(int(rig.sequencer.ImpulseCount) == 1);
-    CHECK(rig.window.caption == "&Start");
-    REQUIRE(!rig.window.log.empty());
-    CHECK(rig.window.log.back() == "error box no sound"); // after everything else of the tick
-    CHECK(std::count(rig.window.log.begin(), rig.window.log.end(), "error box no sound") == 1);
-    CHECK(rig.window.impulseCountAtBox == 1);
 }
 
 TEST_CASE("a new Time1 during a countdown moves the lamps")

@@ -22,10 +22,7 @@ public:
     lumarek::Colour led = lumarek::White;
     bool timer = false;
     bool soundWanted = false;
-    std::string soundError;   // what LayNextTickSounds reports
     std::optional<lumarek::TickSounds> laid; // for the next tick, until withdrawn
-    int impulseCountAtBox = -1;
-    const lumarek::Sequencer* countdown = nullptr; // read when a box opens
     std::string counterText = "0";
     std::string caption = "&Start";
     lumarek::LampPicture lamps[lumarek::LampCount] = {};
@@ -53,11 +50,10 @@ public:
         log.push_back("counter " + text);
     }
     // "lay s++S": the simple beep, two default beeps and the start sound.
-    std::string LayNextTickSounds(const lumarek::TickSounds& sounds) override
+    void LayNextTickSounds(const lumarek::TickSounds& sounds) override
     {
         laid = sounds;
         log.push_back("lay s" + std::string(std::size_t(sounds.defaultBeeps), '+') + (sounds.startSound ? "S" : ""));
-        return sounds.startSound ? soundError : std::string();
     }
     void WithdrawTickSounds() override
     {
@@ -85,8 +81,6 @@ public:
     void ShowErrorBox(const std::string& text) override
     {
         log.push_back("error box " + text);
-        if (countdown)
-            impulseCountAtBox = countdown->ImpulseCount;
         OpenBox();
     }
 

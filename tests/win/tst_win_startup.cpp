@@ -145,7 +145,7 @@ TEST_CASE("each bad data file has its own error box, and start-up goes on")
         LayFile(folder.path, "start.wav", row.sound);
         BoxWatcher boxes;
         Windows windows;
-        TForm1& form = *windows.form1;
+        TForm1& form = windows.form1;
 
         REQUIRE(boxes.seen.size() == row.boxes.size());
         for (std::size_t i = 0; i < row.boxes.size(); ++i) {

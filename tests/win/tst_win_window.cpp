@@ -345,7 +345,7 @@ TEST_CASE("the error box: icon, caption, one OK, the full stop")
 TEST_CASE("the About window: its place, its sixteen lines, modal, ticks go on, Escape does not close it")
 {
     Started s;
-    TForm2& about = *s.windows.form2;
+    TForm2& about = s.windows.form2;
     const HWND memo = GetDlgItem(about.Handle(), TForm2::Memo1);
     CHECK(!IsWindowVisible(about.Handle()));
     CHECK(Utf8Text(about.Handle()) == "O programu, help");
@@ -451,7 +451,7 @@ TEST_CASE("the About window destroyed from outside leaves the main window answer
     for (const auto& row : rows) {
         CAPTURE(row.name);
         Started s;
-        TForm2& about = *s.windows.form2;
+        TForm2& about = s.windows.form2;
         const HWND typed = GetDlgItem(about.Handle(), TForm2::Memo1);
         SendMessageW(typed, EM_REPLACESEL, TRUE, LPARAM(L"poznámka "));
         bool destroyed = false, stuck = false;
@@ -542,7 +542,7 @@ TEST_CASE("a long paste into the About text is cut to the limit and takes a mome
     for (const auto& row : rows) {
         CAPTURE(row.name);
         Started s;
-        TForm2& about = *s.windows.form2;
+        TForm2& about = s.windows.form2;
         const HWND memo = GetDlgItem(about.Handle(), TForm2::Memo1);
         const std::wstring before = WindowText(memo);
         std::wstring pasted = row.pasted;

@@ -265,19 +265,16 @@ fs::path DataFile(const std::string& name) { return FolderFromEnvironment("LUMAR
 fs::path TestFile(const std::string& name) { return FolderFromEnvironment("LUMAREK_TEST_FILES") / name; }
 
 Windows::Windows(unsigned r, BeatTimer::Clock clock)
+    : program(std::in_place, GetModuleHandleW(nullptr), [r] { return r; }, clock), form1(program->MainWindow()),
+      form2(program->AboutWindow())
 {
-    const HINSTANCE instance = GetModuleHandleW(nullptr);
-    form1 = std::make_unique<TForm1>(instance, [r] { return r; }, clock);
-    form2 = std::make_unique<TForm2>(instance, form1->Handle());
-    form1->SetAboutWindow(form2.get());
-    form1->Show(SW_SHOWNORMAL);
-    WaitFor([&] { return IsWindowVisible(form1->Handle()) != FALSE; });
+    form1.Show(SW_SHOWNORMAL);
+    WaitFor([&] { return IsWindowVisible(form1.Handle()) != FALSE; });
 }
 
 Windows::~Windows()
 {
-    form2.reset();
-    form1.reset();
+    program.reset();
     DispatchQueued();
 }
 

@@ -7,6 +7,7 @@
 // driven by window messages and SendInput, and waits for a condition while
 // the messages are dispatched.
 
+#include "app/windows/lumarek_program.h"
 #include "win/lumarek.h"
 #include "win/lumarek_help.h"
 
@@ -15,7 +16,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
-#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -103,12 +104,13 @@ private:
 std::filesystem::path DataFile(const std::string& name);   // from data/
 std::filesystem::path TestFile(const std::string& name);   // from the generated test files
 
-// The two windows as the program makes them, with r fixed.
+// The program's two windows, with r fixed, Form1 shown.
 struct Windows {
     explicit Windows(unsigned r = 0, BeatTimer::Clock clock = BeatTimer::Clock::HighResolution);
     ~Windows();
-    std::unique_ptr<TForm1> form1;
-    std::unique_ptr<TForm2> form2;
+    std::optional<LumarekProgram> program; // gone before what it posted is handled
+    TForm1& form1;
+    TForm2& form2;
 };
 
 // The windows started in a folder with the data files, as a user starts them.
@@ -117,7 +119,7 @@ struct Started {
                    {"start.wav", DataFile("start.wav")}}};
     BoxWatcher boxes;
     Windows windows;
-    TForm1& form = *windows.form1;
+    TForm1& form = windows.form1;
     HWND Item(int id) const { return Control(form, id); }
     explicit Started(unsigned r = 0) : windows(r) {}
 };

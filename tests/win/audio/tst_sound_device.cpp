@@ -92,7 +92,7 @@ TEST_CASE("a countdown's sounds reach the output, and the stream goes once they 
     std::this_thread::sleep_for(500ms);
     sound.LayTick({1, false}, {beat, 1000ms});
     std::this_thread::sleep_for(500ms);
-    CHECK(sound.LayTick({0, true}, {beat, 1500ms}) == "");
+    sound.LayTick({0, true}, {beat, 1500ms});
     CHECK(WaitFor([&] { return watcher.beeps == 4 && watcher.startSounds == 1; }, 5s));
     MESSAGE("beeps ", watcher.beeps.load(), " start sounds ", watcher.startSounds.load(), " buffers ", watcher.buffers.load());
     sound.SetStreamWanted(false);

@@ -3,12 +3,20 @@
 
 #include "lumarek_program.h"
 
+#include <utility>
+
 LumarekProgram::ProcessSetup::ProcessSetup()
 {
     BeatTimer::RaiseThreadPriority();
 }
 
 LumarekProgram::LumarekProgram(HINSTANCE instance) : Form1(instance), Form2(instance, Form1.Handle())
+{
+    Form1.SetAboutWindow(&Form2);
+}
+
+LumarekProgram::LumarekProgram(HINSTANCE instance, lumarek::DigitSource drawDigit, BeatTimer::Clock clock)
+    : Form1(instance, std::move(drawDigit), clock), Form2(instance, Form1.Handle())
 {
     Form1.SetAboutWindow(&Form2);
 }
