@@ -8,7 +8,9 @@
 // rules that turn measured text and screens into sizes and places. All
 // positions and sizes are pixels at 96 DPI; each window scales them as its
 // toolkit does. What is the toolkit's own (window classes, styles, widget
-// classes) each window chooses by a control's kind.
+// classes) each window chooses by a control's kind. A table in the core
+// rather than a Designer form: the Windows build is cross-compiled with no Qt
+// tools, and the core's tests read the table on both platforms.
 
 #include "placement.h"
 
