@@ -3,6 +3,8 @@
 
 #pragma once
 
+#include <span>
+
 namespace lumarek {
 
 struct ScreenRect {
@@ -10,6 +12,14 @@ struct ScreenRect {
     int top = 0;
     int width = 0;
     int height = 0;
+    bool operator==(const ScreenRect&) const = default;
+};
+
+// One screen (monitor) of the desktop: all of it, and its work area (what
+// the task bar and panels leave).
+struct Screen {
+    ScreenRect bounds;
+    ScreenRect workArea;
 };
 
 // Where a window's frame goes to stay on the screen's work area, as near as
@@ -23,5 +33,14 @@ ScreenRect KeptIn(const ScreenRect& area, const ScreenRect& frame);
 // Where a window's frame goes to stand at the centre of the work area, kept
 // in it as above.
 ScreenRect CentredIn(const ScreenRect& area, int frameWidth, int frameHeight);
+
+// The screen a frame stands on: the one it overlaps most, else the primary
+// screen, which comes first in `screens`. Both windows list their screens so.
+// `screens` must not be empty.
+const Screen& ScreenOf(std::span<const Screen> screens, const ScreenRect& frame);
+
+// A window's frame kept on the work area of the screen it stands on, once
+// the screens or their work areas changed.
+ScreenRect KeptOnScreens(std::span<const Screen> screens, const ScreenRect& frame);
 
 } // namespace lumarek

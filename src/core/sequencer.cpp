@@ -3,15 +3,12 @@
 
 #include "sequencer.h"
 
+#include "form_design.h"
+
 #include <string>
 #include <utility>
 
 namespace lumarek {
-
-namespace {
-const std::string StartCaption = "&Start";
-const std::string StopCaption = "&Stop";
-} // namespace
 
 Sequencer::Sequencer(WindowOps& window, DigitSource drawDigit)
     : window_(window), drawDigit_(std::move(drawDigit))
@@ -67,7 +64,7 @@ void Sequencer::StartCounting()
     window_.SetTimerEnabled(true);
     LayNextTickSounds();
     Running = true;
-    window_.SetStartStopCaption(StopCaption);
+    window_.SetStartStopCaption(std::string(StopCaption));
 }
 
 void Sequencer::StopCounting()
@@ -76,7 +73,7 @@ void Sequencer::StopCounting()
     window_.SetTimerEnabled(false);
     window_.WithdrawTickSounds();
     Running = false;
-    window_.SetStartStopCaption(StartCaption);
+    window_.SetStartStopCaption(std::string(StartCaption));
     window_.SetSoundWanted(false);
 }
 

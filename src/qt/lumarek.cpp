@@ -3,10 +3,12 @@
 
 #include "lumarek.h"
 
+#include "circle_shape.h"
+#include "design.h"
 #include "error_boundary.h"
+#include "lamp_box.h"
 #include "lumarek_help.h"
 #include "message_boxes.h"
-#include "ui_lumarek.h"
 
 #include "core/button_keys.h"
 #include "files/data_folder.h"
@@ -15,6 +17,9 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QScreen>
 
 #include <exception>
@@ -66,12 +71,30 @@ std::string ErrorOf(Step&& step)
     return {};
 }
 
+// The widget for a control of this kind.
+QWidget* NewControl(ControlKind kind, const QString& text, QWidget* form)
+{
+    switch (kind) {
+    case ControlKind::PushButton: {
+        auto* button = new QPushButton(text, form);
+        button->setAutoDefault(true); // Enter presses the focused button
+        return button;
+    }
+    case ControlKind::Field: return new QLineEdit(text, form);
+    case ControlKind::LampBox: return new LampBox(form);
+    case ControlKind::Led: return new CircleShape(form);
+    case ControlKind::Label:
+    case ControlKind::Counter: return new QLabel(text, form);
+    }
+    return nullptr;
+}
+
 } // namespace
 
 TForm1::TForm1(QWidget* parent) : TForm1(ClockSeededDigits(UtcTimeOfDayMs()), parent) {}
 
 TForm1::TForm1(DigitSource drawDigit, QWidget* parent)
-    : QWidget(parent), ui(std::make_unique<Ui::TForm1>()), timer_(new BeatTimer(this)),
+    : QWidget(parent), timer_(new BeatTimer(this)),
       countdown_(*this, std::move(drawDigit)), delayFields_(*this, countdown_)
 {
     // A stream that fails after start-up is told of on the sound's own
@@ -81,23 +104,46 @@ TForm1::TForm1(DigitSource drawDigit, QWidget* parent)
             qApp, [text] { ::ShowErrorBox(QString::fromStdString(text)); }, Qt::QueuedConnection);
     });
     mediaPlayer_.BeginOpen(DataFilePath(StartSoundFile)); // while the controls are built
-    ui->setupUi(this);
-    // Labels grow to their text, as the font here may be wider than the one
-    // the layout was drawn with.
-    for (QLabel* label : {ui->Label1, ui->Label2, ui->Label3})
-        label->resize(label->size().expandedTo(label->sizeHint()));
+    ApplyDesign(*this, MainWindowDesign);
+    CreateControls();
     timer_->setObjectName(QStringLiteral("Timer"));
 
     connect(timer_, &BeatTimer::timeout, this, ReportingSlot(this, &TForm1::Tick));
-    connect(ui->StartStopButton, &QPushButton::clicked, this, ReportingSlot(this, &TForm1::StartStop));
-    connect(ui->PausaButton, &QPushButton::clicked, this, ReportingSlot(this, &TForm1::Paused));
-    connect(ui->Button1, &QPushButton::clicked, this, ReportingSlot(this, &TForm1::Button1Click));
-    for (QWidget* control : std::initializer_list<QWidget*>{ui->StartStopButton, ui->PausaButton, ui->Button1,
-                                                           ui->LightDelayEdit, ui->Time1Edit})
-        control->installEventFilter(this);
+    connect(Button(FormControl::StartStopButton), &QPushButton::clicked, this, ReportingSlot(this, &TForm1::StartStop));
+    connect(Button(FormControl::PausaButton), &QPushButton::clicked, this, ReportingSlot(this, &TForm1::Paused));
+    connect(Button(FormControl::Button1), &QPushButton::clicked, this, ReportingSlot(this, &TForm1::Button1Click));
+    for (FormControl control : TabOrder)
+        Control(control)->installEventFilter(this);
 
     ReportingErrors([this] { StartUp(*this, *this, *this, countdown_).NactiObrazky(); });
-    ui->StartStopButton->setFocus();
+    Control(TabOrder.front())->setFocus();
+}
+
+void TForm1::CreateControls()
+{
+    for (const ControlDesign& design : FormControls) {
+        QWidget* control = NewControl(design.kind, QtText(design.text), this);
+        control->setObjectName(QtText(design.name));
+        control->setGeometry(QtRect(design.place));
+        if (!design.hint.empty())
+            control->setToolTip(QtText(design.hint));
+        controls_[std::size_t(design.control)] = control;
+    }
+    for (std::size_t i = 1; i < TabOrder.size(); ++i)
+        setTabOrder(Control(TabOrder[i - 1]), Control(TabOrder[i]));
+    for (const ControlDesign& design : FormControls)
+        if (design.kind == ControlKind::Label || design.kind == ControlKind::Counter)
+            FitLabel(design.control);
+}
+
+void TForm1::FitLabel(FormControl control)
+{
+    QLabel* label = Label(control);
+    const ControlDesign& design = DesignOf(control);
+    const QSize text = label->sizeHint();
+    const DesignSize fitted =
+        FittedLabelSize(design.kind, {design.place.width, design.place.height}, {text.width(), text.height()});
+    label->resize(fitted.width, fitted.height);
 }
 
 TForm1::~TForm1()
@@ -114,10 +160,15 @@ void TForm1::showEvent(QShowEvent* event)
     // window cannot be made smaller to fit.
     if (!centred_) {
         centred_ = true;
-        CentreOnScreen(*this);
-        if (QScreen* screen = QGuiApplication::primaryScreen())
-            connect(screen, &QScreen::availableGeometryChanged, this, [this] { KeepOnScreen(*this); },
-                    Qt::QueuedConnection);
+        PlaceFirst(*this, MainWindowDesign);
+        const auto keepOnScreen = [this] { KeepOnScreen(*this); };
+        const auto watch = [this, keepOnScreen](QScreen* screen) {
+            connect(screen, &QScreen::availableGeometryChanged, this, keepOnScreen, Qt::QueuedConnection);
+        };
+        for (QScreen* screen : QGuiApplication::screens())
+            watch(screen);
+        connect(qApp, &QGuiApplication::screenAdded, this, watch);
+        connect(qApp, &QGuiApplication::screenRemoved, this, keepOnScreen, Qt::QueuedConnection);
     }
     QWidget::showEvent(event);
 }
@@ -136,9 +187,9 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
 {
     bool handled = false;
     ReportingErrors([&] {
-        if (watched == ui->LightDelayEdit)
+        if (watched == FieldEdit(DelayField::LightDelay))
             handled = FieldEvent(DelayField::LightDelay, event);
-        else if (watched == ui->Time1Edit)
+        else if (watched == FieldEdit(DelayField::Time1))
             handled = FieldEvent(DelayField::Time1, event);
         else if (auto* button = qobject_cast<QPushButton*>(watched))
             handled = ButtonEvent(button, event);
@@ -157,8 +208,8 @@ bool TForm1::ButtonEvent(QPushButton* button, QEvent* event)
     if (event->type() != QEvent::KeyPress)
         return false;
     switch (ActionOfButtonKey(ButtonKeyPressOf(*static_cast<QKeyEvent*>(event)))) {
-    case ButtonKeyAction::ClickStartStop: ui->StartStopButton->click(); return true;
-    case ButtonKeyAction::ClickPausa: ui->PausaButton->click(); return true;
+    case ButtonKeyAction::ClickStartStop: Button(FormControl::StartStopButton)->click(); return true;
+    case ButtonKeyAction::ClickPausa: Button(FormControl::PausaButton)->click(); return true;
     case ButtonKeyAction::ClickFocusedButton: button->click(); return true;
     case ButtonKeyAction::Ignore: return true;
     case ButtonKeyAction::LeaveToControl: return false;
@@ -168,15 +219,15 @@ bool TForm1::ButtonEvent(QPushButton* button, QEvent* event)
 
 FocusTarget TForm1::FocusTargetOf(const QWidget* widget) const
 {
-    if (widget == ui->StartStopButton)
+    if (widget == Control(FormControl::StartStopButton))
         return FocusTarget::StartStopButton;
-    if (widget == ui->PausaButton)
+    if (widget == Control(FormControl::PausaButton))
         return FocusTarget::PausaButton;
-    if (widget == ui->Button1)
+    if (widget == Control(FormControl::Button1))
         return FocusTarget::Button1;
-    if (widget == ui->LightDelayEdit)
+    if (widget == Control(FormControl::LightDelayEdit))
         return FocusTarget::LightDelayEdit;
-    if (widget == ui->Time1Edit)
+    if (widget == Control(FormControl::Time1Edit))
         return FocusTarget::Time1Edit;
     return FocusTarget::Elsewhere;
 }
@@ -208,10 +259,13 @@ bool TForm1::FieldEvent(DelayField field, QEvent* event)
     }
 }
 
+QPushButton* TForm1::Button(FormControl button) const { return static_cast<QPushButton*>(Control(button)); }
+QLabel* TForm1::Label(FormControl label) const { return static_cast<QLabel*>(Control(label)); }
+CircleShape* TForm1::Led() const { return static_cast<CircleShape*>(Control(FormControl::Shape1)); }
+
 LampBox* TForm1::Lamp(int lamp) const
 {
-    LampBox* const lamps[LampCount] = {ui->Image1, ui->Image2, ui->Image3, ui->Image4, ui->Image5};
-    return lamps[lamp - 1];
+    return static_cast<LampBox*>(Control(FormControl(int(FormControl::Image1) + lamp - 1)));
 }
 
 void TForm1::ShowLampPicture(int lamp, LampPicture picture)
@@ -219,13 +273,13 @@ void TForm1::ShowLampPicture(int lamp, LampPicture picture)
     Lamp(lamp)->setPicture(picture == LampPicture::Lit ? LitBitmap : UnlitBitmap);
 }
 
-Colour TForm1::LedColour() const { return ui->Shape1->fillColour(); }
-void TForm1::SetLedColour(Colour colour) { ui->Shape1->setFillColour(colour); }
+Colour TForm1::LedColour() const { return Led()->fillColour(); }
+void TForm1::SetLedColour(Colour colour) { Led()->setFillColour(colour); }
 
 void TForm1::SetCounterText(const std::string& text)
 {
-    ui->Label1->setText(QString::fromStdString(text));
-    ui->Label1->adjustSize();
+    Label(FormControl::Label1)->setText(QString::fromStdString(text));
+    FitLabel(FormControl::Label1);
 }
 
 void TForm1::LayNextTickSounds(const TickSounds& sounds)
@@ -237,7 +291,7 @@ void TForm1::SetSoundWanted(bool wanted) { mediaPlayer_.SetStreamWanted(wanted);
 
 void TForm1::SetStartStopCaption(const std::string& caption)
 {
-    ui->StartStopButton->setText(QString::fromStdString(caption));
+    Button(FormControl::StartStopButton)->setText(QString::fromStdString(caption));
 }
 
 bool TForm1::TimerEnabled() const { return timer_->isActive(); }
@@ -256,7 +310,8 @@ void TForm1::ShowErrorBox(const std::string& text) { ::ShowErrorBox(QString::fro
 
 QLineEdit* TForm1::FieldEdit(DelayField field) const
 {
-    return field == DelayField::LightDelay ? ui->LightDelayEdit : ui->Time1Edit;
+    return static_cast<QLineEdit*>(
+        Control(field == DelayField::LightDelay ? FormControl::LightDelayEdit : FormControl::Time1Edit));
 }
 
 std::string TForm1::FieldText(DelayField field) const { return FieldEdit(field)->text().toStdString(); }
@@ -267,7 +322,7 @@ void TForm1::SetFieldText(DelayField field, const std::string& text)
 }
 
 void TForm1::ShowFieldMessage(const std::string& text) { ShowMessage(QString::fromStdString(text)); }
-void TForm1::FocusStartStop() { ui->StartStopButton->setFocus(Qt::OtherFocusReason); }
+void TForm1::FocusStartStop() { Control(FormControl::StartStopButton)->setFocus(Qt::OtherFocusReason); }
 
 void TForm1::SetTitleBarButtons()
 {

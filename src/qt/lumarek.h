@@ -6,7 +6,8 @@
 // How the pieces fit: TForm1 is the start light's window on Qt. The rules live
 // in core: the countdown (Sequencer), the delay fields (DelayFields), start-up
 // (StartUp) and the keys on the buttons (ActionOfButtonKey). TForm1 binds
-// their operations to the controls of lumarek.ui, turns Qt's focus, key and
+// their operations to the controls it builds from the form's description
+// (core/form_design.h), turns Qt's focus, key and
 // timer events into theirs, and owns the sound (AudioOut) and the 500 ms
 // Timer (BeatTimer). TForm2 is the About window that "?" opens.
 //
@@ -15,6 +16,7 @@
 
 #include "beat_timer.h"
 #include "core/delay_fields.h"
+#include "core/form_design.h"
 #include "core/sequencer.h"
 #include "core/start_up.h"
 #include "core/window_ops.h"
@@ -23,16 +25,14 @@
 #include <QImage>
 #include <QWidget>
 
-#include <memory>
+#include <array>
 
+class CircleShape;
 class LampBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class TForm2;
-
-namespace Ui {
-class TForm1;
-}
 
 class TForm1 : public QWidget,
                private lumarek::WindowOps,
@@ -66,6 +66,12 @@ private:
     bool ButtonEvent(QPushButton* button, QEvent* event);
     bool FieldEvent(lumarek::DelayField field, QEvent* event);
     lumarek::FocusTarget FocusTargetOf(const QWidget* widget) const;
+    void CreateControls();
+    void FitLabel(lumarek::FormControl label);
+    QWidget* Control(lumarek::FormControl control) const { return controls_[std::size_t(control)]; }
+    QPushButton* Button(lumarek::FormControl button) const;
+    QLabel* Label(lumarek::FormControl label) const;
+    CircleShape* Led() const;
     LampBox* Lamp(int lamp) const;
     QLineEdit* FieldEdit(lumarek::DelayField field) const;
 
@@ -93,7 +99,7 @@ private:
     std::string LoadPicture(lumarek::LampPicture picture, const std::string& fileName) override;
     std::string OpenSound(const std::string& fileName) override;
 
-    std::unique_ptr<Ui::TForm1> ui;
+    std::array<QWidget*, lumarek::FormControlCount> controls_{};
     BeatTimer* timer_;
     lumarek::AudioOut mediaPlayer_;
     QImage UnlitBitmap;

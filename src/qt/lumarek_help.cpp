@@ -3,8 +3,7 @@
 
 #include "lumarek_help.h"
 
-#include "message_boxes.h"
-#include "ui_lumarek_help.h"
+#include "design.h"
 
 #include "core/about_text.h"
 
@@ -34,35 +33,39 @@ void HelpTextEdit::insertFromMimeData(const QMimeData* source)
     QTextEdit::insertFromMimeData(&shorter);
 }
 
-TForm2::TForm2(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TForm2>())
+TForm2::TForm2(QWidget* parent) : QDialog(parent), Memo1(new HelpTextEdit(this))
 {
-    ui->setupUi(this);
+    ApplyDesign(*this, lumarek::AboutWindowDesign);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setFixedSize(size());
+    // The text box fills the window; centred lines that wrap at its edge, and no scroll bars.
+    Memo1->setObjectName(QtText(lumarek::AboutTextName));
+    Memo1->setGeometry(rect());
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Memo1->setAcceptRichText(false);
+    Memo1->setLineWrapMode(QTextEdit::WidgetWidth);
     // With no scroll bars, all sixteen lines must fit: a slimmer margin than
     // Qt's default leaves room for them in fonts a little taller than the
     // one the window was drawn for.
-    ui->Memo1->document()->setDocumentMargin(1);
+    Memo1->document()->setDocumentMargin(1);
     QStringList lines;
     for (std::string_view line : lumarek::AboutLines)
-        lines << QString::fromUtf8(line.data(), qsizetype(line.size()));
-    ui->Memo1->setPlainText(lines.join(QLatin1Char('\n')));
+        lines << QtText(line);
+    Memo1->setPlainText(lines.join(QLatin1Char('\n')));
     // Every line centred, including the ones the user types later.
-    QTextCursor all(ui->Memo1->document());
+    QTextCursor all(Memo1->document());
     all.select(QTextCursor::Document);
     QTextBlockFormat centred;
     centred.setAlignment(Qt::AlignHCenter);
     all.mergeBlockFormat(centred);
-    ui->Memo1->document()->setModified(false);
+    Memo1->document()->setModified(false);
 }
-
-TForm2::~TForm2() = default;
 
 void TForm2::showEvent(QShowEvent* event)
 {
     if (!placed_) {
         FitText();
-        PlaceOnScreen(*this, QPoint(220, 174));
+        PlaceFirst(*this, lumarek::AboutWindowDesign);
         placed_ = true;
     }
     QDialog::showEvent(event);
@@ -84,7 +87,7 @@ void TForm2::FitText()
     // that stands in for it, and at some scale factors, lines wrap or space
     // out more. With no scroll bars, the font steps down until the whole text
     // shows, descenders and all.
-    QTextEdit& memo = *ui->Memo1;
+    QTextEdit& memo = *Memo1;
     QFont font = memo.font();
     const auto fits = [&] { return memo.document()->size().height() <= memo.viewport()->height(); };
     while (!fits() && font.pointSizeF() > MinimumPointSize) {

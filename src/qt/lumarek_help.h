@@ -6,12 +6,6 @@
 #include <QDialog>
 #include <QTextEdit>
 
-#include <memory>
-
-namespace Ui {
-class TForm2;
-}
-
 // The About window's text box. Qt 6.4 takes the first of a paste's formats
 // without looking whether there is one, and crashes on an empty clipboard
 // (under X, one that nobody owns); such a paste pastes nothing here. A paste
@@ -31,7 +25,6 @@ class TForm2 : public QDialog {
     Q_OBJECT
 public:
     explicit TForm2(QWidget* parent = nullptr);
-    ~TForm2() override;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -41,6 +34,6 @@ private:
     static constexpr qreal MinimumPointSize = 6;
     void FitText();
 
-    std::unique_ptr<Ui::TForm2> ui;
+    HelpTextEdit* Memo1;
     bool placed_ = false;
 };

@@ -3,58 +3,18 @@
 
 #include "message_boxes.h"
 
+#include "design.h"
+
 #include "core/error_text.h"
-#include "core/placement.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QScreen>
 
 QString WithFullStop(const QString& text)
 {
     return QString::fromStdString(lumarek::ErrorBoxText(text.toStdString()));
-}
-
-namespace {
-
-// Where a frame of this size goes at `wanted` to stay on the work area.
-QPoint KeptOnScreen(QPoint wanted, QSize frame, const QRect& area)
-{
-    const lumarek::ScreenRect kept = lumarek::KeptIn({area.left(), area.top(), area.width(), area.height()},
-                                                     {wanted.x(), wanted.y(), frame.width(), frame.height()});
-    return {kept.left, kept.top};
-}
-
-} // namespace
-
-void CentreOnScreen(QWidget& window)
-{
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        QRect frame = window.frameGeometry();
-        frame.moveCenter(area.center());
-        window.move(KeptOnScreen(frame.topLeft(), frame.size(), area));
-    }
-}
-
-void PlaceOnScreen(QWidget& window, QPoint topLeft)
-{
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        window.move(KeptOnScreen(topLeft, window.frameGeometry().size(), screen->availableGeometry()));
-    else
-        window.move(topLeft);
-}
-
-void KeepOnScreen(QWidget& window)
-{
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect frame = window.frameGeometry();
-        const QPoint kept = KeptOnScreen(frame.topLeft(), frame.size(), screen->availableGeometry());
-        if (kept != frame.topLeft())
-            window.move(kept);
-    }
 }
 
 QWidget* MainWindow()

@@ -5,7 +5,6 @@
 
 #include "core/error_text.h"
 
-#include <QPoint>
 #include <QString>
 
 class QWidget;
@@ -13,16 +12,6 @@ class QWidget;
 // The application's title: the caption of every box and the task bar's name.
 inline const QString ApplicationTitle =
     QString::fromUtf8(lumarek::ApplicationTitle.data(), qsizetype(lumarek::ApplicationTitle.size()));
-
-// Centres a window's frame on the primary screen's work area; one larger
-// than that goes to its top-left corner.
-void CentreOnScreen(QWidget& window);
-// Puts a window's frame at a place, moved only as far as it takes to stay on
-// the work area.
-void PlaceOnScreen(QWidget& window, QPoint topLeft);
-// Moves a window's frame back onto the work area, as far as it takes, once
-// that has shrunk or moved.
-void KeepOnScreen(QWidget& window);
 
 // The program's main window: its one top-level window that is no dialog.
 QWidget* MainWindow();

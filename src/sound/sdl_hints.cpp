@@ -5,14 +5,19 @@
 
 #include "audio_out.h"
 
+#include "core/error_text.h"
+
+#include <string>
+
 namespace lumarek {
 
 void SetSdlHints()
 {
     // The sound server lists the stream under the program's name.
-    SDL_SetHint(SDL_HINT_APP_NAME, "Lumarek");
-    SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Lumarek");
-    SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, "Lumarek");
+    const std::string name(ApplicationTitle);
+    SDL_SetHint(SDL_HINT_APP_NAME, name.c_str());
+    SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, name.c_str());
+    SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, name.c_str());
     // SDL would turn SIGINT and SIGTERM into events that nobody reads, and
     // the program could then no longer be ended by the system.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");

@@ -3,6 +3,10 @@
 
 #include "dpi.h"
 
+#include "text.h"
+
+#include "core/form_design.h"
+
 namespace {
 
 // Per-monitor DPI came with Windows 10 1607; looked up, so that the program
@@ -57,7 +61,7 @@ void SizeClientArea(HWND window, int width, int height, int dpi)
 
 HFONT CreateFormFont(int dpi)
 {
-    return CreateFontW(-MulDiv(8, dpi, 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, EASTEUROPE_CHARSET,
-                       OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS,
-                       L"MS Sans Serif");
+    return CreateFontW(-MulDiv(lumarek::FormFontPoints, dpi, 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                       EASTEUROPE_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                       DEFAULT_PITCH | FF_SWISS, Wide(lumarek::FormFontFamily).c_str());
 }

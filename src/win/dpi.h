@@ -18,6 +18,6 @@ int WindowDpi(HWND window);
 // scaled to `dpi`.
 void SizeClientArea(HWND window, int width, int height, int dpi);
 
-// "MS Sans Serif" at 8 points, the font of both windows, with the Central
-// European glyphs of the Czech texts.
+// The font of both windows (FormFontFamily, FormFontPoints), with the
+// Central European glyphs of the Czech texts.
 HFONT CreateFormFont(int dpi);

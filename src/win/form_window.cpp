@@ -3,9 +3,73 @@
 
 #include "form_window.h"
 
+#include "dpi.h"
 #include "text.h"
 
 #include <stdexcept>
+
+using lumarek::ScreenRect;
+
+namespace {
+
+ScreenRect RectOf(const RECT& rect) { return {rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top}; }
+
+BOOL CALLBACK AddScreen(HMONITOR monitor, HDC, LPRECT, LPARAM screens)
+{
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    if (GetMonitorInfoW(monitor, &info)) {
+        auto& list = *reinterpret_cast<std::vector<lumarek::Screen>*>(screens);
+        const lumarek::Screen screen{RectOf(info.rcMonitor), RectOf(info.rcWork)};
+        list.insert(info.dwFlags & MONITORINFOF_PRIMARY ? list.begin() : list.end(), screen);
+    }
+    return TRUE;
+}
+
+ScreenRect FrameOf(HWND window)
+{
+    RECT frame;
+    GetWindowRect(window, &frame);
+    return RectOf(frame);
+}
+
+void Place(HWND window, lumarek::FirstPlace rule, int left, int top)
+{
+    const std::vector<lumarek::Screen> screens = DesktopScreens();
+    if (screens.empty())
+        return;
+    const ScreenRect frame = FrameOf(window);
+    const ScreenRect placed = lumarek::FirstFramePlace(rule, screens, {left, top, frame.width, frame.height});
+    SetWindowPos(window, nullptr, placed.left, placed.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+} // namespace
+
+std::vector<lumarek::Screen> DesktopScreens()
+{
+    std::vector<lumarek::Screen> screens;
+    EnumDisplayMonitors(nullptr, nullptr, &AddScreen, reinterpret_cast<LPARAM>(&screens));
+    return screens;
+}
+
+void PlaceFirst(HWND window, const lumarek::WindowDesign& design)
+{
+    const int dpi = WindowDpi(window);
+    Place(window, design.firstPlace, Scaled(design.left, dpi), Scaled(design.top, dpi));
+}
+
+void CentreOnScreen(HWND window) { Place(window, lumarek::FirstPlace::Centred, 0, 0); }
+
+void KeepOnScreen(HWND window)
+{
+    const std::vector<lumarek::Screen> screens = DesktopScreens();
+    if (screens.empty())
+        return;
+    const ScreenRect frame = FrameOf(window);
+    const ScreenRect kept = lumarek::KeptOnScreens(screens, frame);
+    if (kept.left != frame.left || kept.top != frame.top)
+        SetWindowPos(window, nullptr, kept.left, kept.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
 
 void FormWindow::DestroyForm()
 {

@@ -3,9 +3,25 @@
 
 #pragma once
 
+#include "core/form_design.h"
+
 #include <windows.h>
 
 #include <string>
+#include <vector>
+
+// The desktop's monitors, the primary one first, as the core's placement
+// rules take them.
+std::vector<lumarek::Screen> DesktopScreens();
+// Puts a top-level window where it goes when first shown (FirstFramePlace),
+// its design place scaled to its DPI.
+void PlaceFirst(HWND window, const lumarek::WindowDesign& design);
+// Puts a top-level window's frame at the centre of the primary monitor's
+// work area, as a box.
+void CentreOnScreen(HWND window);
+// Moves it back onto the work area of the monitor it stands on, as far as it
+// takes, once that has shrunk or moved.
+void KeepOnScreen(HWND window);
 
 // A top-level window whose messages go to a C++ object: each window class
 // of the program is registered once, and every window made with it hands

@@ -28,47 +28,29 @@ namespace {
 constexpr UINT FieldLeftMessage = WM_APP + 3; // wParam: the DelayField; lParam: FocusTarget | FocusReason << 8
 constexpr UINT SoundErrorMessage = WM_APP + 4;
 
-// The window's client area, and every control's place, at 96 DPI.
-constexpr int ClientWidth = 536;
-constexpr int ClientHeight = 165;
 constexpr DWORD FormStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
 
-struct ControlDesign {
-    ControlId id;
+// The system's control for a control of the form.
+struct ControlClass {
     const wchar_t* windowClass;
     DWORD style;
     DWORD exStyle;
-    int left, top, width, height;
-    const char* text;
-    const char* hint;
 };
 
-constexpr DWORD ButtonStyle = WS_TABSTOP | BS_PUSHBUTTON;
-constexpr DWORD EditStyle = WS_TABSTOP | ES_AUTOHSCROLL;
-constexpr DWORD BoxStyle = SS_OWNERDRAW;
-
-// In tab order first: the window system's order of making them is the order
-// the focus moves in.
-const std::array<ControlDesign, 14> Design = {{
-    {StartStopButton, WC_BUTTONW, ButtonStyle, 0, 72, 128, 105, 25, "&Start", nullptr},
-    {PausaButton, WC_BUTTONW, ButtonStyle, 0, 184, 128, 105, 25, "&Pauza", nullptr},
-    {LightDelayEdit, WC_EDITW, EditStyle, WS_EX_CLIENTEDGE, 352, 136, 65, 21, "", "Prodleva při rozsvěcení světel"},
-    {Time1Edit, WC_EDITW, EditStyle, WS_EX_CLIENTEDGE, 424, 136, 65, 21, "", "Prodleva před spuštěním světel"},
-    {Button1, WC_BUTTONW, ButtonStyle, 0, 40, 128, 25, 25, "?", nullptr},
-    {Image1, WC_STATICW, BoxStyle, 0, 8, 8, 105, 105, "", nullptr},
-    {Image2, WC_STATICW, BoxStyle, 0, 112, 8, 105, 105, "", nullptr},
-    {Image3, WC_STATICW, BoxStyle, 0, 216, 8, 105, 105, "", nullptr},
-    {Image4, WC_STATICW, BoxStyle, 0, 320, 8, 105, 105, "", nullptr},
-    {Image5, WC_STATICW, BoxStyle, 0, 424, 8, 105, 105, "", nullptr},
-    // A static passes the mouse through unless it notifies; the tooltip needs it.
-    {Shape1, WC_STATICW, BoxStyle | SS_NOTIFY, 0, 296, 136, 9, 9, "", "Indikace impulsu"},
-    {Label1, WC_STATICW, SS_LEFT | SS_NOTIFY, 0, 312, 136, 6, 13, "0", "Počet impulsů od stisknutí tlačítka start"},
-    {Label2, WC_STATICW, SS_LEFT, 0, 352, 120, 54, 13, "Zpoždění 1", nullptr},
-    {Label3, WC_STATICW, SS_LEFT, 0, 424, 120, 54, 13, "Zpoždění 2", nullptr},
-}};
-
-constexpr std::array<ControlId, 5> TabOrder = {StartStopButton, PausaButton, LightDelayEdit, Time1Edit, Button1};
-constexpr std::array<ControlId, 3> PushButtons = {StartStopButton, PausaButton, Button1};
+ControlClass ClassOf(const ControlDesign& design)
+{
+    // A static passes the mouse through unless it notifies; a hint needs it.
+    const DWORD notify = design.hint.empty() ? 0 : SS_NOTIFY;
+    switch (design.kind) {
+    case ControlKind::PushButton: return {WC_BUTTONW, WS_TABSTOP | BS_PUSHBUTTON, 0};
+    case ControlKind::Field: return {WC_EDITW, WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE};
+    case ControlKind::LampBox:
+    case ControlKind::Led: return {WC_STATICW, SS_OWNERDRAW | notify, 0};
+    case ControlKind::Label:
+    case ControlKind::Counter: return {WC_STATICW, SS_LEFT | notify, 0};
+    }
+    return {WC_STATICW, 0, 0};
+}
 
 bool KeyHeld(int key) { return GetKeyState(key) < 0; }
 
@@ -95,7 +77,7 @@ TForm1::TForm1(HINSTANCE instance, DigitSource drawDigit, BeatTimer::Clock clock
     CreateForm(instance_, WindowClass, LoadIconW(instance_, MAKEINTRESOURCEW(IDI_LUMAREK)),
                static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(IDI_LUMAREK), IMAGE_ICON,
                                              GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0)),
-               FormStyle, 0, "Startovní lumarek", nullptr);
+               FormStyle, 0, std::string(MainWindowDesign.title), nullptr);
     CreateControls();
     Layout(WindowDpi(handle_));
     timer_ = std::make_unique<BeatTimer>(handle_, [this] { ReportingErrors(handle_, [this] { Tick(); }); }, clock);
@@ -110,7 +92,7 @@ TForm1::TForm1(HINSTANCE instance, DigitSource drawDigit, BeatTimer::Clock clock
         }
         PostMessageW(window, SoundErrorMessage, 0, 0);
     });
-    savedFocus_ = Control(StartStopButton);
+    savedFocus_ = Control(IdOf(TabOrder.front()));
     ReportingErrors(handle_, [this] { StartUp(*this, *this, *this, countdown_).NactiObrazky(); });
 }
 
@@ -122,11 +104,13 @@ TForm1::~TForm1()
 
 void TForm1::CreateControls()
 {
-    for (const ControlDesign& design : Design) {
+    // Made in the form's order, which puts the ones in tab order first.
+    for (const ControlDesign& design : FormControls) {
+        const ControlClass kind = ClassOf(design);
         const HWND control =
-            CreateWindowExW(design.exStyle, design.windowClass,
-                            Wide(design.text).c_str(), WS_CHILD | WS_VISIBLE | design.style, 0, 0, 0, 0, handle_,
-                            reinterpret_cast<HMENU>(INT_PTR(design.id)), instance_, nullptr);
+            CreateWindowExW(kind.exStyle, kind.windowClass, Wide(design.text).c_str(),
+                            WS_CHILD | WS_VISIBLE | kind.style, 0, 0, 0, 0, handle_,
+                            reinterpret_cast<HMENU>(INT_PTR(IdOf(design.control))), instance_, nullptr);
         if (!control)
             throw std::runtime_error("Cannot create the window's controls");
         SetWindowSubclass(control, &TForm1::ControlProcedure, 0, reinterpret_cast<DWORD_PTR>(this));
@@ -137,15 +121,15 @@ void TForm1::CreateControls()
     tooltip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
                                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, handle_, nullptr,
                                instance_, nullptr);
-    for (const ControlDesign& design : Design) {
-        if (!design.hint)
+    for (const ControlDesign& design : FormControls) {
+        if (design.hint.empty())
             continue;
         std::wstring hint = Wide(design.hint);
         TTTOOLINFOW tool{};
         tool.cbSize = sizeof tool;
         tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
         tool.hwnd = handle_;
-        tool.uId = reinterpret_cast<UINT_PTR>(Control(design.id));
+        tool.uId = reinterpret_cast<UINT_PTR>(Control(IdOf(design.control)));
         tool.lpszText = hint.data();
         SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
     }
@@ -158,23 +142,23 @@ void TForm1::Layout(int dpi)
 {
     dpi_ = dpi;
     font_.reset(CreateFormFont(dpi));
-    for (const ControlDesign& design : Design) {
-        const HWND control = Control(design.id);
+    for (const ControlDesign& design : FormControls) {
+        const HWND control = Control(IdOf(design.control));
+        const ScreenRect& place = design.place;
         SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
-        SetWindowPos(control, nullptr, Scaled(design.left, dpi), Scaled(design.top, dpi), Scaled(design.width, dpi),
-                     Scaled(design.height, dpi), SWP_NOZORDER | SWP_NOACTIVATE);
+        SetWindowPos(control, nullptr, Scaled(place.left, dpi), Scaled(place.top, dpi), Scaled(place.width, dpi),
+                     Scaled(place.height, dpi), SWP_NOZORDER | SWP_NOACTIVATE);
+        if (design.kind == ControlKind::Label || design.kind == ControlKind::Counter)
+            FitLabel(design.control);
     }
-    // Labels grow to their text, as the font here may be wider than the one
-    // the window was drawn with.
-    for (ControlId label : {Label1, Label2, Label3})
-        FitLabel(Control(label));
-    SizeClientArea(handle_, ClientWidth, ClientHeight, dpi);
+    SizeClientArea(handle_, MainWindowDesign.client.width, MainWindowDesign.client.height, dpi);
     InvalidateRect(handle_, nullptr, TRUE);
 }
 
-void TForm1::FitLabel(HWND label)
+void TForm1::FitLabel(FormControl control)
 {
-    const ControlDesign& design = Design[std::size_t(GetDlgCtrlID(label) - Design[0].id)];
+    const ControlDesign& design = DesignOf(control);
+    const HWND label = Control(IdOf(control));
     const std::wstring text = WindowText(label);
     const HDC dc = GetDC(label);
     const HGDIOBJ old = SelectObject(dc, font_.get());
@@ -182,15 +166,16 @@ void TForm1::FitLabel(HWND label)
     GetTextExtentPoint32W(dc, text.c_str(), int(text.size()), &extent);
     SelectObject(dc, old);
     ReleaseDC(label, dc);
-    const int width = label == Control(Label1) ? extent.cx : std::max<int>(extent.cx, Scaled(design.width, dpi_));
-    SetWindowPos(label, nullptr, 0, 0, std::max<int>(width, 1), std::max<int>(extent.cy, Scaled(design.height, dpi_)),
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    const DesignSize size = FittedLabelSize(design.kind,
+                                            {Scaled(design.place.width, dpi_), Scaled(design.place.height, dpi_)},
+                                            {int(extent.cx), int(extent.cy)});
+    SetWindowPos(label, nullptr, 0, 0, size.width, size.height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     InvalidateRect(label, nullptr, TRUE);
 }
 
 void TForm1::Show(int showCommand)
 {
-    CentreOnScreen(handle_);
+    PlaceFirst(handle_, MainWindowDesign);
     ShowWindow(handle_, showCommand);
     UpdateWindow(handle_);
     SetFocus(savedFocus_);
@@ -415,8 +400,10 @@ bool TForm1::FieldMessage(DelayField field, UINT message, WPARAM wParam)
 bool TForm1::Mnemonic(wchar_t character)
 {
     const wchar_t key = Lower(character);
-    for (ControlId id : PushButtons) {
-        if (MnemonicOf(WindowText(Control(id))) == key && IsWindowEnabled(Control(id))) {
+    for (const ControlDesign& design : FormControls) {
+        const auto id = ControlId(IdOf(design.control));
+        if (design.kind == ControlKind::PushButton && MnemonicOf(WindowText(Control(id))) == key
+            && IsWindowEnabled(Control(id))) {
             Click(id);
             return true;
         }
@@ -428,11 +415,11 @@ void TForm1::MoveFocusInTabOrder(HWND from, bool backwards)
 {
     const int count = int(TabOrder.size());
     int at = 0;
-    while (at < count && Control(TabOrder[std::size_t(at)]) != from)
+    while (at < count && Control(IdOf(TabOrder[std::size_t(at)])) != from)
         ++at;
     for (int step = 1; step <= count; ++step) {
         const int next = ((backwards ? at - step : at + step) % count + count) % count;
-        const HWND control = Control(TabOrder[std::size_t(next)]);
+        const HWND control = Control(IdOf(TabOrder[std::size_t(next)]));
         if (IsWindowEnabled(control) && IsWindowVisible(control)) {
             MoveFocus(control, FocusReason::Keyboard);
             // Entering a field by keyboard selects its text, so that typing replaces it.
@@ -525,7 +512,7 @@ void TForm1::SetLedColour(Colour colour)
 void TForm1::SetCounterText(const std::string& text)
 {
     SetWindowTextW(Control(Label1), Wide(text).c_str());
-    FitLabel(Control(Label1));
+    FitLabel(FormControl::Label1);
 }
 
 void TForm1::LayNextTickSounds(const TickSounds& sounds)

@@ -19,6 +19,7 @@
 #include "form_window.h"
 
 #include "core/delay_fields.h"
+#include "core/form_design.h"
 #include "core/sequencer.h"
 #include "core/start_up.h"
 #include "core/window_ops.h"
@@ -31,23 +32,25 @@
 
 class TForm2;
 
-// The controls' identifiers, in the order they are made: the first five in
-// tab order. GetDlgItem(form, id) finds them.
+// The controls' identifiers: the form's controls (lumarek::FormControl) in
+// their order, from 101. GetDlgItem(form, id) finds them.
+constexpr int FirstControlId = 101;
+constexpr int IdOf(lumarek::FormControl control) { return FirstControlId + int(control); }
 enum ControlId : int {
-    StartStopButton = 101,
-    PausaButton,
-    LightDelayEdit,
-    Time1Edit,
-    Button1,
-    Image1,
-    Image2,
-    Image3,
-    Image4,
-    Image5,
-    Shape1,
-    Label1,
-    Label2,
-    Label3,
+    StartStopButton = IdOf(lumarek::FormControl::StartStopButton),
+    PausaButton = IdOf(lumarek::FormControl::PausaButton),
+    LightDelayEdit = IdOf(lumarek::FormControl::LightDelayEdit),
+    Time1Edit = IdOf(lumarek::FormControl::Time1Edit),
+    Button1 = IdOf(lumarek::FormControl::Button1),
+    Image1 = IdOf(lumarek::FormControl::Image1),
+    Image2 = IdOf(lumarek::FormControl::Image2),
+    Image3 = IdOf(lumarek::FormControl::Image3),
+    Image4 = IdOf(lumarek::FormControl::Image4),
+    Image5 = IdOf(lumarek::FormControl::Image5),
+    Shape1 = IdOf(lumarek::FormControl::Shape1),
+    Label1 = IdOf(lumarek::FormControl::Label1),
+    Label2 = IdOf(lumarek::FormControl::Label2),
+    Label3 = IdOf(lumarek::FormControl::Label3),
 };
 
 // What a lamp box shows, kept in its GWLP_USERDATA: nothing yet (0), or a
@@ -95,7 +98,7 @@ private:
 
     void CreateControls();
     void Layout(int dpi);
-    void FitLabel(HWND label);
+    void FitLabel(lumarek::FormControl label);
     void DrawControl(const DRAWITEMSTRUCT& item);
     lumarek::FocusTarget FocusTargetOf(HWND control) const;
     HWND Control(int id) const { return GetDlgItem(handle_, id); }

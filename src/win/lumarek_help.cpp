@@ -7,6 +7,7 @@
 #include "text.h"
 
 #include "core/about_text.h"
+#include "core/form_design.h"
 
 #include <commctrl.h>
 
@@ -15,10 +16,7 @@
 
 namespace {
 
-constexpr int ClientWidth = 451;
-constexpr int ClientHeight = 222;
-constexpr int DesignLeft = 220;
-constexpr int DesignTop = 174;
+using lumarek::AboutWindowDesign;
 // A dialog's fixed frame, with only a close button.
 constexpr DWORD FormStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU;
 constexpr DWORD FormExStyle = WS_EX_DLGMODALFRAME;
@@ -68,7 +66,8 @@ TForm2::TForm2(HINSTANCE instance, HWND owner) : instance_(instance), owner_(own
 
 void TForm2::Create()
 {
-    CreateForm(instance_, WindowClass, nullptr, nullptr, FormStyle, FormExStyle, "O programu, help", owner_);
+    CreateForm(instance_, WindowClass, nullptr, nullptr, FormStyle, FormExStyle, std::string(AboutWindowDesign.title),
+               owner_);
     // Centred lines that wrap at the box's edge, and no scroll bars. It
     // scrolls to the caret, as the Linux one does: without that, the system's
     // box refuses text past its last visible line, and Wine's trims a paste
@@ -94,8 +93,9 @@ void TForm2::Layout(int dpi)
     // With no scroll bars, all sixteen lines must fit: the longest one needs
     // nearly the whole width, so the box keeps only a pixel of margin.
     SendMessageW(memo_, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(Scaled(1, dpi), Scaled(1, dpi)));
-    SetWindowPos(memo_, nullptr, 0, 0, Scaled(ClientWidth, dpi), Scaled(ClientHeight, dpi), SWP_NOZORDER | SWP_NOACTIVATE);
-    SizeClientArea(handle_, ClientWidth, ClientHeight, dpi);
+    const lumarek::DesignSize client = AboutWindowDesign.client;
+    SetWindowPos(memo_, nullptr, 0, 0, Scaled(client.width, dpi), Scaled(client.height, dpi), SWP_NOZORDER | SWP_NOACTIVATE);
+    SizeClientArea(handle_, client.width, client.height, dpi);
 }
 
 void TForm2::ShowModal()
@@ -109,9 +109,7 @@ void TForm2::ShowModal()
     }
     if (!placed_) {
         placed_ = true;
-        const int dpi = WindowDpi(handle_);
-        SetWindowPos(handle_, nullptr, Scaled(DesignLeft, dpi), Scaled(DesignTop, dpi), 0, 0,
-                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        PlaceFirst(handle_, AboutWindowDesign);
     }
     modal_ = true;
     EnableWindow(owner_, FALSE);

@@ -3,10 +3,10 @@
 
 #include "message_boxes.h"
 
+#include "form_window.h"
 #include "text.h"
 
 #include "core/error_text.h"
-#include "core/placement.h"
 
 namespace {
 
@@ -47,43 +47,4 @@ void ShowErrorBox(HWND owner, const std::string& text)
 void ShowMessage(HWND owner, const std::string& text)
 {
     RunBox(owner, text, 0);
-}
-
-namespace {
-
-lumarek::ScreenRect WorkAreaOf(HWND window)
-{
-    MONITORINFO monitor{};
-    monitor.cbSize = sizeof monitor;
-    GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTOPRIMARY), &monitor);
-    const RECT& work = monitor.rcWork;
-    return {work.left, work.top, work.right - work.left, work.bottom - work.top};
-}
-
-lumarek::ScreenRect FrameOf(HWND window)
-{
-    RECT frame;
-    GetWindowRect(window, &frame);
-    return {frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top};
-}
-
-void MoveFrame(HWND window, const lumarek::ScreenRect& to)
-{
-    SetWindowPos(window, nullptr, to.left, to.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
-} // namespace
-
-void CentreOnScreen(HWND window)
-{
-    const lumarek::ScreenRect frame = FrameOf(window);
-    MoveFrame(window, lumarek::CentredIn(WorkAreaOf(window), frame.width, frame.height));
-}
-
-void KeepOnScreen(HWND window)
-{
-    const lumarek::ScreenRect frame = FrameOf(window);
-    const lumarek::ScreenRect kept = lumarek::KeptIn(WorkAreaOf(window), frame);
-    if (kept.left != frame.left || kept.top != frame.top)
-        MoveFrame(window, kept);
 }

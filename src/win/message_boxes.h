@@ -17,9 +17,3 @@ void ShowErrorBox(HWND owner, const std::string& text);
 
 // The program's own message: no icon.
 void ShowMessage(HWND owner, const std::string& text);
-
-// Puts a top-level window's frame at the centre of its screen's work area.
-void CentreOnScreen(HWND window);
-// Moves it back onto the work area, as far as it takes, once that has
-// shrunk or moved.
-void KeepOnScreen(HWND window);

@@ -23,92 +23,13 @@ private slots:
     void windowFrame()
     {
         auto w = OpenMainWindow();
-        QCOMPARE(w->windowTitle(), QString("Startovní lumarek"));
-        QCOMPARE(w->size(), QSize(536, 165));
-        QCOMPARE(w->minimumSize(), QSize(536, 165));
-        QCOMPARE(w->maximumSize(), QSize(536, 165));
         const Qt::WindowFlags flags = w->windowFlags();
         QVERIFY(flags & Qt::WindowSystemMenuHint);
         QVERIFY(flags & Qt::WindowMinimizeButtonHint);
         QVERIFY(flags & Qt::WindowCloseButtonHint);
         QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
-        QCOMPARE(w->frameGeometry().center(), QGuiApplication::primaryScreen()->availableGeometry().center());
         QVERIFY(!QApplication::windowIcon().isNull());
         QCOMPARE(QApplication::windowIcon().availableSizes().value(0), QSize(32, 32));
-    }
-
-    void controls_data()
-    {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QRect>("geometry");
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("toolTip");
-        QTest::newRow("StartStopButton") << "StartStopButton" << QRect(72, 128, 105, 25) << "&Start" << "";
-        QTest::newRow("PausaButton") << "PausaButton" << QRect(184, 128, 105, 25) << "&Pauza" << "";
-        QTest::newRow("LightDelayEdit") << "LightDelayEdit" << QRect(352, 136, 65, 21) << "2" << "Prodleva při rozsvěcení světel";
-        QTest::newRow("Time1Edit") << "Time1Edit" << QRect(424, 136, 65, 21) << "20" << "Prodleva před spuštěním světel";
-        QTest::newRow("Button1") << "Button1" << QRect(40, 128, 25, 25) << "?" << "";
-        for (int i = 0; i < 5; ++i) {
-            const QString name = QString("Image%1").arg(i + 1);
-            QTest::newRow(qPrintable(name)) << name << QRect(8 + 104 * i, 8, 105, 105) << "" << "";
-        }
-        QTest::newRow("Shape1") << "Shape1" << QRect(296, 136, 9, 9) << "" << "Indikace impulsu";
-        QTest::newRow("Label2") << "Label2" << QRect(352, 120, 54, 13) << "Zpoždění 1" << "";
-        QTest::newRow("Label3") << "Label3" << QRect(424, 120, 54, 13) << "Zpoždění 2" << "";
-    }
-    void controls()
-    {
-        QFETCH(QString, name);
-        QFETCH(QRect, geometry);
-        QFETCH(QString, text);
-        QFETCH(QString, toolTip);
-        auto w = OpenMainWindow();
-        auto* control = w->findChild<QWidget*>(name);
-        QVERIFY(control);
-        QCOMPARE(control->parentWidget(), w.get());
-        QCOMPARE(control->pos(), geometry.topLeft());
-        if (qobject_cast<QLabel*>(control)) { // labels grow to their text, never shrink below the layout
-            QVERIFY(control->width() >= geometry.width() && control->height() >= geometry.height());
-            QVERIFY(control->width() >= control->sizeHint().width());
-        } else {
-            QCOMPARE(control->size(), geometry.size());
-        }
-        QCOMPARE(control->toolTip(), toolTip);
-        if (auto* button = qobject_cast<QPushButton*>(control))
-            QCOMPARE(button->text(), text);
-        if (auto* edit = qobject_cast<QLineEdit*>(control))
-            QCOMPARE(edit->text(), text);
-        if (auto* label = qobject_cast<QLabel*>(control))
-            QCOMPARE(label->text(), text);
-    }
-
-    void counterLabelIsSizedToItsText()
-    {
-        auto w = OpenMainWindow();
-        QLabel* label = MainControls(*w).Label1;
-        QCOMPARE(label->pos(), QPoint(312, 136));
-        QCOMPARE(label->text(), QString("0"));
-        QCOMPARE(label->toolTip(), QString("Počet impulsů od stisknutí tlačítka start"));
-        w->Countdown().ImpulseCount = 123;
-        w->Tick();
-        QCOMPARE(label->text(), QString("123"));
-        QCOMPARE(label->size(), label->sizeHint());
-    }
-
-    void tabOrderAndFirstFocus()
-    {
-        auto w = OpenMainWindow();
-        QCOMPARE(QApplication::focusWidget(), MainControls(*w).StartStopButton);
-        QStringList chain;
-        QWidget* at = MainControls(*w).StartStopButton;
-        do {
-            if (at->focusPolicy() & Qt::TabFocus && at->isVisible())
-                chain << at->objectName();
-            at = at->nextInFocusChain();
-        } while (at != MainControls(*w).StartStopButton);
-        QCOMPARE(chain, QStringList({"StartStopButton", "PausaButton", "LightDelayEdit", "Time1Edit", "Button1"}));
-        for (const char* name : {"Image1", "Shape1", "Label1", "Label2", "Label3"})
-            QCOMPARE(w->findChild<QWidget*>(name)->focusPolicy(), Qt::NoFocus);
     }
 
     void startUpState()

@@ -11,6 +11,8 @@
 #include "qt/lumarek_help.h"
 #include "qt/message_boxes.h"
 
+#include "core/form_design.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QScreen>
 #include <QTextBlock>
@@ -76,7 +78,7 @@ private slots:
         qInfo("font %g points", memo->font().pointSizeF());
         QVERIFY2(bottom <= memo->viewport()->height(),
                  qPrintable(QString("%1 > %2").arg(bottom).arg(memo->viewport()->height())));
-        QCOMPARE(about.size(), QSize(451, 222));
+        QCOMPARE(about.size(), QSize(lumarek::AboutWindowDesign.client.width, lumarek::AboutWindowDesign.client.height));
     }
 
     void boxIsCentredOnTheScreen()

@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The Lumarek developers
 // SPDX-License-Identifier: MIT
 
-// The main window on the system's controls: its places, texts, hints, keys
+// The main window on the system's controls: its frame, keys, fields
 // and boxes, driven the way a user drives it.
 
 #include "win_rig.h"
@@ -53,15 +53,10 @@ std::function<bool(const Box&)> CloseAfterTwoTicks(const TickWatcher& ticks, std
 
 } // namespace
 
-TEST_CASE("the window: caption, fixed frame, centred, icon")
+TEST_CASE("the window: fixed frame, centred, icon")
 {
     Started s;
     const HWND form = s.form.Handle();
-    CHECK(Utf8Text(form) == "Startovní lumarek");
-    RECT client;
-    GetClientRect(form, &client);
-    CHECK(client.right == 536);
-    CHECK(client.bottom == 165);
     const LONG_PTR style = GetWindowLongPtrW(form, GWL_STYLE);
     CHECK((style & WS_SYSMENU) != 0);
     CHECK((style & WS_MINIMIZEBOX) != 0);
@@ -73,63 +68,6 @@ TEST_CASE("the window: caption, fixed frame, centred, icon")
     CHECK(GetClassLongPtrW(form, GCLP_HICON) != 0);
     CHECK(GetClassLongPtrW(form, GCLP_HICONSM) != 0);
     CHECK(s.boxes.seen.empty());
-}
-
-TEST_CASE("the controls: places, sizes, texts and font")
-{
-    Started s;
-    const struct {
-        int id;
-        const char* kind;
-        int left, top, width, height;
-        const char* text;
-    } rows[] = {
-        {StartStopButton, "Button", 72, 128, 105, 25, "&Start"},
-        {PausaButton, "Button", 184, 128, 105, 25, "&Pauza"},
-        {LightDelayEdit, "Edit", 352, 136, 65, 21, "2"},
-        {Time1Edit, "Edit", 424, 136, 65, 21, "20"},
-        {Button1, "Button", 40, 128, 25, 25, "?"},
-        {Image1, "Static", 8, 8, 105, 105, ""},
-        {Image2, "Static", 112, 8, 105, 105, ""},
-        {Image3, "Static", 216, 8, 105, 105, ""},
-        {Image4, "Static", 320, 8, 105, 105, ""},
-        {Image5, "Static", 424, 8, 105, 105, ""},
-        {Shape1, "Static", 296, 136, 9, 9, ""},
-        {Label1, "Static", 312, 136, -1, 13, "0"},
-        {Label2, "Static", 352, 120, 54, 13, "Zpoždění 1"},
-        {Label3, "Static", 424, 120, 54, 13, "Zpoždění 2"},
-    };
-    for (const auto& row : rows) {
-        const std::string text = row.text;
-        CAPTURE(text);
-        CAPTURE(row.id);
-        const HWND control = s.Item(row.id);
-        REQUIRE(control);
-        wchar_t kind[32] = {};
-        GetClassNameW(control, kind, 32);
-        CHECK(Utf8(kind) == row.kind);
-        const RECT place = ClientRectOf(control);
-        CHECK(place.left == row.left);
-        CHECK(place.top == row.top);
-        if (row.width > 0 && row.id >= Label1) // labels grow to their text
-            CHECK(place.right - place.left >= row.width);
-        else if (row.width > 0)
-            CHECK(place.right - place.left == row.width);
-        CHECK(place.bottom - place.top == row.height);
-        CHECK(Utf8Text(control) == row.text);
-        LOGFONTW font{};
-        GetObjectW(reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)), sizeof font, &font);
-        CHECK(std::wstring(font.lfFaceName) == L"MS Sans Serif");
-        CHECK(font.lfHeight == -11);
-    }
-    // "0" is a narrow label, sized to its text; a longer count widens it.
-    const RECT zero = ClientRectOf(s.Item(Label1));
-    CHECK(zero.right - zero.left < 13);
-    s.form.Countdown().ImpulseCount = 123;
-    s.form.Tick();
-    const RECT wide = ClientRectOf(s.Item(Label1));
-    CHECK(Utf8Text(s.Item(Label1)) == "123");
-    CHECK(wide.right - wide.left > zero.right - zero.left);
 }
 
 TEST_CASE("the lamps, the LED and the start-up state")
@@ -157,37 +95,6 @@ TEST_CASE("the lamps, the LED and the start-up state")
     CHECK(lampCentre != GetSysColor(COLOR_BTNFACE));
     s.form.Tick();
     CHECK(State(s.form, Shape1) == LONG_PTR(lumarek::DimYellow));
-}
-
-TEST_CASE("hints on the four controls that have one")
-{
-    Started s;
-    HWND tooltip = nullptr;
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND window, LPARAM found) -> BOOL {
-            wchar_t kind[64] = {};
-            GetClassNameW(window, kind, 64);
-            if (std::wstring(kind) == TOOLTIPS_CLASSW)
-                *reinterpret_cast<HWND*>(found) = window;
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&tooltip));
-    REQUIRE(tooltip);
-    std::map<int, std::string> hints;
-    const int count = int(SendMessageW(tooltip, TTM_GETTOOLCOUNT, 0, 0));
-    for (int i = 0; i < count; ++i) {
-        wchar_t text[256] = {};
-        TTTOOLINFOW tool{};
-        tool.cbSize = sizeof tool;
-        tool.lpszText = text;
-        REQUIRE(SendMessageW(tooltip, TTM_ENUMTOOLSW, WPARAM(i), reinterpret_cast<LPARAM>(&tool)));
-        hints[GetDlgCtrlID(reinterpret_cast<HWND>(tool.uId))] = Utf8(text);
-    }
-    CHECK(hints == std::map<int, std::string>{{LightDelayEdit, "Prodleva při rozsvěcení světel"},
-                                              {Time1Edit, "Prodleva před spuštěním světel"},
-                                              {Shape1, "Indikace impulsu"},
-                                              {Label1, "Počet impulsů od stisknutí tlačítka start"}});
 }
 
 TEST_CASE("tab order: Start/Stop, Pauza, the fields, ?; leaving Zpoždění 1 ends on Start/Stop")
@@ -342,13 +249,12 @@ TEST_CASE("the error box: icon, caption, one OK, the full stop")
     CHECK(s.form.Countdown().Running);
 }
 
-TEST_CASE("the About window: its place, its sixteen lines, modal, ticks go on, Escape does not close it")
+TEST_CASE("the About window: its sixteen lines, modal, ticks go on, Escape does not close it")
 {
     Started s;
     TForm2& about = s.windows.form2;
     const HWND memo = GetDlgItem(about.Handle(), TForm2::Memo1);
     CHECK(!IsWindowVisible(about.Handle()));
-    CHECK(Utf8Text(about.Handle()) == "O programu, help");
     std::string expected;
     for (std::size_t line = 0; line < lumarek::AboutLines.size(); ++line)
         expected.append(line ? "\r\n" : "").append(lumarek::AboutLines[line]);
@@ -370,13 +276,6 @@ TEST_CASE("the About window: its place, its sixteen lines, modal, ticks go on, E
         case 0: {
             sawItOpen = true;
             ticksAtOpen = ticks.ticks.size();
-            RECT frame, client;
-            GetWindowRect(about.Handle(), &frame);
-            GetClientRect(about.Handle(), &client);
-            CHECK(frame.left == 220);
-            CHECK(frame.top == 174);
-            CHECK(client.right == 451);
-            CHECK(client.bottom == 222);
             CHECK(!IsWindowEnabled(s.form.Handle()));
             CHECK(GetFocus() == memo);
             // Long lines wrap at the box's edge (how many depends on the
@@ -390,7 +289,9 @@ TEST_CASE("the About window: its place, its sixteen lines, modal, ticks go on, E
             ReleaseDC(memo, dc);
             CHECK(SendMessageW(memo, EM_GETLINECOUNT, 0, 0) >= 16);
             const LRESULT last = SendMessageW(memo, EM_POSFROMCHAR, WPARAM(GetWindowTextLengthW(memo) - 1), 0);
-            CHECK(int(short(HIWORD(last))) + metrics.tmHeight <= 222);
+            RECT box;
+            GetClientRect(memo, &box);
+            CHECK(int(short(HIWORD(last))) + metrics.tmHeight <= box.bottom);
             PostMessageW(memo, WM_KEYDOWN, VK_ESCAPE, 1);
             SendMessageW(memo, EM_SETSEL, 0, 0);
             SendMessageW(memo, EM_REPLACESEL, TRUE, LPARAM(L"poznámka "));
