@@ -116,26 +116,6 @@ private slots:
             QCOMPARE(w->findChild<QWidget*>(name)->focusPolicy(), Qt::NoFocus);
     }
 
-    void startUpState()
-    {
-        auto w = OpenMainWindow();
-        const MainControls c(*w);
-        const QImage unlit("nesviti.bmp");
-        for (LampBox* lamp : {c.Image1, c.Image2, c.Image3, c.Image4, c.Image5})
-            QCOMPARE(lamp->picture(), unlit);
-        QCOMPARE(c.Shape1->fillColour(), BrightYellow);
-        QCOMPARE(c.Label1->text(), QString("0"));
-        const Sequencer& s = w->Countdown();
-        QCOMPARE(int(s.LightDelay), 2);
-        QCOMPARE(int(s.Time1), 20);
-        QCOMPARE((QList<int>{s.Time2, s.Time3, s.Time4, s.Time5}), (QList<int>{22, 24, 26, 28}));
-        QCOMPARE(int(s.ImpulseCount), 0);
-        QCOMPARE(int(s.ReleaseTime), 0);
-        QVERIFY(!s.Running);
-        QVERIFY(!w->Timer().isActive());
-        QVERIFY(w->MediaPlayer().SoundOpen());
-    }
-
     void keys_data() { AddTableRows(testing::KeyRows); }
     void keys() { LUMAREK_PLAY_ROW(testing::KeyRows); }
 

@@ -58,7 +58,9 @@ void WinDriver::Open(unsigned r)
     windows_ = std::make_unique<Windows>(r);
     SetWindowSubclass(Form().Handle(), HoldBeat, 2, 0);
     Form().MediaPlayer().SetLaidReport([this](const std::optional<TickSounds>& laid) { laid_ = laid; });
-    FocusOn(Form().Handle(), Item("StartStopButton"));
+    // In front, for the keys; the focus where start-up left it.
+    SetForegroundWindow(Form().Handle());
+    WaitFor([this] { return GetForegroundWindow() == Form().Handle(); });
 }
 
 void WinDriver::Close()
