@@ -116,10 +116,6 @@ inline Chord ParseChord(std::string text)
     return chord;
 }
 
-// The main window's controls that take the focus, in tab order.
-inline const std::array<const char*, 5> FocusControls = {"StartStopButton", "PausaButton", "LightDelayEdit",
-                                                         "Time1Edit", "Button1"};
-
 class WindowDriver {
 public:
     virtual ~WindowDriver() = default;
