@@ -123,19 +123,10 @@ TEST_CASE("the controls: places, sizes, texts and font")
     CHECK(wide.right - wide.left > zero.right - zero.left);
 }
 
-TEST_CASE("the lamps, the LED and the start-up state")
+// What start-up shows is the start-up table's; here, how it is drawn.
+TEST_CASE("the lamps and the LED as drawn")
 {
     Started s;
-    for (int lamp = 1; lamp <= 5; ++lamp)
-        CHECK(State(s.form, Image1 + lamp - 1) == LONG_PTR(lumarek::LampPicture::Unlit) + 1);
-    CHECK(State(s.form, Shape1) == LONG_PTR(lumarek::BrightYellow));
-    CHECK(!s.form.Countdown().Running);
-    CHECK(!s.form.Timer().isActive());
-    CHECK(int(s.form.Countdown().LightDelay) == 2);
-    CHECK(int(s.form.Countdown().Time1) == 20);
-    CHECK(int(s.form.Countdown().Time5) == 28);
-    CHECK(GetFocus() == s.Item(StartStopButton));
-
     // Drawn: the dark lamp's picture at its own size, the LED an outlined yellow circle.
     UpdateWindow(s.form.Handle());
     const HDC dc = GetDC(s.form.Handle());
