@@ -280,9 +280,16 @@ void SoundSession::LayTick(const TickSounds& sounds, BeepTime at)
     played.startSound = sounds.startSound && HasStartSound();
     state_->mixer.Withdraw(at.Due() - TickInterval, SteadyNow());
     state_->mixer.ScheduleTick(played, at);
+    if (laidReport_)
+        laidReport_(played);
 }
 
-void SoundSession::Withdraw() { state_->mixer.Withdraw(Nanos::min(), SteadyNow()); }
+void SoundSession::Withdraw()
+{
+    state_->mixer.Withdraw(Nanos::min(), SteadyNow());
+    if (laidReport_)
+        laidReport_(std::nullopt);
+}
 
 void SoundSession::SimpleBeep(BeepTime at)
 {

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -78,6 +79,10 @@ public:
     bool StartSoundPlaying() const;
 
     void SetMixObserver(MixObserver* observer);
+    // For tests: told, on the caller's thread, what each LayTick lays (the
+    // start sound only where there is one), and nothing at each Withdraw.
+    using LaidReport = std::function<void(const std::optional<TickSounds>& laid)>;
+    void SetLaidReport(LaidReport report) { laidReport_ = std::move(report); }
 
 private:
     void TellSlowOpen();
@@ -85,6 +90,7 @@ private:
     struct State;
     std::shared_ptr<State> state_; // shared with its thread, which may outlive the session
     std::thread thread_;
+    LaidReport laidReport_;
 };
 
 } // namespace lumarek

@@ -3,6 +3,7 @@
 
 #include "core/sequencer.h"
 #include "support/recorder.h"
+#include "support/timeline.h"
 
 #include <doctest/doctest.h>
 
@@ -29,40 +30,26 @@ struct Rig {
         sequencer.Time1 = TickNumber(time1);
         sequencer.CalcLightTimes();
     }
-    // Ticks while the timer is on; returns, for each tick that did more than
-    // blink and beep, "<counter>:" and what it showed with what was laid for
-    // it to be heard: Ln lamp n lit, + its default beep, S the start sound
-    // with the release. A sound without what it goes with stands alone (a
-    // "+" without a lamp, "s" a start sound without a release, "R" a release
-    // without the sound), and "!" marks a tick that had nothing laid.
+    // Ticks while the timer is on: the timeline of what the window showed
+    // and what was laid to be heard (support/timeline.h).
     std::string RunToEnd(int maxTicks = 300)
     {
-        std::string summary;
-        for (int i = 0; i < maxTicks && window.timer; ++i)
-            summary += TickSummary();
-        return summary.empty() ? summary : summary.substr(1);
-    }
-    std::string TickSummary()
-    {
-        const std::optional<TickSounds> heard = window.laid;
-        window.log.clear();
-        window.laid.reset();
-        sequencer.Tick();
-        int beeps = heard ? heard->defaultBeeps : 0;
-        std::string did = heard ? "" : "!";
-        for (const std::string& e : window.log) {
-            if (e.size() == 9 && e.starts_with("lamp") && e.ends_with(" lit")) {
-                did += "L" + e.substr(4, 1);
-                if (beeps > 0 && beeps--)
-                    did += "+";
-            }
+        std::vector<testing::TickSeen> ticks;
+        std::array<bool, 5> litBefore{};
+        for (std::size_t lamp = 0; lamp < 5; ++lamp)
+            litBefore[lamp] = window.lamps[lamp] == LampPicture::Lit;
+        for (int i = 0; i < maxTicks && window.timer; ++i) {
+            testing::TickSeen tick;
+            tick.heard = window.laid;
+            window.laid.reset();
+            sequencer.Tick();
+            tick.counter = window.counterText;
+            for (std::size_t lamp = 0; lamp < 5; ++lamp)
+                tick.lit[lamp] = window.lamps[lamp] == LampPicture::Lit;
+            tick.timer = window.timer;
+            ticks.push_back(tick);
         }
-        did += std::string(std::size_t(beeps), '+');
-        const bool released = std::count(window.log.begin(), window.log.end(), "caption &Start") > 0;
-        const bool startSound = heard && heard->startSound;
-        if (released || startSound)
-            did += released && startSound ? "S" : released ? "R" : "s";
-        return did.empty() ? "" : " " + window.counterText + ":" + did;
+        return testing::Timeline(ticks, litBefore);
     }
 
 private:
@@ -73,25 +60,7 @@ private:
 
 TEST_CASE("a countdown's timeline")
 {
-    struct Row {
-        std::string name;
-        int lightDelay, time1;
-        unsigned r;
-        std::string timeline;
-        int releaseTime;
-    };
-    const Row rows[] = {
-        {"defaults, r 0", 2, 20, 0, "20:L1+ 22:L2+ 24:L3+ 26:L4+ 28:L5+ 30:S", 30},
-        {"defaults, r 9", 2, 20, 9, "20:L1+ 22:L2+ 24:L3+ 26:L4+ 28:L5+ 39:S", 39},
-        {"lamps together", 0, 20, 4, "20:L1+L2+L3+L4+L5+ 24:S", 24},
-        {"first lamp on first tick", 2, 0, 0, "0:L1+ 2:L2+ 4:L3+ 6:L4+ 8:L5+ 10:S", 10},
-        {"lamps and release on one tick", 0, 20, 0, "20:L1+L2+L3+L4+L5+S", 20},
-        {"wrap 250/3, r 0", 3, 250, 0, "0:L3+ 3:L4+ 6:L5+ 9:S", 9},
-        {"wrap 250/3, r 9", 3, 250, 9, "0:L3+ 3:L4+ 6:L5+ 18:S", 18},
-        {"delay 255 wraps below the first lamp", 255, 0, 0, "0:L1+ 251:S", 251},
-        {"everything 0", 0, 0, 0, "0:L1+L2+L3+L4+L5+S", 0},
-    };
-    for (const Row& row : rows) {
+    for (const testing::TimelineRow& row : testing::TimelineRows) {
         CAPTURE(row.name);
         Rig rig(row.r);
         rig.Set(row.lightDelay, row.time1);
@@ -284,7 +253,7 @@ TEST_CASE("a new Time1 during a countdown moves the lamps")
     const std::pair<int, std::string> rows[] = {
         {12, "12:L1+ 14:L2+ 16:L3+ 18:L4+ 20:L5+ 34:S"},   // lamps move earlier
         {8, "10:L2+ 12:L3+ 14:L4+ 16:L5+ 34:S"},           // the first lamp's tick has passed
-        {30, "30:L1+ 32:L2+ 34:L3+S"},                     // lamps at and after the release
+        {30, "30:L1+ 32:L2+ 34:+S"},                       // lamps at and after the release: lit and dark at once
         {10, "10:L1+ 12:L2+ 14:L3+ 16:L4+ 18:L5+ 34:S"},   // onto the tick whose sounds are laid
         {9, "11:L2+ 13:L3+ 15:L4+ 17:L5+ 34:S"},           // just past it
     };

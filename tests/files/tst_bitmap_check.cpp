@@ -4,6 +4,7 @@
 #include <doctest/doctest.h>
 
 #include "files/bitmap_check.h"
+#include "support/file_bytes.h"
 
 #include <algorithm>
 #include <climits>
@@ -19,35 +20,16 @@ using namespace lumarek;
 
 namespace {
 
-using Bytes = std::vector<unsigned char>;
+using testing::Bitmap;
+using testing::Bytes;
+using testing::RunLengthBitmap;
 
-void Put32(Bytes& b, std::size_t at, std::int32_t v)
-{
-    for (std::size_t i = 0; i < 4; ++i)
-        b[at + i] = (unsigned char)((std::uint32_t(v) >> (8 * i)) & 0xFF);
-}
-void Put16(Bytes& b, std::size_t at, int v)
-{
-    b[at] = (unsigned char)(v & 0xFF);
-    b[at + 1] = (unsigned char)((v >> 8) & 0xFF);
-}
+void Put32(Bytes& b, std::size_t at, std::int32_t v) { testing::PutLe32(b, at, std::uint32_t(v)); }
+void Put16(Bytes& b, std::size_t at, int v) { testing::PutLe16(b, at, std::uint32_t(v)); }
 void Chop(Bytes& b, std::size_t n) { b.resize(b.size() - n); }
 
 // A 3 x 2 picture, 24 bits a pixel, bottom-up: rows of 9 bytes padded to 12.
-Bytes SmallBitmap()
-{
-    Bytes b(54 + 24, 0);
-    b[0] = 'B';
-    b[1] = 'M';
-    Put32(b, 2, std::int32_t(b.size()));
-    Put32(b, 10, 54);
-    Put32(b, 14, 40);
-    Put32(b, 18, 3);
-    Put32(b, 22, 2);
-    Put16(b, 26, 1);
-    Put16(b, 28, 24);
-    return b;
-}
+Bytes SmallBitmap() { return Bitmap({40, 3, 2, 24, 0, 0, {}, 0}); }
 
 bool Complete(const Bytes& b) { return BitmapIsComplete(b.data(), b.size()); }
 
@@ -107,34 +89,7 @@ TEST_CASE("the shipped lamp pictures are complete")
 
 namespace {
 
-// A bottom-up run-length picture with a palette of green (index 0) and red.
-Bytes RunLengthBitmap(int width, int height, int bits, const Bytes& stream)
-{
-    // Sized once: GCC 12 at -O3 warns falsely of an insert that grows it.
-    Bytes b(54 + 8 + stream.size(), 0);
-    b[0] = 'B';
-    b[1] = 'M';
-    Put32(b, 10, 54 + 8);
-    Put32(b, 14, 40);
-    Put32(b, 18, width);
-    Put32(b, 22, height);
-    Put16(b, 26, 1);
-    Put16(b, 28, bits);
-    Put32(b, 30, bits == 8 ? 1 : 2);
-    Put32(b, 34, std::int32_t(stream.size()));
-    Put32(b, 46, 2);
-    b[54 + 1] = 0xFF;     // green
-    b[54 + 4 + 2] = 0xFF; // red
-    std::copy(stream.begin(), stream.end(), b.begin() + 54 + 8);
-    Put32(b, 2, std::int32_t(b.size()));
-    return b;
-}
-
-std::uint32_t Field32(const Bytes& b, std::size_t at)
-{
-    return std::uint32_t(b[at]) | std::uint32_t(b[at + 1]) << 8 | std::uint32_t(b[at + 2]) << 16
-        | std::uint32_t(b[at + 3]) << 24;
-}
+std::uint32_t Field32(const Bytes& b, std::size_t at) { return testing::Le32At(b, at); }
 
 } // namespace
 
@@ -189,46 +144,6 @@ TEST_CASE("only a complete picture has a plain form")
 
 namespace {
 
-// A picture under any header: `table` (palette or masks) right after it,
-// `gap` bytes, then the rows, index 1 or white everywhere, padded with 0.
-struct Shape {
-    int infoSize = 40, width = 2, height = 2, bits = 8, compression = 0;
-    std::uint32_t coloursUsed = 0;
-    Bytes table;
-    int gap = 0;
-};
-
-Bytes Build(const Shape& shape)
-{
-    const std::size_t stride = std::size_t(shape.width * shape.bits + 31) / 32 * 4;
-    const std::size_t offset = 14 + std::size_t(shape.infoSize) + shape.table.size() + std::size_t(shape.gap);
-    Bytes b(offset + stride * std::size_t(std::abs(shape.height)), 0);
-    b[0] = 'B';
-    b[1] = 'M';
-    Put32(b, 2, std::int32_t(b.size()));
-    Put32(b, 10, std::int32_t(offset));
-    Put32(b, 14, shape.infoSize);
-    if (shape.infoSize == 12) {
-        Put16(b, 18, shape.width);
-        Put16(b, 20, shape.height);
-        Put16(b, 22, 1);
-        Put16(b, 24, shape.bits);
-    } else {
-        Put32(b, 18, shape.width);
-        Put32(b, 22, shape.height);
-        Put16(b, 26, 1);
-        Put16(b, 28, shape.bits);
-        Put32(b, 30, shape.compression);
-        Put32(b, 46, std::int32_t(shape.coloursUsed));
-    }
-    std::copy(shape.table.begin(), shape.table.end(), b.begin() + 14 + shape.infoSize);
-    const std::size_t rowBytes = std::size_t(shape.width * shape.bits + 7) / 8;
-    for (std::size_t row = 0; row < std::size_t(std::abs(shape.height)); ++row)
-        for (std::size_t i = 0; i < rowBytes; ++i)
-            b[offset + row * stride + i] = shape.bits >= 16 ? 0xFF : shape.bits == 8 ? 1 : 0x40; // 1-bit: 0, then 1
-    return b;
-}
-
 Bytes Repeat(std::size_t count, const Bytes& entry)
 {
     Bytes out;
@@ -242,12 +157,13 @@ const Bytes Masks32{0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0}, Masks16{0, 0xF
 
 } // namespace
 
+
 TEST_CASE("the colour table and the masks must fit before the pixels, as the system's reader reads them")
 {
     const Bytes alphaMasks = [] { Bytes m = Masks32; m.insert(m.end(), {0, 0, 0, 0xFF}); return m; }();
     const struct {
         const char* name;
-        Shape shape;
+        testing::BitmapShape shape;
         bool complete;
     } rows[] = {
         {"8-bit, 256 entries", {40, 2, 2, 8, 0, 0, Repeat(256, Quad)}, true},
@@ -278,7 +194,7 @@ TEST_CASE("the colour table and the masks must fit before the pixels, as the sys
     };
     for (const auto& row : rows) {
         CAPTURE(row.name);
-        const Bytes file = Build(row.shape);
+        const Bytes file = Bitmap(row.shape);
         CHECK(Complete(file) == row.complete);
         CHECK(PlainBitmap(file.data(), file.size()).empty() == !row.complete);
     }
@@ -288,7 +204,7 @@ TEST_CASE("the plain form: a 40-byte header, only the entries used, the masks wi
 {
     const struct {
         const char* name;
-        Shape shape;
+        testing::BitmapShape shape;
         std::int32_t height;
         std::uint32_t compression, coloursUsed;
         Bytes table;
@@ -304,7 +220,7 @@ TEST_CASE("the plain form: a 40-byte header, only the entries used, the masks wi
     };
     for (const auto& row : rows) {
         CAPTURE(row.name);
-        Bytes file = Build(row.shape);
+        Bytes file = Bitmap(row.shape);
         if (row.shape.infoSize == 108) { // the masks inside the header, alpha included
             const Bytes masks = {0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0, 0, 0, 0, 0xFF};
             std::copy(masks.begin(), masks.end(), file.begin() + 14 + 40);

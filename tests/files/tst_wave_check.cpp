@@ -8,6 +8,7 @@
 #include <doctest/doctest.h>
 
 #include "files/wave_check.h"
+#include "support/file_bytes.h"
 
 #include <chrono>
 #include <cstdint>
@@ -22,40 +23,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using Bytes = std::vector<unsigned char>;
-
-Bytes Le32(std::uint32_t v) { return {std::uint8_t(v), std::uint8_t(v >> 8), std::uint8_t(v >> 16), std::uint8_t(v >> 24)}; }
-
-Bytes Cat(std::initializer_list<Bytes> parts)
-{
-    Bytes out;
-    for (const Bytes& p : parts)
-        out.insert(out.end(), p.begin(), p.end());
-    return out;
-}
-
-Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
-
-// A chunk whose size field says `declared` and whose body is `body`.
-Bytes Chunk(const std::string& id, const Bytes& body, std::uint32_t declared)
-{
-    return Cat({Text(id), Le32(declared), body});
-}
-Bytes Chunk(const std::string& id, const Bytes& body)
-{
-    Bytes c = Chunk(id, body, std::uint32_t(body.size()));
-    if (body.size() & 1)
-        c.push_back(0);
-    return c;
-}
+using testing::Bytes;
+using testing::Cat;
+using testing::Chunk;
+using testing::Le32;
+using testing::Text;
 
 // 16-bit mono at `rate`.
-Bytes Format(std::uint32_t rate)
-{
-    return Cat({Bytes{1, 0, 1, 0}, Le32(rate), Le32(rate * 2), Bytes{2, 0, 16, 0}});
-}
+Bytes Format(std::uint32_t rate) { return testing::WaveFormat(1, 1, rate, 16, 2); }
 
-Bytes Riff(const Bytes& chunks) { return Cat({Text("RIFF"), Le32(std::uint32_t(4 + chunks.size())), Text("WAVE"), chunks}); }
+// The chunks, already one after the other, under a RIFF header.
+Bytes Riff(const Bytes& chunks) { return testing::Riff({chunks}); }
 
 std::string Problem(const Bytes& file) { return WaveProblem(file.data(), file.size()); }
 

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 
 #include "support/fifo_unblocker.h"
+#include "support/file_bytes.h"
 #include "support/process_memory.h"
 #include "support/test_files.h"
 #include "support/time_limits.h"
@@ -9,7 +10,6 @@
 #include "files/picture_file.h"
 
 #include <QDir>
-#include <QtEndian>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -50,23 +50,8 @@ QString LoadError(const QString& path)
 // stream sets ten red pixels at the start of the bottom row and ends there.
 QByteArray RunLengthPictureEndingEarly()
 {
-    QByteArray b(54 + 8, '\0');
-    const auto put32 = [&b](int at, quint32 v) { qToLittleEndian(v, b.data() + at); };
-    b[0] = 'B';
-    b[1] = 'M';
-    put32(10, 54 + 8);
-    put32(14, 40);
-    put32(18, 200);
-    put32(22, 200);
-    b[26] = 1;  // planes
-    b[28] = 8;  // bits
-    b[30] = 1;  // RLE8
-    put32(46, 2);
-    b[54 + 1] = '\xff';
-    b[54 + 6] = '\xff';
-    b.append("\x0a\x01\x00\x01", 4);
-    put32(2, quint32(b.size()));
-    return b;
+    const testing::Bytes b = testing::RunLengthBitmap(200, 200, 8, {0x0a, 0x01, 0x00, 0x01});
+    return QByteArray(reinterpret_cast<const char*>(b.data()), qsizetype(b.size()));
 }
 
 // All the threads' CPU time: the sound is read on a thread of its own.

@@ -1,6 +1,9 @@
 // SPDX-FileCopyrightText: 2026 The Lumarek developers
 // SPDX-License-Identifier: MIT
 
+#include "qt_driver.h"
+
+#include "support/behaviour_tables.h"
 #include "support/modal_boxes.h"
 #include "support/test_main.h"
 #include "support/window_fixture.h"
@@ -29,67 +32,10 @@ private:
     }
 
 private slots:
-    void leavingAFieldTakesItsText_data()
-    {
-        QTest::addColumn<QString>("field");
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("message"); // empty: none
-        QTest::addColumn<QString>("shown");   // the field's text afterwards
-        QTest::addColumn<int>("value");
-        const QString one = "Cislo musi byt v rozsahu 1..255", zero = "Cislo musi byt v rozsahu 0..255";
-        QTest::newRow("delay 5") << "LightDelayEdit" << "5" << "" << "5" << 5;
-        QTest::newRow("delay 0 is valid") << "LightDelayEdit" << "0" << "" << "0" << 0;
-        QTest::newRow("delay empty") << "LightDelayEdit" << "" << one << "1" << 1;
-        QTest::newRow("delay letters") << "LightDelayEdit" << "abc" << one << "1" << 1;
-        QTest::newRow("delay 300 refused") << "LightDelayEdit" << "300" << one << "1" << 1;
-        QTest::newRow("delay -1 refused") << "LightDelayEdit" << "-1" << one << "1" << 1;
-        QTest::newRow("delay $1F") << "LightDelayEdit" << "$1F" << "" << "$1F" << 31;
-        QTest::newRow("delay leading space") << "LightDelayEdit" << " 7" << "" << " 7" << 7;
-        QTest::newRow("delay trailing space") << "LightDelayEdit" << "7 " << one << "1" << 1;
-        QTest::newRow("time1 40") << "Time1Edit" << "40" << "" << "40" << 40;
-        QTest::newRow("time1 letters") << "Time1Edit" << "xyz" << zero << "0" << 0;
-        QTest::newRow("time1 256 refused") << "Time1Edit" << "256" << zero << "0" << 0;
-        QTest::newRow("time1 300 refused") << "Time1Edit" << "300" << zero << "0" << 0;
-        QTest::newRow("time1 $FF") << "Time1Edit" << "$FF" << "" << "$FF" << 255;
-        QTest::newRow("time1 $FFFFFFFF refused") << "Time1Edit" << "$FFFFFFFF" << zero << "0" << 0;
-    }
-    void leavingAFieldTakesItsText()
-    {
-        QFETCH(QString, field);
-        QFETCH(QString, text);
-        QFETCH(QString, message);
-        QFETCH(QString, shown);
-        QFETCH(int, value);
-        auto w = OpenMainWindow();
-        ModalBoxes watcher;
-        QLineEdit* edit = Field(*w, field);
-        Enter(*w, edit);
-        QCOMPARE(edit->selectedText(), edit->text()); // entered by keyboard: all selected
-        QTest::keyClick(edit, Qt::Key_Backspace);
-        QTest::keyClicks(edit, text);
-        QTest::keyClick(edit, Qt::Key_Tab);
-        QCOMPARE(watcher.Texts(), message.isEmpty() ? QStringList() : QStringList{message});
-        if (!message.isEmpty()) {
-            const ModalBoxes::Seen& box = watcher.seen[0];
-            QCOMPARE(box.caption, QString("Lumarek"));
-            QCOMPARE(box.icon, QMessageBox::NoIcon);
-            QCOMPARE(box.buttons, QStringList{"OK"});
-            QVERIFY2((box.centre - QGuiApplication::primaryScreen()->availableGeometry().center()).manhattanLength() <= 2,
-                     qPrintable(QString("%1,%2").arg(box.centre.x()).arg(box.centre.y())));
-        }
-        QCOMPARE(edit->text(), shown);
-        const Sequencer& s = w->Countdown();
-        if (field == "LightDelayEdit") {
-            QCOMPARE(int(s.LightDelay), value);
-            QCOMPARE(w->focusWidget(), MainControls(*w).StartStopButton); // wherever Tab was heading
-            QCOMPARE(int(s.Time2), 22); // lamp ticks wait for the next start
-        } else {
-            QCOMPARE(int(s.Time1), value);
-            QCOMPARE(int(s.Time2), (value + 2) % 256);
-            QCOMPARE(int(s.Time5), (value + 8) % 256);
-            QCOMPARE(w->focusWidget(), MainControls(*w).Button1); // Tab went on as usual
-        }
-    }
+    void initTestCase() { StartInDataFolder(); }
+
+    void leavingAFieldTakesItsText_data() { AddTableRows(testing::FieldRows); }
+    void leavingAFieldTakesItsText() { LUMAREK_PLAY_ROW(testing::FieldRows); }
 
     void tabFromTheDelayPassesOverTheOtherField()
     {
@@ -103,34 +49,8 @@ private slots:
         QCOMPARE(int(w->Countdown().Time1), 20);
     }
 
-    void enterMovesToStartAndASecondEnterStarts_data()
-    {
-        QTest::addColumn<QString>("field");
-        QTest::addColumn<int>("modifiers");
-        QTest::newRow("delay, Enter") << "LightDelayEdit" << int(Qt::NoModifier);
-        QTest::newRow("delay, Shift+Enter") << "LightDelayEdit" << int(Qt::ShiftModifier);
-        QTest::newRow("time1, Enter") << "Time1Edit" << int(Qt::NoModifier);
-        QTest::newRow("time1, Ctrl+Enter") << "Time1Edit" << int(Qt::ControlModifier);
-    }
-    void enterMovesToStartAndASecondEnterStarts()
-    {
-        QFETCH(QString, field);
-        QFETCH(int, modifiers);
-        auto w = OpenMainWindow();
-        QLineEdit* edit = Field(*w, field);
-        Enter(*w, edit);
-        QTest::keyClicks(edit, "4");
-        QTest::keyClick(edit, Qt::Key_Return, Qt::KeyboardModifiers(modifiers));
-        QCOMPARE(QApplication::focusWidget(), MainControls(*w).StartStopButton);
-        QVERIFY(!w->Countdown().Running);
-        QTest::keyClick(MainControls(*w).StartStopButton, Qt::Key_Return);
-        const Sequencer& s = w->Countdown();
-        QVERIFY(s.Running);
-        if (field == "LightDelayEdit")
-            QCOMPARE((QList<int>{s.Time1, s.Time2, s.Time5}), (QList<int>{20, 24, 36}));
-        else
-            QCOMPARE((QList<int>{s.Time1, s.Time2, s.Time5}), (QList<int>{4, 6, 12}));
-    }
+    void enterMovesToStartAndASecondEnterStarts_data() { AddTableRows(testing::EnterRows); }
+    void enterMovesToStartAndASecondEnterStarts() { LUMAREK_PLAY_ROW(testing::EnterRows); }
 
     void mouseClickOnStartTakesTheNumberFirst()
     {

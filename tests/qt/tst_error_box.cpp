@@ -1,6 +1,9 @@
 // SPDX-FileCopyrightText: 2026 The Lumarek developers
 // SPDX-License-Identifier: MIT
 
+#include "qt_driver.h"
+
+#include "support/behaviour_tables.h"
 #include "support/modal_boxes.h"
 #include "support/test_main.h"
 #include "support/window_fixture.h"
@@ -14,9 +17,14 @@
 class TestErrorBox : public QObject {
     Q_OBJECT
 private slots:
-    void shownAndTheProgramGoesOn()
+    void initTestCase() { StartInDataFolder(); }
+
+    void shown_data() { AddTableRows(lumarek::testing::ErrorBoxRows); }
+    void shown() { LUMAREK_PLAY_ROW(lumarek::testing::ErrorBoxRows); }
+
+    // From a handler a click runs, again and again.
+    void fromAClickedHandler()
     {
-        QDir::setCurrent(qEnvironmentVariable("LUMAREK_DATA"));
         ModalBoxes watcher;
         TForm1 w([] { return 0u; });
         w.show();
@@ -30,8 +38,6 @@ private slots:
         QTest::mouseClick(MainControls(w).Button1, Qt::LeftButton);
         QTRY_COMPARE(watcher.seen.size(), 1);
         QCOMPARE(watcher.seen[0].text, QString("Something failed."));
-        QCOMPARE(watcher.seen[0].icon, QMessageBox::Critical);
-        QCOMPARE(watcher.seen[0].caption, QString("Lumarek"));
         QTest::mouseClick(MainControls(w).Button1, Qt::LeftButton);
         QTRY_COMPARE(watcher.seen.size(), 2);
         QCOMPARE(clicks, 2);

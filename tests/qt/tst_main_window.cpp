@@ -1,6 +1,9 @@
 // SPDX-FileCopyrightText: 2026 The Lumarek developers
 // SPDX-License-Identifier: MIT
 
+#include "qt_driver.h"
+
+#include "support/behaviour_tables.h"
 #include "support/test_main.h"
 #include "support/window_fixture.h"
 
@@ -20,6 +23,8 @@ using namespace lumarek;
 class TestMainWindow : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() { StartInDataFolder(); }
+
     void windowFrame()
     {
         auto w = OpenMainWindow();
@@ -32,80 +37,12 @@ private slots:
         QCOMPARE(QApplication::windowIcon().availableSizes().value(0), QSize(32, 32));
     }
 
-    void startUpState()
-    {
-        auto w = OpenMainWindow();
-        const MainControls c(*w);
-        const QImage unlit("nesviti.bmp");
-        for (LampBox* lamp : {c.Image1, c.Image2, c.Image3, c.Image4, c.Image5})
-            QCOMPARE(lamp->picture(), unlit);
-        QCOMPARE(c.Shape1->fillColour(), BrightYellow);
-        QCOMPARE(c.Label1->text(), QString("0"));
-        const Sequencer& s = w->Countdown();
-        QCOMPARE(int(s.LightDelay), 2);
-        QCOMPARE(int(s.Time1), 20);
-        QCOMPARE((QList<int>{s.Time2, s.Time3, s.Time4, s.Time5}), (QList<int>{22, 24, 26, 28}));
-        QCOMPARE(int(s.ImpulseCount), 0);
-        QCOMPARE(int(s.ReleaseTime), 0);
-        QVERIFY(!s.Running);
-        QVERIFY(!w->Timer().isActive());
-        QVERIFY(w->MediaPlayer().SoundOpen());
-    }
+    void keys_data() { AddTableRows(testing::KeyRows); }
+    void keys() { LUMAREK_PLAY_ROW(testing::KeyRows); }
 
-    void keys_data()
-    {
-        QTest::addColumn<QString>("focus");
-        QTest::addColumn<int>("key");
-        QTest::addColumn<int>("modifiers");
-        QTest::addColumn<bool>("started"); // countdown running before the key
-        QTest::addColumn<bool>("running");
-        QTest::addColumn<bool>("timer");
-        const int none = Qt::NoModifier, alt = Qt::AltModifier, shift = Qt::ShiftModifier;
-        QTest::newRow("Enter on Start") << "StartStopButton" << int(Qt::Key_Return) << none << false << true << true;
-        QTest::newRow("keypad Enter on Start") << "StartStopButton" << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << false << true << true;
-        QTest::newRow("Space on Start") << "StartStopButton" << int(Qt::Key_Space) << none << false << true << true;
-        QTest::newRow("s on Start") << "StartStopButton" << int(Qt::Key_S) << none << false << true << true;
-        QTest::newRow("S on Start") << "StartStopButton" << int(Qt::Key_S) << shift << false << true << true;
-        QTest::newRow("s on Pauza") << "PausaButton" << int(Qt::Key_S) << none << false << true << true;
-        QTest::newRow("s on ? stops") << "Button1" << int(Qt::Key_S) << none << true << false << false;
-        QTest::newRow("Alt+S on Start") << "StartStopButton" << int(Qt::Key_S) << alt << false << true << true;
-        QTest::newRow("Alt+S in a field") << "LightDelayEdit" << int(Qt::Key_S) << alt << false << true << true;
-        QTest::newRow("Alt+S in the other field stops") << "Time1Edit" << int(Qt::Key_S) << alt << true << false << false;
-        QTest::newRow("p on Start pauses") << "StartStopButton" << int(Qt::Key_P) << none << true << true << false;
-        QTest::newRow("P on Pauza pauses") << "PausaButton" << int(Qt::Key_P) << shift << true << true << false;
-        QTest::newRow("Alt+P in a field pauses") << "Time1Edit" << int(Qt::Key_P) << alt << true << true << false;
-        QTest::newRow("p while idle does nothing") << "StartStopButton" << int(Qt::Key_P) << none << false << false << false;
-        QTest::newRow("Enter on Pauza while idle does nothing") << "PausaButton" << int(Qt::Key_Return) << none << false << false << false;
-        QTest::newRow("s in a field is typed") << "LightDelayEdit" << int(Qt::Key_S) << none << false << false << false;
-        QTest::newRow("Shift+Enter on Start does nothing") << "StartStopButton" << int(Qt::Key_Return) << shift << false << false << false;
-        QTest::newRow("Ctrl+Enter on Start does nothing") << "StartStopButton" << int(Qt::Key_Return) << int(Qt::ControlModifier) << false << false << false;
-        QTest::newRow("Alt+Enter on Stop does nothing") << "StartStopButton" << int(Qt::Key_Return) << alt << true << true << true;
-        QTest::newRow("Shift+Enter on Pauza does not pause") << "PausaButton" << int(Qt::Key_Return) << shift << true << true << true;
-        QTest::newRow("Enter on Pauza pauses") << "PausaButton" << int(Qt::Key_Return) << none << true << true << false;
-        QTest::newRow("Ctrl+S on Start does nothing") << "StartStopButton" << int(Qt::Key_S) << int(Qt::ControlModifier) << false << false << false;
-    }
-    void keys()
-    {
-        QFETCH(QString, focus);
-        QFETCH(int, key);
-        QFETCH(int, modifiers);
-        QFETCH(bool, started);
-        QFETCH(bool, running);
-        QFETCH(bool, timer);
-        auto w = OpenMainWindow();
-        if (started)
-            w->StartStop();
-        auto* target = w->findChild<QWidget*>(focus);
-        target->setFocus(Qt::OtherFocusReason);
-        QCOMPARE(QApplication::focusWidget(), target);
-        QTest::keyClick(target, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
-        // A start comes at once, not after Qt's animated click.
-        QCOMPARE(w->Countdown().Running, running);
-        QCOMPARE(w->Timer().isActive(), timer);
-        QCOMPARE(MainControls(*w).StartStopButton->text(), QString(running ? "&Stop" : "&Start"));
-        if (auto* edit = qobject_cast<QLineEdit*>(target); edit && modifiers == Qt::NoModifier)
-            QVERIFY(edit->text().endsWith('s'));
-    }
+    // The delays typed, Start pressed, ticked to the end by the test.
+    void timeline_data() { AddTableRows(testing::TimelineRows); }
+    void timeline() { LUMAREK_PLAY_ROW(testing::TimelineRows); }
 
     void lampBoxDrawsAtOwnSizeAndClips()
     {

@@ -3,10 +3,10 @@
 
 #include "sound/audio_out.h"
 #include "sound/start_sound_file.h"
+#include "support/file_bytes.h"
 
 #include <QDir>
 #include <QFile>
-#include <QtEndian>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -141,22 +141,20 @@ private slots:
         QTest::newRow("missing") << QByteArray() << "Cannot open file %1";
         QTest::newRow("empty") << QByteArray("") << "";
         QTest::newRow("text") << QByteArray("this is not a sound\n") << "";
-        QByteArray noSamples("RIFF\x24\0\0\0WAVEfmt \x10\0\0\0\x01\0\x01\0\x44\xAC\0\0\x88\x58\x01\0\x02\0\x10\0data\0\0\0\0", 44);
-        QTest::newRow("no samples") << noSamples << "The sound %1 holds no samples";
+        using namespace lumarek::testing;
+        const auto bytes = [](const Bytes& b) { return QByteArray(reinterpret_cast<const char*>(b.data()), qsizetype(b.size())); };
+        const Bytes format = Chunk("fmt ", WaveFormat(1, 1, 44100, 16, 2)), slowFormat = Chunk("fmt ", WaveFormat(1, 1, 8, 16, 2));
+        QTest::newRow("no samples") << bytes(PcmWave(44100, {})) << "The sound %1 holds no samples";
         // Headers that would have the sound library allocate gigabytes.
-        QByteArray huge = noSamples + QByteArray(3000, '\xff');
-        huge.replace(40, 4, QByteArray("\x60\x09\xff\xff", 4));
-        QTest::newRow("declares 4 GB of samples") << huge << "WAVE data chunk runs past the end of the file";
+        QTest::newRow("declares 4 GB of samples") << bytes(Riff({format, Chunk("data", Bytes(3000, 0xff), 0xffff0960u)}))
+                                                  << "WAVE data chunk runs past the end of the file";
         QTest::newRow("declares 2 GB of samples, no RIFF header")
-            << QByteArray("WAVEfmt \x10\0\0\0\x01\0\x01\0\x44\xAC\0\0\x88\x58\x01\0\x02\0\x10\0data\0\0\0\x80", 36)
+            << bytes(Cat({Text("WAVE"), format, Chunk("data", {}, 0x80000000u)}))
             << "WAVE data chunk runs past the end of the file";
-        QByteArray slow = noSamples + QByteArray(3000, '\x10');
-        slow.replace(24, 8, QByteArray("\x08\0\0\0\x10\0\0\0", 8));
-        slow.replace(40, 4, QByteArray("\xb8\x0b\0\0", 4));
-        QTest::newRow("8 samples a second") << slow << "Unsupported WAVE sample rate: 8 Hz";
+        QTest::newRow("8 samples a second") << bytes(Riff({slowFormat, Chunk("data", Bytes(3000, 0x10))}))
+                                            << "Unsupported WAVE sample rate: 8 Hz";
         // The library plays by the first of two formats.
-        QByteArray twoFormats = slow.left(36) + noSamples.mid(12, 24) + slow.mid(36);
-        qToLittleEndian(quint32(twoFormats.size() - 8), twoFormats.data() + 4);
+        const QByteArray twoFormats = bytes(Riff({slowFormat, format, Chunk("data", Bytes(3000, 0x10))}));
         QTest::newRow("8 samples a second, then 44100") << twoFormats << "Unsupported WAVE sample rate: 8 Hz";
     }
     void soundThatCannotBeOpenedSaysWhy()

@@ -32,6 +32,7 @@
 #ifdef __linux__
 #include "support/process_memory.h"
 #endif
+#include "support/file_bytes.h"
 #include "support/test_files.h"
 
 using namespace lumarek;
@@ -41,7 +42,7 @@ namespace {
 constexpr int Rate = 44100;
 constexpr int Channels = 2;
 const std::string NotWave = "Could not find RIFF or WAVE identifiers (not a Waveform file)";
-using Bytes = std::vector<unsigned char>;
+using testing::Bytes;
 
 // Time and memory are measured in an optimised build without a sanitizer.
 #if defined(__SANITIZE_ADDRESS__)
@@ -114,58 +115,10 @@ void CheckTone(const StartSound& sound, double seconds, double level, double her
     CHECK(heard.hertz == doctest::Approx(hertz).epsilon(0.03));
 }
 
-// A WAV of our own, for the kinds and faults the matrix does not hold.
-Bytes Wave(std::uint16_t tag, std::uint16_t channels, std::uint32_t rate, std::uint16_t bits, const Bytes& samples,
-           std::uint16_t blockAlign, const Bytes& formatTail = {})
-{
-    Bytes out;
-    const auto put = [&out](std::uint32_t v, int bytes) {
-        for (int i = 0; i < bytes; ++i)
-            out.push_back(static_cast<unsigned char>(v >> (8 * i)));
-    };
-    const auto text = [&out](const char* id) {
-        for (int i = 0; i < 4; ++i)
-            out.push_back(static_cast<unsigned char>(id[i]));
-    };
-    const auto formatBytes = std::uint32_t(16 + formatTail.size());
-    text("RIFF");
-    put(4 + 8 + formatBytes + 8 + std::uint32_t(samples.size() + (samples.size() & 1)), 4);
-    text("WAVE");
-    text("fmt ");
-    put(formatBytes, 4);
-    put(tag, 2);
-    put(channels, 2);
-    put(rate, 4);
-    put(rate * blockAlign, 4);
-    put(blockAlign, 2);
-    put(bits, 2);
-    out.insert(out.end(), formatTail.begin(), formatTail.end());
-    text("data");
-    put(std::uint32_t(samples.size()), 4);
-    out.insert(out.end(), samples.begin(), samples.end());
-    if (samples.size() & 1)
-        out.push_back(0);
-    return out;
-}
-
-Bytes Chunk(const char* id, const Bytes& body)
-{
-    Bytes out(id, id + 4);
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<unsigned char>(body.size() >> (8 * i)));
-    out.insert(out.end(), body.begin(), body.end());
-    if (body.size() & 1)
-        out.push_back(0);
-    return out;
-}
-
-Bytes Riff(const std::vector<Bytes>& chunks)
-{
-    Bytes body{'W', 'A', 'V', 'E'};
-    for (const Bytes& c : chunks)
-        body.insert(body.end(), c.begin(), c.end());
-    return Chunk("RIFF", body);
-}
+// WAVs of our own, for the kinds and faults the matrix does not hold.
+using testing::Chunk;
+using testing::Riff;
+using testing::Wave;
 
 // 0.3 s of 880 Hz at 0.4 of full scale, as the matrix's tones.
 std::vector<double> Tone(std::uint32_t rate)

@@ -4,13 +4,17 @@
 // A whole countdown on the real beat, started from the keyboard and heard
 // through the sound device; and the window on a monitor of another DPI.
 
-#include "win_rig.h"
+#include "win_driver.h"
+
+#include "support/behaviour_tables.h"
 
 #include "sound/mix_observer.h"
 
 #include <doctest/doctest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <optional>
 #include <string>
 
 using namespace rig;
@@ -27,25 +31,6 @@ struct Heard : lumarek::MixObserver {
     }
     void StartSoundStarted(lumarek::Nanos, int) override { ++start; }
 };
-
-// The ticks as the sequencer's tests write them: "4:L1+ 5:L2+ ... 11:S".
-std::string Timeline(const std::vector<TickSeen>& ticks)
-{
-    std::string line;
-    bool before[5] = {};
-    for (const TickSeen& tick : ticks) {
-        std::string events;
-        for (int lamp = 0; lamp < 5; ++lamp)
-            if (tick.lit[lamp] && !before[lamp])
-                events += "L" + std::to_string(lamp + 1) + "+";
-        if (!tick.running)
-            events += "S";
-        if (!events.empty())
-            line += (line.empty() ? "" : " ") + tick.counter + ":" + events;
-        std::copy(std::begin(tick.lit), std::end(tick.lit), before);
-    }
-    return line;
-}
 
 } // namespace
 
@@ -65,14 +50,33 @@ TEST_CASE("a whole countdown from Enter: seen and heard on the beat")
     }
     REQUIRE(int(s.form.Countdown().LightDelay) == 1);
     REQUIRE(int(s.form.Countdown().Time1) == 4);
+    // What each tick was laid to sound, by the tick before it (or by Start).
+    std::optional<lumarek::TickSounds> laid, forNextTick;
+    std::vector<std::optional<lumarek::TickSounds>> laidFor;
+    s.form.MediaPlayer().SetLaidReport([&](const std::optional<lumarek::TickSounds>& sounds) { laid = sounds; });
     TickWatcher ticks(s.form);
+    ticks.onTick = [&](const TickSeen&) {
+        laidFor.push_back(forNextTick);
+        forNextTick = laid;
+    };
     Press({VK_RETURN});
+    forNextTick = laid;
     REQUIRE(s.form.Countdown().Running);
     CHECK(Utf8Text(s.Item(StartStopButton)) == "&Stop");
     // Lamps at 4 to 8 a tick apart; the release one interval and r = 2 later.
     REQUIRE(WaitFor([&] { return !s.form.Countdown().Running; }, seconds(10)));
-    CHECK(Timeline(ticks.ticks) == "4:L1+ 5:L2+ 6:L3+ 7:L4+ 8:L5+ 11:S");
     REQUIRE(ticks.ticks.size() == 12);
+    std::vector<lumarek::testing::TickSeen> seen;
+    for (std::size_t i = 0; i < ticks.ticks.size(); ++i) {
+        const TickSeen& tick = ticks.ticks[i];
+        lumarek::testing::TickSeen shown;
+        shown.counter = tick.counter;
+        std::copy(std::begin(tick.lit), std::end(tick.lit), shown.lit.begin());
+        shown.timer = tick.running; // no Pauza here: the timer runs as long as the countdown
+        shown.heard = laidFor.at(i);
+        seen.push_back(shown);
+    }
+    CHECK(lumarek::testing::Timeline(seen) == "4:L1+ 5:L2+ 6:L3+ 7:L4+ 8:L5+ 11:S");
     for (std::size_t i = 0; i < ticks.ticks.size(); ++i) {
         CAPTURE(i);
         const TickSeen& tick = ticks.ticks[i];
@@ -92,7 +96,19 @@ TEST_CASE("a whole countdown from Enter: seen and heard on the beat")
     CHECK(heard.byDefault == 5);
     CHECK(heard.start == 1);
     s.form.MediaPlayer().SetMixObserver(nullptr);
+    s.form.MediaPlayer().SetLaidReport(nullptr);
     CHECK(s.boxes.seen.empty());
+}
+
+TEST_CASE("whole countdowns, the delays typed and ticked to the end by the test")
+{
+    Folder data{ShippedDataFiles()};
+    WinDriver driver;
+    for (const auto& row : lumarek::testing::TimelineRows) {
+        const std::string name = row.name;
+        CAPTURE(name);
+        CHECK(lumarek::testing::Play(driver, row) == lumarek::testing::Expected(row));
+    }
 }
 
 TEST_CASE("Stop, Pauza and the beat: no tick while paused, the counter goes on after")

@@ -200,7 +200,7 @@ TEST_CASE("the tab order, from the control the focus starts on, and round again"
 TEST_CASE("the About window: its title, client area, text box and place")
 {
     Started s;
-    TForm2& about = *s.windows.form2;
+    TForm2& about = s.windows.form2;
     CHECK(Utf8Text(about.Handle()) == AboutWindowDesign.title);
     bool seen = false;
     WhileInLoop([&] {

@@ -4,7 +4,9 @@
 // Start-up in folders with missing and broken files, in this process and as
 // lumarek.exe itself; and the end of the program.
 
-#include "win_rig.h"
+#include "win_driver.h"
+
+#include "support/behaviour_tables.h"
 
 #include "win/text.h"
 
@@ -20,38 +22,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// How each data file is laid into the folder the program starts in.
-enum class Lay { Good, Missing, Text, CutInHalf, Folder };
-
-void LayFile(const fs::path& folder, const std::string& name, Lay lay)
-{
-    std::ifstream source(DataFile(name), std::ios::binary);
-    REQUIRE(source);
-    const std::string bytes{std::istreambuf_iterator<char>(source), {}};
-    const fs::path path = folder / name;
-    switch (lay) {
-    case Lay::Missing: return;
-    case Lay::Folder: fs::create_directory(path); return;
-    case Lay::Good: std::ofstream(path, std::ios::binary) << bytes; return;
-    case Lay::CutInHalf: std::ofstream(path, std::ios::binary) << bytes.substr(0, bytes.size() / 2); return;
-    case Lay::Text: std::ofstream(path, std::ios::binary) << "not a picture, not a sound\n"; return;
-    }
-}
-
-COLORREF LampCentre(const TForm1& form, int lamp)
-{
-    UpdateWindow(form.Handle());
-    const HDC dc = GetDC(form.Handle());
-    const COLORREF colour = GetPixel(dc, 8 + 104 * (lamp - 1) + 52, 8 + 52);
-    ReleaseDC(form.Handle(), dc);
-    return colour;
-}
-
-const std::string NoUnlit = "Cannot open file nesviti.bmp.", NoLit = "Cannot open file sviti.bmp.",
-                  NoSound = "Cannot open file start.wav.", Invalid = "Bitmap image is not valid.",
-                  // The same words as on Linux; a text ending in ")" gets no full stop.
-                  NotWave = "Could not find RIFF or WAVE identifiers (not a Waveform file)",
-                  CutWave = "WAVE data chunk runs past the end of the file.";
+using lumarek::testing::NoLit;
+using lumarek::testing::NoSound;
+using lumarek::testing::NoUnlit;
 
 struct Process {
     PROCESS_INFORMATION info{};
@@ -119,66 +92,11 @@ std::vector<HWND> WindowsOf(DWORD process, const std::wstring& windowClass)
 
 TEST_CASE("each bad data file has its own error box, and start-up goes on")
 {
-    const struct {
-        const char* name;
-        Lay unlit, lit, sound;
-        std::vector<std::string> boxes;
-    } rows[] = {
-        {"all there", Lay::Good, Lay::Good, Lay::Good, {}},
-        {"no files", Lay::Missing, Lay::Missing, Lay::Missing, {NoUnlit, NoLit, NoSound}},
-        {"dark lamp missing", Lay::Missing, Lay::Good, Lay::Good, {NoUnlit}},
-        {"lit lamp missing", Lay::Good, Lay::Missing, Lay::Good, {NoLit}},
-        {"sound missing", Lay::Good, Lay::Good, Lay::Missing, {NoSound}},
-        {"dark lamp is text", Lay::Text, Lay::Good, Lay::Good, {Invalid}},
-        {"lit lamp cut in half", Lay::Good, Lay::CutInHalf, Lay::Good, {Invalid}},
-        {"dark lamp is a folder", Lay::Folder, Lay::Good, Lay::Good, {NoUnlit}},
-        {"sound is text", Lay::Good, Lay::Good, Lay::Text, {NotWave}},
-        {"sound cut in half", Lay::Good, Lay::Good, Lay::CutInHalf, {CutWave}},
-        {"everything wrong", Lay::Text, Lay::Folder, Lay::Text, {Invalid, NoLit, NotWave}},
-    };
-    for (const auto& row : rows) {
+    WinDriver driver;
+    for (const auto& row : lumarek::testing::StartUpRows) {
         const std::string name = row.name;
         CAPTURE(name);
-        Folder folder;
-        LayFile(folder.path, "nesviti.bmp", row.unlit);
-        LayFile(folder.path, "sviti.bmp", row.lit);
-        LayFile(folder.path, "start.wav", row.sound);
-        BoxWatcher boxes;
-        Windows windows;
-        TForm1& form = windows.form1;
-
-        REQUIRE(boxes.seen.size() == row.boxes.size());
-        for (std::size_t i = 0; i < row.boxes.size(); ++i) {
-            const Box& box = boxes.seen[i];
-            CHECK(box.text == row.boxes[i]);
-            CHECK(box.caption == "Lumarek");
-            CHECK(box.icon);
-            CHECK(box.buttons == 1);
-        }
-
-        // The rest of start-up ran as usual.
-        CHECK(State(form, Shape1) == LONG_PTR(lumarek::BrightYellow));
-        CHECK(Utf8Text(Control(form, LightDelayEdit)) == "2");
-        CHECK(Utf8Text(Control(form, Time1Edit)) == "20");
-        const lumarek::Sequencer& s = form.Countdown();
-        CHECK(std::vector<int>{s.LightDelay, s.Time1, s.Time2, s.Time3, s.Time4, s.Time5}
-              == std::vector<int>{2, 20, 22, 24, 26, 28});
-        CHECK(GetFocus() == Control(form, StartStopButton));
-        // A lamp without its picture shows the window's background.
-        const bool dark = row.unlit == Lay::Good;
-        for (int lamp = 1; lamp <= 5; ++lamp)
-            CHECK((LampCentre(form, lamp) == GetSysColor(COLOR_BTNFACE)) == !dark);
-
-        // A countdown still runs to its end; without the sound the release is silent.
-        form.Countdown().Time1 = 0;
-        form.Countdown().LightDelay = 0;
-        form.StartStop();
-        form.Tick();
-        CHECK((LampCentre(form, 1) == GetSysColor(COLOR_BTNFACE)) == !dark);
-        CHECK(!s.Running);
-        CHECK(!form.Timer().isActive());
-        CHECK(int(s.ImpulseCount) == 1);
-        CHECK(boxes.seen.size() == row.boxes.size());
+        CHECK(lumarek::testing::Play(driver, row) == lumarek::testing::Expected(row));
     }
 }
 
@@ -225,13 +143,6 @@ TEST_CASE("lumarek.exe in an empty folder: a box for each file, then the window;
 }
 
 namespace {
-
-// The three data files as they are shipped, for a Folder.
-std::vector<std::pair<std::string, fs::path>> ShippedDataFiles()
-{
-    return {{"nesviti.bmp", DataFile("nesviti.bmp")}, {"sviti.bmp", DataFile("sviti.bmp")},
-            {"start.wav", DataFile("start.wav")}};
-}
 
 // The main window of a program just started, once it shows.
 HWND MainWindowOf(const Process& program)

@@ -4,7 +4,9 @@
 // The main window on the system's controls: its frame, keys, fields
 // and boxes, driven the way a user drives it.
 
-#include "win_rig.h"
+#include "win_driver.h"
+
+#include "support/behaviour_tables.h"
 
 #include "core/about_text.h"
 #include "core/delay_fields.h"
@@ -22,17 +24,6 @@
 using namespace rig;
 
 namespace {
-
-bool CentredOnWorkArea(const RECT& frame)
-{
-    MONITORINFO monitor{};
-    monitor.cbSize = sizeof monitor;
-    GetMonitorInfoW(MonitorFromRect(&frame, MONITOR_DEFAULTTOPRIMARY), &monitor);
-    const RECT& work = monitor.rcWork;
-    const auto centre = [](LONG a, LONG b) { return (a + b) / 2; };
-    return std::abs(centre(frame.left, frame.right) - centre(work.left, work.right)) <= 1
-        && std::abs(centre(frame.top, frame.bottom) - centre(work.top, work.bottom)) <= 1;
-}
 
 // Keeps each box open until two ticks have come while it was open, then
 // closes it with `close`; `ticksAtOpen` is the count when it opened.
@@ -70,19 +61,10 @@ TEST_CASE("the window: fixed frame, centred, icon")
     CHECK(s.boxes.seen.empty());
 }
 
-TEST_CASE("the lamps, the LED and the start-up state")
+// What start-up shows is the start-up table's; here, how it is drawn.
+TEST_CASE("the lamps and the LED as drawn")
 {
     Started s;
-    for (int lamp = 1; lamp <= 5; ++lamp)
-        CHECK(State(s.form, Image1 + lamp - 1) == LONG_PTR(lumarek::LampPicture::Unlit) + 1);
-    CHECK(State(s.form, Shape1) == LONG_PTR(lumarek::BrightYellow));
-    CHECK(!s.form.Countdown().Running);
-    CHECK(!s.form.Timer().isActive());
-    CHECK(int(s.form.Countdown().LightDelay) == 2);
-    CHECK(int(s.form.Countdown().Time1) == 20);
-    CHECK(int(s.form.Countdown().Time5) == 28);
-    CHECK(GetFocus() == s.Item(StartStopButton));
-
     // Drawn: the dark lamp's picture at its own size, the LED an outlined yellow circle.
     UpdateWindow(s.form.Handle());
     const HDC dc = GetDC(s.form.Handle());
@@ -122,61 +104,35 @@ TEST_CASE("tab order: Start/Stop, Pauza, the fields, ?; leaving Zpoždění 1 en
     CHECK(s.boxes.seen.empty());
 }
 
-TEST_CASE("keys on the buttons and mnemonics, through the input queue")
+namespace {
+
+// Plays each row of a table that both windows run, on a fresh window.
+template <class Row, std::size_t N>
+void PlayTable(const Row (&rows)[N])
 {
-    const struct {
-        const char* name;
-        int focus;
-        std::vector<WORD> keys;
-        bool started, running, timer;
-    } rows[] = {
-        {"Enter on Start", StartStopButton, {VK_RETURN}, false, true, true},
-        {"Space on Start", StartStopButton, {VK_SPACE}, false, true, true},
-        {"s on Start", StartStopButton, {'S'}, false, true, true},
-        {"S on Start", StartStopButton, {VK_SHIFT, 'S'}, false, true, true},
-        {"s on Pauza", PausaButton, {'S'}, false, true, true},
-        {"s on ? stops", Button1, {'S'}, true, false, false},
-        {"Alt+S on Start", StartStopButton, {VK_MENU, 'S'}, false, true, true},
-        {"Alt+S in a field", LightDelayEdit, {VK_MENU, 'S'}, false, true, true},
-        {"Alt+S in the other field stops", Time1Edit, {VK_MENU, 'S'}, true, false, false},
-        {"p on Start pauses", StartStopButton, {'P'}, true, true, false},
-        {"P on Pauza pauses", PausaButton, {VK_SHIFT, 'P'}, true, true, false},
-        {"Alt+P in a field pauses", Time1Edit, {VK_MENU, 'P'}, true, true, false},
-        {"p while idle does nothing", StartStopButton, {'P'}, false, false, false},
-        {"Enter on Pauza while idle does nothing", PausaButton, {VK_RETURN}, false, false, false},
-        {"s in a field is typed", LightDelayEdit, {'S'}, false, false, false},
-        {"Shift+Enter on Start does nothing", StartStopButton, {VK_SHIFT, VK_RETURN}, false, false, false},
-        {"Ctrl+Enter on Start does nothing", StartStopButton, {VK_CONTROL, VK_RETURN}, false, false, false},
-        {"Alt+Enter on Stop does nothing", StartStopButton, {VK_MENU, VK_RETURN}, true, true, true},
-        {"Shift+Enter on Pauza does not pause", PausaButton, {VK_SHIFT, VK_RETURN}, true, true, true},
-        {"Enter on Pauza pauses", PausaButton, {VK_RETURN}, true, true, false},
-        {"Space on Pauza pauses", PausaButton, {VK_SPACE}, true, true, false},
-        {"Ctrl+S on Start does nothing", StartStopButton, {VK_CONTROL, 'S'}, false, false, false},
-    };
-    Started s;
-    for (const auto& row : rows) {
+    Folder data{ShippedDataFiles()};
+    WinDriver driver;
+    for (const Row& row : rows) {
         const std::string name = row.name;
         CAPTURE(name);
-        if (s.form.Countdown().Running != row.started)
-            s.form.StartStop();
-        if (s.form.Countdown().Running && !s.form.Timer().isActive())
-            s.form.Paused();
-        // From a button: leaving Zpoždění 1 would move the focus to Start/Stop.
-        REQUIRE(FocusOn(s.form.Handle(), s.Item(StartStopButton)));
-        REQUIRE(FocusOn(s.form.Handle(), s.Item(row.focus)));
-        Press(row.keys);
-        CHECK(s.form.Countdown().Running == row.running);
-        CHECK(s.form.Timer().isActive() == row.timer);
-        CHECK(Utf8Text(s.Item(StartStopButton)) == (row.running ? "&Stop" : "&Start"));
-        if (row.focus == LightDelayEdit && row.keys.size() == 1) {
-            CHECK(Utf8Text(s.Item(LightDelayEdit)).find('s') != std::string::npos);
-            SetWindowTextW(s.Item(LightDelayEdit), L"2");
-        }
+        CHECK(lumarek::testing::Play(driver, row) == lumarek::testing::Expected(row));
     }
-    CHECK(s.boxes.seen.empty());
 }
 
-TEST_CASE("a delay field: Enter takes it over, a bad text brings the program's message while ticks go on")
+} // namespace
+
+TEST_CASE("keys on the buttons and mnemonics, through the input queue") { PlayTable(lumarek::testing::KeyRows); }
+
+TEST_CASE("a delay field's text taken over as Tab leaves it") { PlayTable(lumarek::testing::FieldRows); }
+
+TEST_CASE("Enter in a field moves to Start/Stop, and a second Enter starts") { PlayTable(lumarek::testing::EnterRows); }
+
+TEST_CASE("the error box: icon, caption, one OK, the full stop; the program goes on")
+{
+    PlayTable(lumarek::testing::ErrorBoxRows);
+}
+
+TEST_CASE("a delay field's message, closed by Escape or Enter, while ticks go on")
 {
     Started s;
     s.form.StartStop(); // ticking behind the box
@@ -188,12 +144,7 @@ TEST_CASE("a delay field: Enter takes it over, a bad text brings the program's m
     s.boxes.onBox = CloseAfterTwoTicks(ticks, ticksAtOpen, [](HWND box) { BoxWatcher::PressKey(box, VK_ESCAPE); });
     Press({VK_RETURN});
     REQUIRE(WaitFor([&] { return s.boxes.seen.size() == 1 && GetFocus() == s.Item(StartStopButton); }));
-    const Box& box = s.boxes.seen[0];
-    CHECK(box.text == lumarek::DelayFields::LightDelayMessage);
-    CHECK(box.caption == "Lumarek");
-    CHECK(!box.icon);
-    CHECK(box.buttons == 1);
-    CHECK(CentredOnWorkArea(box.frame));
+    CHECK(s.boxes.seen[0].text == lumarek::DelayFields::LightDelayMessage);
     CHECK(ticks.ticks.size() >= ticksAtOpen + 2);
     CHECK(Utf8Text(light) == "1");
     CHECK(int(s.form.Countdown().LightDelay) == 1);
@@ -216,21 +167,10 @@ TEST_CASE("a delay field: Enter takes it over, a bad text brings the program's m
     CHECK(int(s.form.Countdown().Time1) == 0);
     CHECK(int(s.form.Countdown().Time2) == 1); // worked out again at once, with LightDelay 1
 
-    // A good number typed, then Enter, Enter: taken over, and started.
-    s.form.StartStop();
-    REQUIRE(!s.form.Countdown().Running);
-    REQUIRE(FocusOn(s.form.Handle(), light));
-    SetWindowTextW(light, L"");
-    Type(L"7");
-    Press({VK_RETURN});
-    REQUIRE(WaitFor([&] { return GetFocus() == s.Item(StartStopButton); }));
-    Press({VK_RETURN});
-    CHECK(int(s.form.Countdown().LightDelay) == 7);
-    CHECK(s.form.Countdown().Running);
     CHECK(s.boxes.seen.size() == 2);
 }
 
-TEST_CASE("the error box: icon, caption, one OK, the full stop")
+TEST_CASE("ticks go on behind the error box")
 {
     Started s;
     s.form.StartStop();
@@ -239,12 +179,6 @@ TEST_CASE("the error box: icon, caption, one OK, the full stop")
     s.boxes.onBox = CloseAfterTwoTicks(ticks, ticksAtOpen, &BoxWatcher::PressOk);
     ShowErrorBox(s.form.Handle(), "Cannot open file start.wav");
     REQUIRE(s.boxes.seen.size() == 1);
-    const Box& box = s.boxes.seen[0];
-    CHECK(box.text == "Cannot open file start.wav.");
-    CHECK(box.caption == "Lumarek");
-    CHECK(box.icon);
-    CHECK(box.buttons == 1);
-    CHECK(CentredOnWorkArea(box.frame));
     CHECK(ticks.ticks.size() >= ticksAtOpen + 2);
     CHECK(s.form.Countdown().Running);
 }

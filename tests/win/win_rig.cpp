@@ -147,20 +147,21 @@ bool LampLit(const TForm1& form, int lamp)
     return State(form, Image1 + lamp - 1) == LONG_PTR(lumarek::LampPicture::Lit) + 1;
 }
 
-void Press(const std::vector<WORD>& keys)
+void Press(const std::vector<WORD>& keys, DWORD lastFlags)
 {
     std::vector<INPUT> inputs;
-    for (WORD key : keys) {
+    for (std::size_t i = 0; i < keys.size(); ++i) {
         INPUT input{};
         input.type = INPUT_KEYBOARD;
-        input.ki.wVk = key;
+        input.ki.wVk = keys[i];
+        input.ki.dwFlags = i + 1 == keys.size() ? lastFlags : 0;
         inputs.push_back(input);
     }
-    for (auto key = keys.rbegin(); key != keys.rend(); ++key) {
+    for (std::size_t i = keys.size(); i-- > 0;) {
         INPUT input{};
         input.type = INPUT_KEYBOARD;
-        input.ki.wVk = *key;
-        input.ki.dwFlags = KEYEVENTF_KEYUP;
+        input.ki.wVk = keys[i];
+        input.ki.dwFlags = KEYEVENTF_KEYUP | (i + 1 == keys.size() ? lastFlags : 0);
         inputs.push_back(input);
     }
     if (!keyHook)
@@ -262,6 +263,11 @@ Folder::~Folder()
 }
 
 fs::path DataFile(const std::string& name) { return FolderFromEnvironment("LUMAREK_DATA") / name; }
+std::vector<std::pair<std::string, fs::path>> ShippedDataFiles()
+{
+    return {{"nesviti.bmp", DataFile("nesviti.bmp")}, {"sviti.bmp", DataFile("sviti.bmp")},
+            {"start.wav", DataFile("start.wav")}};
+}
 fs::path TestFile(const std::string& name) { return FolderFromEnvironment("LUMAREK_TEST_FILES") / name; }
 
 Windows::Windows(unsigned r, BeatTimer::Clock clock)

@@ -46,7 +46,8 @@ bool LampLit(const TForm1& form, int lamp);
 
 // Keys through the system's input queue, as a user types them; waits until
 // they have been handled.
-void Press(const std::vector<WORD>& keys); // held in order, let go in reverse
+// Held in order, let go in reverse; `lastFlags` for the last key (KEYEVENTF_EXTENDEDKEY).
+void Press(const std::vector<WORD>& keys, DWORD lastFlags = 0);
 void Type(const std::wstring& text);
 // Brings the window to the front with the focus on `control`.
 bool FocusOn(HWND window, HWND control);
@@ -102,6 +103,8 @@ private:
     std::filesystem::path before_;
 };
 std::filesystem::path DataFile(const std::string& name);   // from data/
+// The three data files as they are shipped, for a Folder.
+std::vector<std::pair<std::string, std::filesystem::path>> ShippedDataFiles();
 std::filesystem::path TestFile(const std::string& name);   // from the generated test files
 
 // The program's two windows, with r fixed, Form1 shown.
