@@ -3,7 +3,7 @@
 
 // Any bytes as a lamp picture, through the program's own loading code: it
 // either gives a picture or says the bitmap is not valid.
-#include "files/picture_file.h"
+#include "qt/picture_file.h"
 
 #include <QtGlobal>
 

@@ -3,11 +3,20 @@
 
 #pragma once
 
-#include <QImage>
-#include <QString>
+#include <cstddef>
+#include <string>
+#include <vector>
 
-// Loads a BMP whole; throws std::runtime_error with "Cannot open file <name>"
-// or "Bitmap image is not valid".
-QImage LoadBitmapFile(const QString& fileName);
+namespace lumarek {
+
+// A lamp picture as both windows decode it: a regular file read once, checked,
+// and given in the plain form of PlainBitmap. Throws std::runtime_error with
+// "Cannot open file <name>" or "Bitmap image is not valid".
+std::vector<unsigned char> PlainPictureFile(const std::string& fileName);
 // The same for a file's bytes already read.
-QImage LoadBitmapData(const QByteArray& bytes);
+std::vector<unsigned char> PlainPictureData(const unsigned char* data, std::size_t size);
+
+// What a picture that passed the check but that a window cannot make says.
+inline constexpr const char* InvalidPictureText = "Bitmap image is not valid";
+
+} // namespace lumarek

@@ -12,7 +12,7 @@
 
 #include "core/button_keys.h"
 #include "files/data_folder.h"
-#include "files/picture_file.h"
+#include "qt/picture_file.h"
 
 #include <QApplication>
 #include <QFocusEvent>

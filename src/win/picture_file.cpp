@@ -3,37 +3,19 @@
 
 #include "picture_file.h"
 
-#include "files/bitmap_check.h"
 #include "files/little_endian.h"
-#include "files/safe_read.h"
+#include "files/picture_file.h"
 
 #include <algorithm>
 #include <stdexcept>
 
 namespace {
-constexpr std::size_t MaxFileBytes = 160 * 1024 * 1024; // beyond what a valid lamp picture can need
-}
 
-HBITMAP LoadBitmapFile(const std::string& fileName)
+// The picture is made from the bytes that were checked, in the plain form
+// both windows decode, and never read again by name: the system's reader
+// would look for the name by a search of its own.
+HBITMAP BitmapFromPlain(const std::vector<unsigned char>& plain)
 {
-    const lumarek::FileBytes file = lumarek::ReadRegularFile(fileName, MaxFileBytes);
-    if (file.status == lumarek::ReadStatus::CannotOpen)
-        throw std::runtime_error(lumarek::CannotOpenText(fileName));
-    const std::runtime_error invalid("Bitmap image is not valid");
-    if (file.status == lumarek::ReadStatus::TooLarge)
-        throw invalid;
-    return BitmapFromData(file.bytes);
-}
-
-HBITMAP BitmapFromData(const std::vector<unsigned char>& bytes)
-{
-    const std::runtime_error invalid("Bitmap image is not valid");
-    // The picture is made from the bytes that were checked, in the plain form
-    // both windows decode, and never read again by name: the system's reader
-    // would look for the name by a search of its own.
-    const std::vector<unsigned char> plain = lumarek::PlainBitmap(bytes.data(), bytes.size());
-    if (plain.empty())
-        throw invalid;
     const std::size_t pixelOffset = lumarek::U32(plain.data() + 10);
     // The header and table, aligned as the system wants them.
     std::vector<DWORD> info((pixelOffset - sizeof(BITMAPFILEHEADER) + sizeof(DWORD) - 1) / sizeof(DWORD));
@@ -45,9 +27,18 @@ HBITMAP BitmapFromData(const std::vector<unsigned char>& bytes)
     if (!picture || !pixels) {
         if (picture)
             DeleteObject(picture);
-        throw invalid;
+        throw std::runtime_error(lumarek::InvalidPictureText);
     }
     std::copy(plain.begin() + std::ptrdiff_t(pixelOffset), plain.end(), static_cast<unsigned char*>(pixels));
     GdiFlush();
     return picture;
+}
+
+} // namespace
+
+HBITMAP LoadBitmapFile(const std::string& fileName) { return BitmapFromPlain(lumarek::PlainPictureFile(fileName)); }
+
+HBITMAP BitmapFromData(const std::vector<unsigned char>& bytes)
+{
+    return BitmapFromPlain(lumarek::PlainPictureData(bytes.data(), bytes.size()));
 }

@@ -5,7 +5,7 @@
 
 #include "support/modal_boxes.h"
 
-#include "files/picture_file.h"
+#include "qt/picture_file.h"
 #include "qt/circle_shape.h"
 #include "qt/error_boundary.h"
 #include "qt/lamp_box.h"
