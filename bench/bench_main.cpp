@@ -62,7 +62,7 @@ int main(int argc, char** argv)
     QCommandLineParser args;
     args.setApplicationDescription("Lumarek benchmark; bench/run.sh runs it.");
     args.addPositionalArgument("job", "startup, sound or print");
-    args.addOption({"server", "sound_server.sh of the private server to measure against.", "script"});
+    args.addOption({"server", "tools/sound-server.sh of the private server to measure against.", "script"});
     args.addOption({"json", "Where the figures go.", "file"});
     args.addOption({"startups", "Start-ups to time, of each kind.", "n", "10"});
     args.addOption({"countdowns", "Countdowns in each series.", "n", "4"});

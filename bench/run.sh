@@ -34,7 +34,7 @@ else
     work=$(mktemp -d /tmp/bench-lumarek.XXXX)
 fi
 chmod 700 "$work"
-server=$ROOT/bench/sound_server.sh
+server=$ROOT/tools/sound-server.sh
 cleanup() {
     for d in "$work"/*/; do [ -d "$d" ] && XDG_RUNTIME_DIR=$d "$server" end; done
     if [ -n "$logs" ]; then echo "Logs and recordings: $work"; else rm -rf "$work"; fi
@@ -60,7 +60,7 @@ for kind in $servers; do
     export SDL_AUDIODRIVER=$driver
     reports+=("$kind=$work/$kind-startup.json,$work/$kind-sound.json")
     echo "== $kind (SDL_AUDIODRIVER=$driver) ..."
-    if ! "$server" start "$daemon"; then
+    if ! "$server" start "$daemon" --suspend-idle; then
         echo "   the $daemon server did not start here; no figures through it"
         continue
     fi

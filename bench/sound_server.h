@@ -14,7 +14,7 @@
 
 namespace bench {
 
-// The private sound server that run.sh started, through sound_server.sh.
+// The private sound server that run.sh started, through tools/sound-server.sh.
 // Only its processes are ever signalled.
 class SoundServer {
 public:
