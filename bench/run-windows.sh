@@ -21,6 +21,7 @@ need_packages "${BUILD_PACKAGES[@]}" "${WINDOWS_BUILD_PACKAGES[@]}" "${WINDOWS_T
 load=1 ticks=40 runs=2 idle=10 startups=10 logs=
 while [ $# -gt 0 ]; do
     case $1 in
+    --help | -h) sed -n '4,/^set /{/^set /d;s/^# \{0,1\}//;p}' "$0"; exit 0 ;;
     --load) load=$2; shift 2 ;;
     --ticks) ticks=$2; shift 2 ;;
     --runs) runs=$2; shift 2 ;;

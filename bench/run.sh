@@ -13,19 +13,20 @@
 set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 . "$ROOT/tools/deps.sh"
-need_packages "${BUILD_PACKAGES[@]}" "${BENCHMARK_PACKAGES[@]}"
-configure_and_build "$ROOT/build" -DLUMAREK_BENCHMARK=ON >/dev/null
 
 servers="pulseaudio pipewire pipewire-pulse"
 logs=
 args=()
 while [ $# -gt 0 ]; do
     case $1 in
+    --help | -h) sed -n '4,/^set /{/^set /d;s/^# \{0,1\}//;p}' "$0"; exit 0 ;;
     --servers) servers=$2; shift 2 ;;
     --logs) logs=$2; shift 2 ;;
     *) args+=("$1"); shift ;;
     esac
 done
+need_packages "${BUILD_PACKAGES[@]}" "${BENCHMARK_PACKAGES[@]}"
+configure_and_build "$ROOT/build" -DLUMAREK_BENCHMARK=ON >/dev/null
 
 if [ -n "$logs" ]; then
     mkdir -p "$logs"
