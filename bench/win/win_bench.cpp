@@ -127,7 +127,7 @@ HWND BareWindow(HINSTANCE instance)
 }
 
 // One start: the first paint of the main window ends it. Prints the wall
-// clock then (run-windows.sh knows when it started wine), the time since the
+// clock then (lumarek_bench wine knows when it started wine), the time since the
 // process was made, and the peak memory.
 int StartupOnce(const std::string& kind)
 {
