@@ -159,7 +159,8 @@ struct Stall {
     Nanos stopped{}, resumed{};
 };
 
-void ReportTicks(Report& report, const WineSeries& s, const QString& how, double limit)
+// `limit` empty: the ticks come late by design, and what counts is what is heard.
+void ReportTicks(Report& report, const WineSeries& s, const QString& how, std::optional<double> limit)
 {
     std::vector<double> error, drift;
     for (const CountdownRecord& c : s.countdowns) {
@@ -169,13 +170,16 @@ void ReportTicks(Report& report, const WineSeries& s, const QString& how, double
             drift.push_back(Ms(c.ticks.back() - (c.start + Nanos::rep(c.ticks.size()) * lumarek::TickInterval)));
     }
     report.Note("countdowns " + how, QString("%1, %2 ticks in all").arg(s.countdowns.size()).arg(error.size()));
+    const QString target = limit ? "<= " + QString::number(*limit) + " ms" : QString();
     if (error.empty()) {
-        report.Missing("tick error max, " + how, "no tick came", "<= " + QString::number(limit) + " ms");
+        report.Missing("tick error max, " + how, "no tick came", target);
         return;
     }
     const double worst = Summarise(error).max;
-    report.Add("tick error max, " + how, Fixed(worst, 2) + " ms", "<= " + QString::number(limit) + " ms",
-               worst <= limit);
+    if (limit)
+        report.Add("tick error max, " + how, Fixed(worst, 2) + " ms", target, worst <= *limit);
+    else
+        report.Note("tick error max, " + how, Fixed(worst, 2) + " ms");
     report.Note("drift at the last tick, " + how + ", each countdown", List(drift) + " ms");
 }
 
@@ -278,16 +282,23 @@ int RunWineBenchmark(const WineRunOptions& options, const SoundServer& server, c
 
     const double framesPerSecond = rate.value_or(OutputRecording::Rate);
     const QString loadedHow = QString("loaded, %1 busy threads").arg(options.loadThreads);
-    const std::vector<std::pair<QString, QString>> heardSeries{{"idle", "idle"}, {"loaded", loadedHow}};
-    for (const auto& [key, how] : heardSeries) {
-        const WineSeries& s = series[key];
-        ReportTicks(report, s, how, key == "idle" ? 2 : 5);
+    struct Heard {
+        QString key, how;
+        SeriesKind kind;
+        std::optional<double> tickLimit;
+    };
+    const std::vector<Heard> heardSeries{{"idle", "idle", SeriesKind::Idle, 2},
+                                         {"loaded", loadedHow, SeriesKind::Loaded, 5},
+                                         {"held", "the window thread held 0.4 s across every 5th tick", SeriesKind::Held, {}}};
+    for (const Heard& h : heardSeries) {
+        const WineSeries& s = series[h.key];
+        ReportTicks(report, s, h.how, h.tickLimit);
         if (s.countdowns.empty())
             continue;
         const HeardFigures heard = ReadHeard(recordingFile, began, framesPerSecond, s.countdowns, yardstick);
-        ReportHeard(report, heard, s.countdowns.size(), rate, how,
-                    key == "idle" ? SeriesKind::Idle : SeriesKind::Loaded, WineTargets);
-        ReportTickToHeard(report, heard, yardstick.size(), how, WineTargets);
+        ReportHeard(report, heard, s.countdowns.size(), rate, h.how, h.kind, WineTargets);
+        if (h.kind != SeriesKind::Held)
+            ReportTickToHeard(report, heard, yardstick.size(), h.how, WineTargets);
     }
     const std::vector<Onset> onsets = HeardOnSteadyClock(recordingFile, began, framesPerSecond);
     const std::vector<CountdownRecord>& stalled = series["stall"].countdowns;

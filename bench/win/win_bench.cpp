@@ -177,6 +177,13 @@ template <class Done, class Seen> void RunMessages(Done done, Seen seen, Nanos l
     }
 }
 
+// The window thread held busy 0.4 s from 0.3 s after a tick: across the next.
+void CALLBACK HoldWindowThread(HWND, UINT, UINT_PTR timer, DWORD)
+{
+    KillTimer(nullptr, timer);
+    Sleep(400);
+}
+
 // One countdown of `ticks` ticks, its release on the last; `onTick` is told
 // how many ticks it has had as each comes. Tells its Start, each tick and
 // its end.
@@ -236,6 +243,15 @@ int main(int argc, char** argv)
         RunMessages([] { return false; }, [](const MSG&) {}, 1500ms); // the start sound dies away
         Tell("series end");
     }
+    // The window thread held across every fifth tick, as on Linux.
+    Tell("series", "held");
+    for (int run = 0; run < runs; ++run)
+        Countdown(form, ticks, [](int came) {
+            if (came % 5 == 2)
+                SetTimer(nullptr, 0, 300, HoldWindowThread);
+        });
+    RunMessages([] { return false; }, [](const MSG&) {}, 1500ms);
+    Tell("series end");
     // Each stopped from outside half a beat after its sixth tick.
     Tell("series", "stall");
     for (int stall = 0; stall < 2; ++stall)
