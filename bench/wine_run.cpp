@@ -244,7 +244,11 @@ int RunWineBenchmark(const WineRunOptions& options, const SoundServer& server, c
                 ::kill(program, SIGCONT);
                 stall.resumed = SteadyNow();
                 stalls.push_back(stall);
-            } else if ((name == "idle begins" || name == "paused begins") && program) {
+            } else if ((name == "idle begins" || name == "paused begins") && !program) {
+                report.Missing(name == "idle begins" ? "idle: context switches, all our threads"
+                                                     : "idle and paused: context switches, all our threads",
+                               "the Wine process running the program was not found", "<= 50");
+            } else if (name == "idle begins" || name == "paused begins") {
                 if (recording) {
                     rate = recording->FramesPerSecond();
                     recording.reset(); // its streams would keep the server busy
