@@ -13,6 +13,9 @@
 #include <QWidget>
 
 #ifdef BARE_WINDOW_SOUND
+#include "sound/audio_out.h"
+#include "sound/sdl_hints.h"
+
 #include <SDL.h>
 #endif
 
@@ -48,12 +51,11 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
 #ifdef BARE_WINDOW_SOUND
+    // The program's stream: its rate, buffers and server queue; queued
+    // rather than fed, since it only has to be open.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    SDL_AudioSpec want{};
-    want.freq = 44100;
-    want.format = AUDIO_S16SYS;
-    want.channels = 2;
-    want.samples = 128;
+    lumarek::AudioOut::ChooseServerLatency();
+    SDL_AudioSpec want = lumarek::ProgramStreamSpec(nullptr, nullptr);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 || SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0) == 0)
         std::fprintf(stderr, "no sound: %s\n", SDL_GetError());
 #endif

@@ -4,6 +4,7 @@
 #include "beat_and_sound.h"
 #include "countdowns.h"
 #include "heard_figures.h"
+#include "heard_report.h"
 #include "idle_cost.h"
 #include "server_latency.h"
 #include "stats.h"
@@ -42,29 +43,6 @@ constexpr int YardstickClicks = 8;
 Nanos MixedAt(const CountdownRecord::Mixed& m)
 {
     return m.callback + Nanos(std::int64_t(1e9 * m.frame / AudioOut::SampleRate));
-}
-
-QString List(const std::vector<double>& v)
-{
-    QStringList parts;
-    for (double x : v)
-        parts << (x >= 0 ? "+" : "") + Fixed(x, 1);
-    return parts.join(' ');
-}
-
-double WorstAbs(const std::vector<double>& v)
-{
-    double worst = 0;
-    for (double x : v)
-        worst = std::max(worst, std::abs(x));
-    return worst;
-}
-
-std::vector<double> Abs(std::vector<double> v)
-{
-    for (double& x : v)
-        x = std::abs(x);
-    return v;
 }
 
 // A series of countdowns recorded as heard.
@@ -133,12 +111,12 @@ Series RunSeries(TForm1& window, const SoundRunOptions& options, std::unique_ptr
     return series;
 }
 
-void ReportSeries(Report& report, const Series& s, const QString& how, bool loaded, bool held = false)
+void ReportSeries(Report& report, const Series& s, const QString& how, SeriesKind kind)
 {
-    const QString heardTarget = "p99 <= 1, max <= 2 ms";
+    const bool loaded = kind != SeriesKind::Idle;
     if (!s.problem.isEmpty() || s.countdowns.empty()) {
         const QString why = s.problem.isEmpty() ? QStringLiteral("no countdown ran") : s.problem;
-        report.Missing("heard beat, |onset interval - 500 ms|, " + how + ": p99 / max", why, heardTarget);
+        report.Missing("heard beat, |onset interval - 500 ms|, " + how + ": p99 / max", why, "");
         return;
     }
     std::vector<double> tickError;
@@ -156,18 +134,11 @@ void ReportSeries(Report& report, const Series& s, const QString& how, bool load
                 boxes.isEmpty() ? QStringLiteral("none") : QString("%1: \"%2\"").arg(boxes.size()).arg(boxes.first()));
     const double tickMax = tickError.empty() ? NAN : Summarise(tickError).max;
     const double tickLimit = loaded ? 2.5 : 0.5;
-    if (held) // the held ticks come late by design; what counts is what is heard
+    if (kind == SeriesKind::Held) // the held ticks come late by design; what counts is what is heard
         report.Note("tick error max, " + how, Fixed(tickMax, 2) + " ms");
     else
         report.Add("tick error max, " + how, Fixed(tickMax, 2) + " ms", "<= " + QString::number(tickLimit) + " ms",
                    tickMax <= tickLimit);
-
-    const HeardFigures& h = s.heard;
-    // The heard times are read against the steady clock at this rate.
-    report.Note("the recorded sink's rate, " + how,
-                s.recordingRate ? Fixed(*s.recordingRate, 1) + " frames a steady second ("
-                                      + Fixed((*s.recordingRate / AudioOut::SampleRate - 1) * 1e6, 0) + " ppm)"
-                                : QStringLiteral("not known: taken as 44100"));
     for (std::size_t c = 0; c < s.countdowns.size(); ++c) {
         QStringList line;
         const CountdownRecord& cd = s.countdowns[c];
@@ -175,34 +146,7 @@ void ReportSeries(Report& report, const Series& s, const QString& how, bool load
             line << Fixed(Ms(cd.ticks[k] - (cd.start + Nanos::rep(k + 1) * lumarek::TickInterval)), 2);
         std::fprintf(stderr, "%s countdown %zu ticks: %s\n", qPrintable(how), c + 1, qPrintable(line.join(' ')));
     }
-    for (const QString& line : h.details)
-        std::fprintf(stderr, "%s %s\n", qPrintable(how), qPrintable(line));
-    if (held && !h.beat.empty()) {
-        // Held shorter than a beat, the window's thread moves no sound.
-        const Summary beat = Summarise(Abs(h.beat));
-        report.Add("heard beat, |onset interval - 500 ms|, " + how + ": max",
-                   Fixed(beat.max, 2) + " ms (" + QString::number(beat.count) + ")", "<= 1 ms",
-                   beat.max <= 1 && h.problems.isEmpty());
-        return;
-    }
-    if (!h.beat.empty()) {
-        const Summary beat = Summarise(Abs(h.beat));
-        report.Add("heard beat, |onset interval - 500 ms|, " + how + ": p99 / max",
-                   Fixed(beat.p99, 2) + " / " + Fixed(beat.max, 2) + " ms (" + QString::number(beat.count) + ")",
-                   heardTarget, beat.p99 <= 1 && beat.max <= 2 && h.problems.isEmpty());
-    } else {
-        report.Missing("heard beat, |onset interval - 500 ms|, " + how + ": p99 / max", "no intervals heard",
-                       heardTarget);
-    }
-    report.Note("heard beeps' fixed delay, spread over the settled ones, " + how, Fixed(h.fixedDelaySpread, 2) + " ms");
-    if (!h.problems.isEmpty())
-        report.Note("heard, " + how + ": not as expected",
-                    QString::number(h.problems.size()) + ": " + h.problems.mid(0, 3).join("; "));
-    const bool everyFirst = int(h.firstBeep.size()) == int(s.countdowns.size());
-    report.Add("first beep after Start, heard - (Start + 500 ms + fixed delay), " + how + ", each countdown",
-               h.firstBeep.empty() ? QStringLiteral("none heard") : List(h.firstBeep) + " ms", "within +-2 ms each",
-               everyFirst && WorstAbs(h.firstBeep) <= 2);
-
+    ReportHeard(report, s.heard, s.countdowns.size(), s.recordingRate, how, kind, LinuxTargets);
     if (loaded)
         return;
     // The start sound and its tick's beep start in the same mix, so the
@@ -220,14 +164,9 @@ void ReportSeries(Report& report, const Series& s, const QString& how, bool load
             inMix.push_back(Ms(MixedAt(*c.startSound) - MixedAt(*lastBeep)));
         tickToMixed.push_back(Ms(MixedAt(*c.startSound) - c.ticks.back()));
     }
-    const QString startTarget = "within +-1 ms";
-    report.Add("start sound onset - its tick's heard beat (the beep before + 500 ms), heard",
-               h.startSound.empty() ? "none heard" : List(h.startSound) + " ms", startTarget,
-               !h.startSound.empty() && WorstAbs(h.startSound) <= 1);
-    report.Note("start sound onset - Start - its tick's time - the series' fixed delay, heard",
-                h.startSoundOnSeriesGrid.empty() ? "none heard" : List(h.startSoundOnSeriesGrid) + " ms");
+    const QString startTarget = "within +-" + QString::number(LinuxTargets.startSound) + " ms";
     report.Add("start sound onset - its tick's beep, in the mix", inMix.empty() ? "none mixed" : List(inMix) + " ms",
-               startTarget, !inMix.empty() && WorstAbs(inMix) <= 1);
+               startTarget, !inMix.empty() && WorstAbs(inMix) <= LinuxTargets.startSound);
     if (!tickToMixed.empty())
         report.Note("start sound: its first sample in the mix - its tick, worst", Fixed(Summarise(tickToMixed).max, 1) + " ms");
     const Summary queue = Summarise(s.serverQueue);
@@ -235,41 +174,6 @@ void ReportSeries(Report& report, const Series& s, const QString& how, bool load
         report.Note("sound server: queued before output, median / p99",
                     Fixed(queue.median, 1) + " / " + Fixed(queue.p99, 1) + " ms (asked for "
                         + QString::number(AudioOut::ServerLatencyMs) + ")");
-}
-
-// Tick -> heard, from the recording against the yardstick's clicks in it.
-void ReportTickToHeard(Report& report, const Series& s, const QString& how)
-{
-    const QString figure = "start sound and beeps, tick -> heard (by the yardstick), " + how + ": median / worst";
-    const QString target = "<= 5 ms";
-    const HeardFigures& h = s.heard;
-    if (h.recorderLatency.empty()) {
-        report.Missing(figure, s.yardstick.empty() ? "the yardstick's stream did not play" : "the yardstick's clicks were not heard",
-                       target);
-        return;
-    }
-    const Summary recorder = Summarise(h.recorderLatency);
-    report.Note("yardstick, " + how + ": its clicks heard - (their time + the lead), median / spread",
-                Fixed(recorder.median, 2) + " / " + Fixed(recorder.max - recorder.min, 2) + " ms ("
-                    + QString::number(recorder.count) + " of " + QString::number(s.yardstick.size()) + ")");
-    if (h.tickToHeard.empty()) {
-        report.Missing(figure, "no beep heard", target);
-        return;
-    }
-    // Beeps laid a beat apart on one stream are heard so; a recording that
-    // lost frames is not, and its times are no yardstick.
-    constexpr double YardstickSpreadLimit = 2;
-    if (recorder.max - recorder.min > YardstickSpreadLimit) {
-        report.Missing(figure, "the yardstick's clicks spread by " + Fixed(recorder.max - recorder.min, 1) + " ms in this recording",
-                       target);
-        return;
-    }
-    const Summary t = Summarise(h.tickToHeard);
-    const double worst = std::max(std::abs(t.min), std::abs(t.max));
-    report.Add(figure,
-               Fixed(t.median, 2) + " / " + Fixed(t.max, 2) + " ms (least " + Fixed(t.min, 2) + ", "
-                   + QString::number(t.count) + " sounds)",
-               target, worst <= 5);
 }
 
 // A gap in this process's running (a SIGSTOP), seen by a thread that looks
@@ -345,28 +249,13 @@ void StallSeries(Report& report, TForm1& window, const SoundRunOptions& options)
     WaitUntil([] { return false; }, 1500ms);
     const std::vector<Onset> onsets = listening.Onsets();
     for (std::size_t i = 0; i < stalls.size(); ++i) {
-        const QString figure = "process stopped " + QString::number(stalls[i]) + " s mid-countdown, then went on: heard after";
-        const QString target = "no beep at the resume; the next on the grid (<= 1 ms)";
         const auto gap = i < countdowns.size() && stopAsked[i] > Nanos(0) ? watch.GapAfter(stopAsked[i]) : std::nullopt;
         if (!gap) {
-            report.Missing(figure, "the process was not seen stopped", target);
+            ReportStall(report, stalls[i], std::nullopt, "the process was not seen stopped", Nanos(0), LinuxTargets);
             continue;
         }
-        const StallHeard h = ReadStall(onsets, countdowns[i], gap->first, gap->second);
-        if (!h.problem.isEmpty() || h.after == 0) {
-            report.Missing(figure, h.problem.isEmpty() ? QStringLiteral("nothing heard after the resume") : h.problem,
-                           target);
-            continue;
-        }
-        const QString atResume =
-            h.atResume ? "a beep " + Fixed(*h.atResume, 0) + " ms after the resume" : QStringLiteral("none at the resume");
-        report.Add(figure,
-                   atResume + "; " + QString::number(h.after) + " after, off the grid " + Fixed(h.offGridMax, 2)
-                       + " ms at most, the first " + Fixed(h.firstAfter.value_or(NAN), 0) + " ms after the resume (stopped "
-                       + Fixed(Ms(gap->second - gap->first), 0) + " ms)",
-                   target, !h.atResume && h.offGridMax <= 1);
-        std::fprintf(stderr, "stall %s s: %d heard before, %d after, off the grid: %s\n",
-                     qPrintable(QString::number(stalls[i])), h.before, h.after, qPrintable(h.details.join(' ')));
+        ReportStall(report, stalls[i], ReadStall(onsets, countdowns[i], gap->first, gap->second), "",
+                    gap->second - gap->first, LinuxTargets);
     }
 }
 
@@ -406,15 +295,15 @@ int RunSoundBenchmark(int argc, char** argv, const SoundRunOptions& options, con
         const Series idle = RunSeries(window, options, std::move(listening), 0);
         MeasureIdle(report, window, server, std::chrono::seconds(options.idleSeconds));
         CountdownCpu(report, idle);
-        ReportSeries(report, idle, "idle", false);
-        ReportTickToHeard(report, idle, "idle");
+        ReportSeries(report, idle, "idle", SeriesKind::Idle);
+        ReportTickToHeard(report, idle.heard, idle.yardstick.size(), "idle", LinuxTargets);
         const Series loaded =
             RunSeries(window, options, std::make_unique<Listening>(options.workFolder, "loaded"), options.loadThreads);
         const QString loadedHow = QString("loaded, %1 busy threads").arg(options.loadThreads);
-        ReportSeries(report, loaded, loadedHow, true);
-        ReportTickToHeard(report, loaded, loadedHow);
+        ReportSeries(report, loaded, loadedHow, SeriesKind::Loaded);
+        ReportTickToHeard(report, loaded.heard, loaded.yardstick.size(), loadedHow, LinuxTargets);
         const Series held = RunSeries(window, options, std::make_unique<Listening>(options.workFolder, "held"), 0, 400ms);
-        ReportSeries(report, held, "the window thread held 0.4 s across every 5th tick", true, true);
+        ReportSeries(report, held, "the window thread held 0.4 s across every 5th tick", SeriesKind::Held);
         StallSeries(report, window, options);
         MeasureIdle(report, window, server, std::chrono::seconds(options.idleSeconds), IdleKind::Paused);
         report.Save(jsonFile);

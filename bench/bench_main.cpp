@@ -5,10 +5,13 @@
 // server and prints them side by side):
 //   lumarek_bench startup --server S --json F   start-up and ending, as child processes
 //   lumarek_bench sound --server S --json F     the program in this process: beat, sound, idle
+//   lumarek_bench wine --exe E --server S --json F   the Windows build under Wine
+//                                               (bench/run-windows.sh runs it)
 //   lumarek_bench print TITLE=F,F... ...        the reports side by side
 #include "beat_and_sound.h"
 #include "report.h"
 #include "startup.h"
+#include "wine_run.h"
 #include "yardstick.h"
 
 #include <QCommandLineParser>
@@ -61,13 +64,14 @@ int main(int argc, char** argv)
 
     QCommandLineParser args;
     args.setApplicationDescription("Lumarek benchmark; bench/run.sh runs it.");
-    args.addPositionalArgument("job", "startup, sound or print");
-    args.addOption({"server", "sound_server.sh of the private server to measure against.", "script"});
+    args.addPositionalArgument("job", "startup, sound, wine or print");
+    args.addOption({"exe", "wine: the Windows benchmark, lumarek_win_bench.exe.", "file"});
+    args.addOption({"server", "tools/sound-server.sh of the private server to measure against.", "script"});
     args.addOption({"json", "Where the figures go.", "file"});
     args.addOption({"startups", "Start-ups to time, of each kind.", "n", "10"});
     args.addOption({"countdowns", "Countdowns in each series.", "n", "4"});
     args.addOption({"ticks", "Ticks in each countdown (1..246), and up to 9 more of hold.", "n", "64"});
-    args.addOption({"load", "Busy threads for the loaded series (default: two a core).", "n"});
+    args.addOption({"load", "Busy threads for the loaded series (default: two a core; wine: one).", "n"});
     args.addOption({"idle", "Seconds of idle to measure.", "s", "10"});
     args.addOption({"work", "Folder for recordings and logs.", "dir", QDir::tempPath()});
     // Qt's own options (-platform ...) are the program's business.
@@ -95,6 +99,19 @@ int main(int argc, char** argv)
         options.idleSeconds = std::max(1, args.value("idle").toInt());
         options.workFolder = args.value("work");
         return bench::RunSoundBenchmark(argc, argv, options, server, args.value("json"));
+    }
+    if (job == "wine") {
+        QCoreApplication app(argc, argv); // the yardstick is this program again
+        bench::WineRunOptions options;
+        options.exe = args.value("exe");
+        options.countdowns = std::max(1, args.value("countdowns").toInt());
+        options.ticks = std::clamp(args.value("ticks").toInt(), 2, 246);
+        options.loadThreads = args.isSet("load") ? std::max(0, args.value("load").toInt())
+                                                 : int(std::thread::hardware_concurrency());
+        options.idleSeconds = std::max(1, args.value("idle").toInt());
+        options.startups = std::max(1, args.value("startups").toInt());
+        options.workFolder = args.value("work");
+        return bench::RunWineBenchmark(options, server, args.value("json"));
     }
     std::fprintf(stderr, "unknown job: %s\n", qPrintable(job));
     return 2;

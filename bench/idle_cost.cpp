@@ -13,12 +13,41 @@
 #include <QTimer>
 
 #include <map>
+#include <vector>
 #include <unistd.h>
 
 using lumarek::Nanos;
 using lumarek::SteadyNow;
 
 namespace bench {
+
+void ReportIdle(Report& report, const QString& idle, const std::vector<ThreadDelta>& threads, Nanos ours,
+                const ProcessCount& server)
+{
+    using namespace std::chrono_literals;
+    const QString switchesFigure = idle + ": context switches, all our threads";
+    const QString cpuFigure = idle + ": our CPU + the sound server's CPU";
+    long long switches = 0;
+    std::map<QString, std::pair<long long, int>> byName; // switches, threads
+    for (const ThreadDelta& t : threads) {
+        switches += t.switches;
+        auto& [count, number] = byName[t.name];
+        count += t.switches;
+        ++number;
+    }
+    report.Add(switchesFigure, QString::number(switches), "<= 50", switches <= 50);
+    for (const auto& [name, counted] : byName)
+        report.Note("  " + idle + ": switches, thread \"" + name + "\"" + (counted.second > 1 ? QString(" (%1 of them)").arg(counted.second) : ""),
+                    QString::number(counted.first));
+    const Nanos serverCpu = server.cpu;
+    const Nanos sum = ours + serverCpu;
+    report.Add(cpuFigure,
+               Fixed(lumarek::Seconds(ours), 3) + " + " + Fixed(lumarek::Seconds(serverCpu), 3) + " = "
+                   + Fixed(lumarek::Seconds(sum), 3) + " s",
+               "<= 0.02 s", sum <= 20ms);
+    report.Note(idle + ": the sound server's context switches",
+                QString::number(server.switches));
+}
 
 void MeasureIdle(Report& report, TForm1& window, const SoundServer& server, Nanos span, IdleKind kind)
 {
@@ -71,26 +100,7 @@ void MeasureIdle(Report& report, TForm1& window, const SoundServer& server, Nano
     const ProcessCount serverAfter = CountOf(serverProcesses);
     const auto threads = Between(threadsBefore, ThreadsOf(getpid()));
 
-    long long switches = 0;
-    std::map<QString, std::pair<long long, int>> byName; // switches, threads
-    for (const ThreadDelta& t : threads) {
-        switches += t.switches;
-        auto& [count, number] = byName[t.name];
-        count += t.switches;
-        ++number;
-    }
-    report.Add(switchesFigure, QString::number(switches), "<= 50", switches <= 50);
-    for (const auto& [name, counted] : byName)
-        report.Note("  " + idle + ": switches, thread \"" + name + "\"" + (counted.second > 1 ? QString(" (%1 of them)").arg(counted.second) : ""),
-                    QString::number(counted.first));
-    const Nanos serverCpu = serverAfter.cpu - serverBefore.cpu;
-    const Nanos sum = ours + serverCpu;
-    report.Add(cpuFigure,
-               Fixed(lumarek::Seconds(ours), 3) + " + " + Fixed(lumarek::Seconds(serverCpu), 3) + " = "
-                   + Fixed(lumarek::Seconds(sum), 3) + " s",
-               "<= 0.02 s", sum <= 20ms);
-    report.Note(idle + ": the sound server's context switches",
-                QString::number(serverAfter.switches - serverBefore.switches));
+    ReportIdle(report, idle, threads, ours, {serverAfter.cpu - serverBefore.cpu, serverAfter.switches - serverBefore.switches});
     report.Note(idle + ": ticks of our Timer", window.Timer().TickCame() == ticksBefore ? "0" : "some");
 }
 

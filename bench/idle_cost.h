@@ -3,6 +3,7 @@
 
 #pragma once
 
+#include "process_figures.h"
 #include "report.h"
 #include "sound_server.h"
 
@@ -19,5 +20,11 @@ namespace bench {
 enum class IdleKind { NoCountdown, Paused };
 void MeasureIdle(Report& report, TForm1& window, const SoundServer& server, lumarek::Nanos span,
                  IdleKind kind = IdleKind::NoCountdown);
+
+// The rows of an idle span (`idle` names it, "idle 10 s"): the context
+// switches of all our threads, which of them did what, and the CPU of ours
+// and of the sound server.
+void ReportIdle(Report& report, const QString& idle, const std::vector<ThreadDelta>& threads, lumarek::Nanos ours,
+                const ProcessCount& server);
 
 } // namespace bench

@@ -81,6 +81,25 @@ QString Padded(const QString& text, int width)
 
 } // namespace
 
+QString Report::TargetOf(const QStringList& titles, const std::vector<Report>& reports, const QString& figure)
+{
+    // One platform's target can differ from another's: each other one is
+    // named beside the first.
+    QString first;
+    QStringList others;
+    for (std::size_t i = 0; i < reports.size(); ++i)
+        for (const Row& row : reports[i].rows_) {
+            if (row.figure != figure || row.target.isEmpty())
+                continue;
+            if (first.isEmpty())
+                first = row.target;
+            else if (row.target != first)
+                others << titles.value(int(i)) + ": " + row.target;
+        }
+    others.removeDuplicates();
+    return others.isEmpty() ? first : first + " (" + others.join("; ") + ")";
+}
+
 void Report::PrintSideBySide(const QStringList& titles, const std::vector<Report>& reports)
 {
     // Every figure once, in the order it first appears; one that only a
@@ -105,11 +124,10 @@ void Report::PrintSideBySide(const QStringList& titles, const std::vector<Report
     std::vector<int> widths(reports.size(), 8);
     for (const QString& f : figures) {
         figureWidth = std::max(figureWidth, int(f.size()));
+        targetWidth = std::max(targetWidth, int(TargetOf(titles, reports, f).size()));
         for (std::size_t i = 0; i < reports.size(); ++i)
-            if (const Row* row = find(reports[i], f)) {
-                targetWidth = std::max(targetWidth, int(row->target.size()));
+            if (const Row* row = find(reports[i], f))
                 widths[i] = std::max(widths[i], int((row->measured + Verdict(row->met)).size()));
-            }
     }
     for (std::size_t i = 0; i < reports.size(); ++i)
         widths[i] = std::max(widths[i], int(titles.value(int(i)).size()));
@@ -119,10 +137,7 @@ void Report::PrintSideBySide(const QStringList& titles, const std::vector<Report
     std::printf("%s\n", qPrintable(line));
     std::printf("%s\n", qPrintable(QString(line.size(), '-')));
     for (const QString& f : figures) {
-        QString target;
-        for (const Report& r : reports)
-            if (const Row* row = find(r, f); row && !row->target.isEmpty())
-                target = row->target;
+        const QString target = TargetOf(titles, reports, f);
         line = Padded(f, figureWidth) + " | " + Padded(target, targetWidth);
         for (std::size_t i = 0; i < reports.size(); ++i) {
             const Row* row = find(reports[i], f);

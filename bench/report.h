@@ -42,6 +42,7 @@ public:
     const std::vector<Row>& Rows() const { return rows_; }
 
 private:
+    static QString TargetOf(const QStringList& titles, const std::vector<Report>& reports, const QString& figure);
     std::vector<Row> rows_;
 };
 

@@ -13,19 +13,20 @@
 set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 . "$ROOT/tools/deps.sh"
-need_packages "${BUILD_PACKAGES[@]}" "${BENCHMARK_PACKAGES[@]}"
-configure_and_build "$ROOT/build" -DLUMAREK_BENCHMARK=ON >/dev/null
 
 servers="pulseaudio pipewire pipewire-pulse"
 logs=
 args=()
 while [ $# -gt 0 ]; do
     case $1 in
+    --help | -h) sed -n '4,/^set /{/^set /d;s/^# \{0,1\}//;p}' "$0"; exit 0 ;;
     --servers) servers=$2; shift 2 ;;
     --logs) logs=$2; shift 2 ;;
     *) args+=("$1"); shift ;;
     esac
 done
+need_packages "${BUILD_PACKAGES[@]}" "${BENCHMARK_PACKAGES[@]}"
+configure_and_build "$ROOT/build" -DLUMAREK_BENCHMARK=ON >/dev/null
 
 if [ -n "$logs" ]; then
     mkdir -p "$logs"
@@ -34,7 +35,7 @@ else
     work=$(mktemp -d /tmp/bench-lumarek.XXXX)
 fi
 chmod 700 "$work"
-server=$ROOT/bench/sound_server.sh
+server=$ROOT/tools/sound-server.sh
 cleanup() {
     for d in "$work"/*/; do [ -d "$d" ] && XDG_RUNTIME_DIR=$d "$server" end; done
     if [ -n "$logs" ]; then echo "Logs and recordings: $work"; else rm -rf "$work"; fi
@@ -60,7 +61,7 @@ for kind in $servers; do
     export SDL_AUDIODRIVER=$driver
     reports+=("$kind=$work/$kind-startup.json,$work/$kind-sound.json")
     echo "== $kind (SDL_AUDIODRIVER=$driver) ..."
-    if ! "$server" start "$daemon"; then
+    if ! "$server" start "$daemon" --suspend-idle; then
         echo "   the $daemon server did not start here; no figures through it"
         continue
     fi

@@ -111,7 +111,8 @@ OutputRecording::OutputRecording(QString file)
       // At their default latency of 2 s, these two would have the sink work
       // in 2 s blocks.
       keepRunning_({"pacat", "--latency-msec=10", "--raw", "-d", "null", "/dev/zero"}, "/dev/null"),
-      recorder_({"parec", "--latency-msec=10", "-d", "null.monitor", "--raw", "--format=s16le", "--rate=44100",
+      recorder_({"parec", "--latency-msec=10", "-d", "null.monitor", "--raw", "--format=s16le",
+                 "--rate=" + std::to_string(Rate),
                  "--channels=2"},
                 file_.toStdString()),
       // The clock's time (CLOCK_REALTIME runs at the steady clock's rate) and the size.

@@ -14,7 +14,7 @@
 
 namespace bench {
 
-// The private sound server that run.sh started, through sound_server.sh.
+// The private sound server that run.sh started, through tools/sound-server.sh.
 // Only its processes are ever signalled.
 class SoundServer {
 public:
@@ -41,6 +41,7 @@ public:
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
     bool Running() const;
+    pid_t Pid() const { return pid_; }
 
 private:
     pid_t pid_ = -1;
@@ -52,6 +53,7 @@ private:
 // steady clock: a sampler beside the recorder notes how the file grows.
 class OutputRecording {
 public:
+    static constexpr int Rate = 44100; // frames a second, as the sink's clock counts them
     explicit OutputRecording(QString file);
     // Whether data arrives.
     bool WaitForData(lumarek::Nanos limit) const;

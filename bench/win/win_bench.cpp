@@ -2,11 +2,14 @@
 // SPDX-License-Identifier: MIT
 
 // The Windows build measured as a racer meets it: the real window (TForm1
-// with its Timer and its sound) runs countdowns whose release falls on the
-// last tick, then sits idle with the window open. Prints one line a figure
-// ("name<TAB>value"); run-windows.sh adds what it sees from outside (the
-// heard beat from a recording of the output, context switches, CPU) and
-// prints every figure beside its target. Under Wine these are Wine's figures.
+// with its Timer and its sound) runs series of countdowns whose release
+// falls on the last tick, then sits idle with the window open, and idle with
+// a countdown paused. It only tells what happens, a line an event
+// ("name<TAB>values", times on the wall clock in nanoseconds since 1970, as
+// the Linux side's clock reads them); `lumarek_bench wine`, which runs it
+// under Wine, loads the machine, stops the process, counts its threads'
+// context switches and reads the beat from a recording of the output against
+// the same yardstick and with the same figures as the Linux benchmark.
 //   lumarek_win_bench.exe [--runs N] [--ticks N] [--idle S]
 //   lumarek_win_bench.exe --startup app|bare   one start-up to first paint
 
@@ -15,50 +18,22 @@
 #include "win/audio/windows_sound.h"
 #include "win/beat_timer.h"
 
-#include "sound/mix_observer.h"
-#include "sound/voice_mixer.h"
-
 #include <windows.h>
 #include <objbase.h>
 #include <psapi.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
 #include <utility>
-#include <vector>
 
 using namespace lumarek;
 using namespace std::chrono_literals;
 
 namespace {
-
-double Ms(Nanos span) { return Seconds(span) * 1000; }
-
-struct Summary {
-    double median = 0, p99 = 0, max = 0;
-    std::size_t count = 0;
-};
-
-Summary Summarise(std::vector<double> values)
-{
-    if (values.empty())
-        return {};
-    std::sort(values.begin(), values.end());
-    const auto at = [&](double q) { return values[std::min(values.size() - 1, std::size_t(q * double(values.size())))]; };
-    return {at(0.5), at(0.99), values.back(), values.size()};
-}
-
-void Print(const char* name, const Summary& s)
-{
-    std::printf("%s\tmedian %.2f  p99 %.2f  max %.2f  (n %zu)\n", name, s.median, s.p99, s.max, s.count);
-}
 
 std::string Option(int argc, char** argv, const std::string& name, const std::string& fallback)
 {
@@ -67,34 +42,6 @@ std::string Option(int argc, char** argv, const std::string& name, const std::st
             return argv[i + 1];
     return fallback;
 }
-
-// When each sound's first frame leaves the device's buffer, as the mixer
-// lays it: the buffer asked for at `asked` is heard what the sound keeps
-// queued later.
-struct OutputWatch : MixObserver {
-    std::mutex lock;
-    std::vector<Nanos> beeps, startSounds;
-    std::atomic<Nanos::rep> lastBuffer{0};
-    double bufferSeconds = 0;
-    Nanos OutputAt(Nanos asked, int frame) const
-    {
-        return asked + Nanos(std::int64_t((bufferSeconds + double(frame) / EndpointStream::OutputRate) * 1e9));
-    }
-    void BeepStarted(lumarek::Beep kind, Nanos asked, int frame) override
-    {
-        if (kind != lumarek::Beep::Simple)
-            return;
-        const std::lock_guard guard(lock);
-        beeps.push_back(OutputAt(asked, frame));
-    }
-    void StartSoundStarted(Nanos asked, int frame) override
-    {
-        const std::lock_guard guard(lock);
-        startSounds.push_back(OutputAt(asked, frame));
-    }
-    void BufferMixed(Nanos at) override { lastBuffer.store(at.count()); }
-    Nanos SinceLastBuffer() const { return SteadyNow() - Nanos(lastBuffer.load()); }
-};
 
 // The device's buffer, and how much of it the sound keeps queued.
 std::pair<int, int> DeviceBufferFrames()
@@ -120,6 +67,31 @@ long long UnixNanos()
     GetSystemTimePreciseAsFileTime(&now);
     const long long ticks = (long long)(ULARGE_INTEGER{{now.dwLowDateTime, now.dwHighDateTime}}.QuadPart);
     return (ticks - 116444736000000000LL) * 100;
+}
+
+// A time of the steady clock on the wall clock, read at once: the two run at
+// rates apart by some ppm, which a conversion made long after would carry.
+long long OnWallClock(Nanos steady)
+{
+    return UnixNanos() - (SteadyNow() - steady).count();
+}
+
+void Tell(const char* line)
+{
+    std::printf("%s\n", line);
+    std::fflush(stdout);
+}
+
+void Tell(const char* name, const char* value)
+{
+    std::printf("%s\t%s\n", name, value);
+    std::fflush(stdout);
+}
+
+void Tell(const char* name, long long value)
+{
+    std::printf("%s\t%lld\n", name, value);
+    std::fflush(stdout);
 }
 
 double PeakMemoryMb()
@@ -155,7 +127,7 @@ HWND BareWindow(HINSTANCE instance)
 }
 
 // One start: the first paint of the main window ends it. Prints the wall
-// clock then (run-windows.sh knows when it started wine), the time since the
+// clock then (lumarek_bench wine knows when it started wine), the time since the
 // process was made, and the peak memory.
 int StartupOnce(const std::string& kind)
 {
@@ -201,6 +173,39 @@ template <class Done, class Seen> void RunMessages(Done done, Seen seen, Nanos l
     }
 }
 
+// The window thread held busy 0.4 s from 0.3 s after a tick: across the next.
+void CALLBACK HoldWindowThread(HWND, UINT, UINT_PTR timer, DWORD)
+{
+    KillTimer(nullptr, timer);
+    Sleep(400);
+}
+
+// One countdown of `ticks` ticks, its release on the last; `onTick` is told
+// how many ticks it has had as each comes. Tells its Start, each tick and
+// its end.
+template <class OnTick> void Countdown(TForm1& form, int ticks, OnTick onTick)
+{
+    // Each countdown meets a stream that has gone, as a racer's next does.
+    RunMessages([&] { return !form.MediaPlayer().StreamOpen(); }, [](const MSG&) {}, 15s, 10ms);
+    form.Countdown().LightDelay = 0;
+    form.Countdown().Time1 = TickNumber(ticks - 1);
+    form.StartStop();
+    Tell("countdown", OnWallClock(form.Timer().Schedule().BeatStart()));
+    int came = 0;
+    Nanos last{};
+    RunMessages([&] { return !form.Countdown().Running; },
+                [&](const MSG& message) {
+                    const Nanos tick = form.Timer().Schedule().TickCame();
+                    if (message.message != BeatTimer::TickMessage || tick == last)
+                        return;
+                    last = tick;
+                    Tell("tick", OnWallClock(tick));
+                    onTick(++came);
+                },
+                Nanos((ticks + 16) * TickInterval));
+    Tell("end", UnixNanos());
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -208,74 +213,64 @@ int main(int argc, char** argv)
     if (const std::string kind = Option(argc, argv, "startup", ""); !kind.empty())
         return StartupOnce(kind);
     const int runs = std::max(1, std::atoi(Option(argc, argv, "runs", "2").c_str()));
-    const int ticks = std::clamp(std::atoi(Option(argc, argv, "ticks", "40").c_str()), 2, 256);
+    const int ticks = std::clamp(std::atoi(Option(argc, argv, "ticks", "40").c_str()), 2, 246);
     const int idleSeconds = std::max(1, std::atoi(Option(argc, argv, "idle", "10").c_str()));
 
-    OutputWatch watch;
     const auto [bufferFrames, keptFrames] = DeviceBufferFrames();
-    watch.bufferSeconds = double(keptFrames) / EndpointStream::OutputRate;
     std::printf("device buffer\t%d frames = %.1f ms, %d kept queued = %.1f ms\n", bufferFrames,
-                1000.0 * bufferFrames / EndpointStream::OutputRate, keptFrames, 1000 * watch.bufferSeconds);
-    std::printf("driven\tthe real window (TForm1), its Timer and its sound, in this process\n");
+                1000.0 * bufferFrames / EndpointStream::OutputRate, keptFrames,
+                1000.0 * keptFrames / EndpointStream::OutputRate);
 
     LumarekProgram program(GetModuleHandleW(nullptr), [] { return 0u; }); // r = 0: the release comes on the last tick
     TForm1& form = program.MainWindow();
     form.Show(SW_SHOWNORMAL);
-    form.MediaPlayer().SetMixObserver(&watch);
     // As a racer would: Start a moment after the window is up.
     RunMessages([] { return false; }, [](const MSG&) {}, 1s);
 
-    std::vector<double> tickError, drift, beepOutput, startOutput, wantedMs;
-    for (int run = 0; run < runs; ++run) {
-        if (run > 0) // every countdown after the first meets a stream that has gone
-            RunMessages([&] { return watch.SinceLastBuffer() > 1s; }, [](const MSG&) {}, 15s, 10ms);
-        {
-            const std::lock_guard guard(watch.lock);
-            watch.beeps.clear();
-            watch.startSounds.clear();
-        }
-        form.Countdown().LightDelay = 0;
-        form.Countdown().Time1 = TickNumber(ticks - 1);
-        const Nanos clicked = SteadyNow();
-        form.StartStop();
-        wantedMs.push_back(Ms(SteadyNow() - clicked));
-        const Nanos t0 = form.Timer().Schedule().BeatStart();
-        std::vector<Nanos> came;
-        RunMessages([&] { return !form.Countdown().Running; },
-                    [&](const MSG& message) {
-                        const Nanos tick = form.Timer().Schedule().TickCame();
-                        if (message.message == BeatTimer::TickMessage && (came.empty() || came.back() != tick))
-                            came.push_back(tick);
-                    },
-                    Nanos((ticks + 4) * TickInterval));
-        for (std::size_t k = 0; k < came.size(); ++k)
-            tickError.push_back(Ms(came[k] - (t0 + std::int64_t(k + 1) * TickInterval)));
-        if (!came.empty())
-            drift.push_back(Ms(came.back() - (t0 + std::int64_t(came.size()) * TickInterval)));
-        RunMessages([] { return false; }, [](const MSG&) {}, 300ms); // the last sounds reach the mixer
-        const std::lock_guard guard(watch.lock);
-        for (std::size_t k = 0; k < std::min(came.size(), watch.beeps.size()); ++k)
-            beepOutput.push_back(Ms(watch.beeps[k] - came[k]));
-        if (!watch.startSounds.empty() && !came.empty())
-            startOutput.push_back(Ms(watch.startSounds.front() - came.back()));
-        std::printf("countdown %d\t%zu ticks, %zu beeps mixed\n", run + 1, came.size(), watch.beeps.size());
+    const auto nothing = [](int) {};
+    for (const char* series : {"idle", "loaded"}) {
+        Tell("series", series);
+        RunMessages([] { return false; }, [](const MSG&) {}, 500ms); // the load comes up meanwhile
+        for (int run = 0; run < runs; ++run)
+            Countdown(form, ticks, nothing);
+        RunMessages([] { return false; }, [](const MSG&) {}, 1500ms); // the start sound dies away
+        Tell("series end");
     }
-    // The stream goes a few seconds after the start sound has ended.
-    const Nanos lastSound = SteadyNow();
-    RunMessages([&] { return watch.SinceLastBuffer() > 1s; }, [](const MSG&) {}, 15s, 10ms);
-    std::printf("stream gone after the last countdown\t%.1f s\n", Seconds(SteadyNow() - lastSound) - 1);
+    // The window thread held across every fifth tick, as on Linux.
+    Tell("series", "held");
+    for (int run = 0; run < runs; ++run)
+        Countdown(form, ticks, [](int came) {
+            if (came % 5 == 2)
+                SetTimer(nullptr, 0, 300, HoldWindowThread);
+        });
+    RunMessages([] { return false; }, [](const MSG&) {}, 1500ms);
+    Tell("series end");
+    // Each stopped from outside half a beat after its sixth tick.
+    Tell("series", "stall");
+    for (int stall = 0; stall < 2; ++stall)
+        Countdown(form, std::max(ticks, 24), [&](int came) {
+            if (came == 6)
+                Tell("stall", stall);
+        });
+    RunMessages([] { return false; }, [](const MSG&) {}, 1500ms);
+    Tell("series end");
 
-    Print("tick error (ms)", Summarise(tickError));
-    Print("drift at the last tick (ms)", Summarise(drift));
-    Print("beep: tick to device output (ms)", Summarise(beepOutput));
-    Print("start sound: tick to device output (ms)", Summarise(startOutput));
-    Print("Start: time in StartStop (ms)", Summarise(wantedMs));
-
-    // run-windows.sh counts what the idle program costs meanwhile; this
-    // thread sleeps in the window's own wait, woken only by its messages.
-    std::printf("idle begins\n");
-    std::fflush(stdout);
-    RunMessages([] { return false; }, [](const MSG&) {}, std::chrono::seconds(idleSeconds));
-    form.MediaPlayer().SetMixObserver(nullptr);
+    // The idle costs are counted from outside; this thread sleeps in the
+    // window's own wait meanwhile, woken only by its messages.
+    RunMessages([&] { return !form.MediaPlayer().StreamOpen(); }, [](const MSG&) {}, 30s, 10ms);
+    Tell("idle begins", form.MediaPlayer().StreamOpen() ? 1 : 0);
+    RunMessages([] { return false; }, [](const MSG&) {}, std::chrono::seconds(idleSeconds + 2));
+    // A countdown of a minute, paused after a few beats.
+    form.Countdown().LightDelay = 0;
+    form.Countdown().Time1 = TickNumber(120);
+    form.StartStop();
+    RunMessages([] { return false; }, [](const MSG&) {}, 1750ms);
+    form.Paused();
+    RunMessages([&] { return !form.MediaPlayer().StreamOpen(); }, [](const MSG&) {}, 30s, 10ms);
+    Tell("paused begins", form.MediaPlayer().StreamOpen() ? 1 : 0);
+    RunMessages([] { return false; }, [](const MSG&) {}, std::chrono::seconds(idleSeconds + 2));
+    if (form.Countdown().Running)
+        form.StartStop();
+    Tell("done");
     return 0;
 }

@@ -16,8 +16,9 @@
 #include <sys/types.h>
 
 // A PulseAudio server of the test's own, with a null sink, in a runtime
-// folder of its own that this process's sound connects to. It can be
-// stopped, continued, killed and started again, and is ended at the end.
+// folder of its own that this process's sound connects to, started by
+// tools/sound-server.sh as every private server is. It can be stopped,
+// continued, killed and started again, and is ended at the end.
 class PrivatePulse {
 public:
     PrivatePulse()
@@ -39,14 +40,11 @@ public:
 
     void Start()
     {
-        QProcess::execute("pulseaudio", {"--daemonize=yes", "--exit-idle-time=-1", "--system=false", "-n",
-                                         "--load=module-native-protocol-unix",
-                                         "--load=module-null-sink sink_name=null rate=44100"});
+        // The script waits until the server answers with its null sink.
+        QProcess::execute(LUMAREK_SOUND_SERVER_SCRIPT, {"start", "pulseaudio"});
         QFile pidFile(runtime_.filePath("pulse/pid"));
         if (pidFile.open(QIODevice::ReadOnly))
             pid_ = pid_t(pidFile.readAll().trimmed().toLong());
-        for (int i = 0; i < 100 && !Answers(); ++i)
-            QThread::msleep(20);
     }
     void Stop() { Signal(SIGSTOP); }
     void Continue() { Signal(SIGCONT); }
@@ -91,12 +89,6 @@ public:
     QString RuntimeDir() const { return runtime_.path(); }
 
 private:
-    bool Answers() const
-    {
-        QProcess pactl;
-        pactl.start("pactl", {"info"});
-        return pactl.waitForFinished(2000) && pactl.exitCode() == 0;
-    }
     QByteArray Pactl(const QStringList& arguments) const
     {
         QProcess pactl;

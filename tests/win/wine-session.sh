@@ -8,10 +8,12 @@
 # cmake/wine-run.sh finds them through LUMAREK_WINE_SESSION=DIR.
 set -euo pipefail
 action=$1 dir=$2
+sound_server=$(cd "$(dirname "$0")/../.." && pwd)/tools/sound-server.sh
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEPREFIX=$dir/prefix
 
 stop() {
     wineserver -k 2>/dev/null || true
+    if [ -d "$dir/xdg" ]; then XDG_RUNTIME_DIR=$dir/xdg "$sound_server" end || true; fi
     for name in xvfb pulse; do
         if [ -f "$dir/$name.pid" ]; then
             kill "$(cat "$dir/$name.pid")" 2>/dev/null || true
@@ -43,9 +45,7 @@ start() {
     echo ":$(head -n1 "$dir/display.fd")" > "$dir/display"
     if command -v pulseaudio >/dev/null; then
         mkdir -p "$dir/xdg" && chmod 700 "$dir/xdg"
-        XDG_RUNTIME_DIR=$dir/xdg pulseaudio --daemonize=yes --exit-idle-time=-1 --system=false -n \
-            --load=module-native-protocol-unix --load="module-null-sink sink_name=null rate=44100" \
-            >/dev/null 2>&1 || true
+        XDG_RUNTIME_DIR=$dir/xdg "$sound_server" start pulseaudio >/dev/null 2>&1 || true
         [ -f "$dir/xdg/pulse/pid" ] && cp "$dir/xdg/pulse/pid" "$dir/pulse.pid"
     fi
 }

@@ -8,6 +8,7 @@
 # The test reads the state from LUMAREK_SOUND_SERVER. Exit 77: skipped.
 set -u
 state=$1; shift
+sound_server=$(cd "$(dirname "$0")/../../.." && pwd)/tools/sound-server.sh
 session=${LUMAREK_WINE_SESSION:?}
 run=${LUMAREK_WINE_RUN:?}
 export LUMAREK_SOUND_SERVER=$state
@@ -32,8 +33,7 @@ stopped)
     fi
     dir=$(mktemp -d "$session/stopped.XXXXXX")
     mkdir -p "$dir/xdg" && chmod 700 "$dir/xdg"
-    XDG_RUNTIME_DIR=$dir/xdg pulseaudio --daemonize=yes --exit-idle-time=-1 --system=false -n \
-        --load=module-native-protocol-unix --load="module-null-sink sink_name=null rate=44100" >/dev/null 2>&1
+    XDG_RUNTIME_DIR=$dir/xdg "$sound_server" start pulseaudio >/dev/null 2>&1
     if ! alive "$dir/xdg/pulse/pid"; then
         echo "skipped: a private PulseAudio did not start"
         rm -rf "$dir"
@@ -43,8 +43,7 @@ stopped)
     kill -STOP "$pid"
     PULSE_SERVER=unix:$dir/xdg/pulse/native "$run" "$@"
     result=$?
-    kill -CONT "$pid"
-    kill "$pid"
+    XDG_RUNTIME_DIR=$dir/xdg "$sound_server" end
     rm -rf "$dir"
     exit $result
     ;;

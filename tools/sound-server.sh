@@ -2,11 +2,15 @@
 # SPDX-FileCopyrightText: 2026 The Lumarek developers
 # SPDX-License-Identifier: MIT
 # A private sound server with a null sink "null" at 44.1 kHz, in the caller's
-# own XDG_RUNTIME_DIR. Only processes started here are ever signalled.
-#   sound_server.sh start pulseaudio|pipewire
-#   sound_server.sh end         ends what start started
-#   sound_server.sh restart     ends it and starts the same kind again
-#   sound_server.sh pids        the server's processes, one a line
+# own XDG_RUNTIME_DIR: the one way the tests, the Windows tests under Wine and
+# both benchmarks start theirs. Only processes started here are ever signalled.
+#   sound-server.sh start pulseaudio|pipewire [--suspend-idle]
+#                               --suspend-idle: a sink with no stream is
+#                               suspended, as on a desktop (WirePlumber
+#                               does so with PipeWire's anyway)
+#   sound-server.sh end         ends what start started
+#   sound-server.sh restart     ends it and starts the same kind again
+#   sound-server.sh pids        the server's processes, one a line
 set -euo pipefail
 : "${XDG_RUNTIME_DIR:?a private runtime folder, please}"
 state=$XDG_RUNTIME_DIR/lumarek-server
@@ -17,16 +21,20 @@ answers() { # pactl answers and the null sink is the default
 }
 
 start() {
-    local kind=$1
+    local kind=$1 suspend=${2:-}
+    case $suspend in
+    "" | --suspend-idle) ;;
+    *) echo "unknown option: $suspend" >&2; return 2 ;;
+    esac
     mkdir -p "$state"
-    echo "$kind" >"$state/kind"
+    echo "$kind $suspend" >"$state/kind"
     : >"$state/pids"
     case $kind in
     pulseaudio)
-        # As on a desktop, a sink with no stream is suspended.
-        pulseaudio --daemonize=yes --exit-idle-time=-1 --system=false -n \
-            --load=module-native-protocol-unix --load=module-suspend-on-idle \
-            --load="module-null-sink sink_name=null rate=44100" 2>"$state/pulseaudio.log"
+        local modules=(--load=module-native-protocol-unix)
+        if [ -n "$suspend" ]; then modules+=(--load=module-suspend-on-idle); fi
+        modules+=(--load="module-null-sink sink_name=null rate=44100")
+        pulseaudio --daemonize=yes --exit-idle-time=-1 --system=false -n "${modules[@]}" 2>"$state/pulseaudio.log"
         cat "$XDG_RUNTIME_DIR/pulse/pid" >>"$state/pids"
         ;;
     pipewire)
@@ -77,9 +85,9 @@ end() {
 }
 
 case ${1:-} in
-start) start "$2" ;;
+start) start "${2:?start which server?}" "${3:-}" ;;
 end) end ;;
-restart) kind=$(cat "$state/kind"); end; start "$kind" ;;
+restart) read -r kind suspend <"$state/kind"; end; start "$kind" "${suspend:-}" ;;
 pids) cat "$state/pids" ;;
-*) echo "usage: $0 start pulseaudio|pipewire | end | restart | pids" >&2; exit 2 ;;
+*) echo "usage: $0 start pulseaudio|pipewire [--suspend-idle] | end | restart | pids" >&2; exit 2 ;;
 esac

@@ -1,0 +1,150 @@
+// SPDX-FileCopyrightText: 2026 The Lumarek developers
+// SPDX-License-Identifier: MIT
+
+#include "heard_report.h"
+#include "sound_server.h"
+#include "stats.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace bench {
+
+namespace {
+
+QString Ms(double limit) { return QString::number(limit) + " ms"; }
+
+std::vector<double> Abs(std::vector<double> v)
+{
+    for (double& x : v)
+        x = std::abs(x);
+    return v;
+}
+
+} // namespace
+
+QString List(const std::vector<double>& v)
+{
+    QStringList parts;
+    for (double x : v)
+        parts << (x >= 0 ? "+" : "") + Fixed(x, 1);
+    return parts.join(' ');
+}
+
+double WorstAbs(const std::vector<double>& v)
+{
+    double worst = 0;
+    for (double x : v)
+        worst = std::max(worst, std::abs(x));
+    return worst;
+}
+
+void ReportHeard(Report& report, const HeardFigures& h, std::size_t countdowns, std::optional<double> rate,
+                 const QString& how, SeriesKind kind, const HeardTargets& targets)
+{
+    const bool loaded = kind == SeriesKind::Loaded;
+    const double p99Limit = loaded ? targets.loadedP99 : targets.idleP99;
+    const double maxLimit = loaded ? targets.loadedMax : targets.idleMax;
+    const QString heardTarget = "p99 <= " + QString::number(p99Limit) + ", max <= " + Ms(maxLimit);
+    // The heard times are read against the steady clock at this rate.
+    report.Note("the recorded sink's rate, " + how,
+                rate ? Fixed(*rate, 1) + " frames a steady second ("
+                           + Fixed((*rate / OutputRecording::Rate - 1) * 1e6, 0) + " ppm)"
+                     : "not known: taken as " + QString::number(OutputRecording::Rate));
+    for (const QString& line : h.details)
+        std::fprintf(stderr, "%s %s\n", qPrintable(how), qPrintable(line));
+    if (kind == SeriesKind::Held && !h.beat.empty()) {
+        // Held shorter than a beat, the window's thread moves no sound.
+        const Summary beat = Summarise(Abs(h.beat));
+        report.Add("heard beat, |onset interval - 500 ms|, " + how + ": max",
+                   Fixed(beat.max, 2) + " ms (" + QString::number(beat.count) + ")", "<= " + Ms(targets.heldMax),
+                   beat.max <= targets.heldMax && h.problems.isEmpty());
+        return;
+    }
+    if (!h.beat.empty()) {
+        const Summary beat = Summarise(Abs(h.beat));
+        report.Add("heard beat, |onset interval - 500 ms|, " + how + ": p99 / max",
+                   Fixed(beat.p99, 2) + " / " + Fixed(beat.max, 2) + " ms (" + QString::number(beat.count) + ")",
+                   heardTarget, beat.p99 <= p99Limit && beat.max <= maxLimit && h.problems.isEmpty());
+    } else {
+        report.Missing("heard beat, |onset interval - 500 ms|, " + how + ": p99 / max",
+                       h.problems.isEmpty() ? QStringLiteral("no intervals heard") : h.problems.first(), heardTarget);
+    }
+    report.Note("heard beeps' fixed delay, spread over the settled ones, " + how, Fixed(h.fixedDelaySpread, 2) + " ms");
+    if (!h.problems.isEmpty())
+        report.Note("heard, " + how + ": not as expected",
+                    QString::number(h.problems.size()) + ": " + h.problems.mid(0, 3).join("; "));
+    const bool everyFirst = h.firstBeep.size() == countdowns;
+    report.Add("first beep after Start, heard - (Start + 500 ms + fixed delay), " + how + ", each countdown",
+               h.firstBeep.empty() ? QStringLiteral("none heard") : List(h.firstBeep) + " ms",
+               "within +-" + Ms(targets.firstBeep) + " each", everyFirst && WorstAbs(h.firstBeep) <= targets.firstBeep);
+    if (loaded)
+        return;
+    report.Add("start sound onset - its tick's heard beat (the beep before + 500 ms), heard",
+               h.startSound.empty() ? "none heard" : List(h.startSound) + " ms", "within +-" + Ms(targets.startSound),
+               !h.startSound.empty() && WorstAbs(h.startSound) <= targets.startSound);
+    report.Note("start sound onset - Start - its tick's time - the series' fixed delay, heard",
+                h.startSoundOnSeriesGrid.empty() ? "none heard" : List(h.startSoundOnSeriesGrid) + " ms");
+}
+
+void ReportTickToHeard(Report& report, const HeardFigures& h, std::size_t yardstickClicks, const QString& how,
+                       const HeardTargets& targets)
+{
+    const QString figure = "start sound and beeps, tick -> heard (by the yardstick), " + how + ": median / worst";
+    const QString target = "<= " + Ms(targets.tickToHeard);
+    if (h.recorderLatency.empty()) {
+        report.Missing(figure,
+                       yardstickClicks == 0 ? "the yardstick's stream did not play"
+                                            : "the yardstick's clicks were not heard",
+                       target);
+        return;
+    }
+    const Summary recorder = Summarise(h.recorderLatency);
+    report.Note("yardstick, " + how + ": its clicks heard - (their time + the lead), median / spread",
+                Fixed(recorder.median, 2) + " / " + Fixed(recorder.max - recorder.min, 2) + " ms ("
+                    + QString::number(recorder.count) + " of " + QString::number(yardstickClicks) + ")");
+    if (h.tickToHeard.empty()) {
+        report.Missing(figure, "no beep heard", target);
+        return;
+    }
+    // Beeps laid a beat apart on one stream are heard so; a recording that
+    // lost frames is not, and its times are no yardstick.
+    constexpr double YardstickSpreadLimit = 2;
+    if (recorder.max - recorder.min > YardstickSpreadLimit) {
+        report.Missing(figure,
+                       "the yardstick's clicks spread by " + Fixed(recorder.max - recorder.min, 1)
+                           + " ms in this recording",
+                       target);
+        return;
+    }
+    const Summary t = Summarise(h.tickToHeard);
+    const double worst = std::max(std::abs(t.min), std::abs(t.max));
+    report.Add(figure,
+               Fixed(t.median, 2) + " / " + Fixed(t.max, 2) + " ms (least " + Fixed(t.min, 2) + ", "
+                   + QString::number(t.count) + " sounds)",
+               target, worst <= targets.tickToHeard);
+}
+
+void ReportStall(Report& report, double seconds, const std::optional<StallHeard>& h, const QString& why,
+                 lumarek::Nanos stopped, const HeardTargets& targets)
+{
+    const QString figure = "process stopped " + QString::number(seconds) + " s mid-countdown, then went on: heard after";
+    const QString target = "no beep at the resume; the next on the grid (<= " + Ms(targets.stallOffGrid) + ")";
+    if (!h || !h->problem.isEmpty() || h->after == 0) {
+        report.Missing(figure,
+                       !h ? why : h->problem.isEmpty() ? QStringLiteral("nothing heard after the resume") : h->problem,
+                       target);
+        return;
+    }
+    const QString atResume =
+        h->atResume ? "a beep " + Fixed(*h->atResume, 0) + " ms after the resume" : QStringLiteral("none at the resume");
+    report.Add(figure,
+               atResume + "; " + QString::number(h->after) + " after, off the grid " + Fixed(h->offGridMax, 2)
+                   + " ms at most, the first " + Fixed(h->firstAfter.value_or(NAN), 0)
+                   + " ms after the resume (stopped " + Fixed(lumarek::Seconds(stopped) * 1000, 0) + " ms)",
+               target, !h->atResume && h->offGridMax <= targets.stallOffGrid);
+    std::fprintf(stderr, "stall %s s: %d heard before, %d after, off the grid: %s\n",
+                 qPrintable(QString::number(seconds)), h->before, h->after, qPrintable(h->details.join(' ')));
+}
+
+} // namespace bench

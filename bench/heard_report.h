@@ -1,0 +1,48 @@
+// SPDX-FileCopyrightText: 2026 The Lumarek developers
+// SPDX-License-Identifier: MIT
+
+#pragma once
+
+#include "heard_figures.h"
+#include "report.h"
+
+#include <optional>
+
+namespace bench {
+
+// The targets of what is heard, which differ by platform; the rows are the
+// same for both benchmarks.
+struct HeardTargets {
+    double idleP99, idleMax;     // the heard beat's |interval - 500 ms|, ms
+    double loadedP99, loadedMax;
+    double heldMax;              // no heard beep moves by more, the window thread held
+    double firstBeep;            // +- ms of Start + 500 ms + the path's fixed delay
+    double tickToHeard;          // worst, ms
+    double stallOffGrid;         // the beeps after a process stall, ms off their grid
+    double startSound;           // +- ms of its tick's heard beat
+};
+constexpr HeardTargets LinuxTargets{0.5, 1, 1, 2, 1, 1, 5, 1, 1};
+constexpr HeardTargets WineTargets{1, 2, 2, 5, 1, 2, 10, 2, 2};
+
+enum class SeriesKind { Idle, Loaded, Held };
+
+// The heard beat, the first beep after Start and the start sound against
+// its beat, from a series' recording; `rate` is the recorded sink's
+// measured rate, frames a steady second.
+void ReportHeard(Report& report, const HeardFigures& heard, std::size_t countdowns, std::optional<double> rate,
+                 const QString& how, SeriesKind kind, const HeardTargets& targets);
+
+// Tick -> heard, from the recording against the yardstick's clicks in it.
+void ReportTickToHeard(Report& report, const HeardFigures& heard, std::size_t yardstickClicks, const QString& how,
+                       const HeardTargets& targets);
+
+// The process stopped `seconds` mid-countdown and then went on: what was
+// heard after, or why nothing could be read (`stall` empty).
+void ReportStall(Report& report, double seconds, const std::optional<StallHeard>& stall, const QString& why,
+                 lumarek::Nanos stopped, const HeardTargets& targets);
+
+// "+1.2 -0.3 ..."
+QString List(const std::vector<double>& v);
+double WorstAbs(const std::vector<double>& v);
+
+} // namespace bench
