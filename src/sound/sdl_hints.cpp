@@ -25,14 +25,14 @@ void SetSdlHints()
 
 SDL_AudioSpec ProgramStreamSpec(SDL_AudioCallback callback, void* userdata)
 {
-    SDL_AudioSpec spec{};
-    spec.freq = AudioOut::SampleRate;
-    spec.format = AUDIO_S16SYS;
-    spec.channels = AudioOut::Channels;
-    spec.samples = AudioOut::BufferFrames;
-    spec.callback = callback;
-    spec.userdata = userdata;
-    return spec;
+    SDL_AudioSpec wanted{};
+    wanted.freq = AudioOut::SampleRate;
+    wanted.format = AUDIO_S16SYS;
+    wanted.channels = AudioOut::Channels;
+    wanted.samples = AudioOut::BufferFrames;
+    wanted.callback = callback;
+    wanted.userdata = userdata;
+    return wanted;
 }
 
 } // namespace lumarek
