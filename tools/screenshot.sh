@@ -14,6 +14,9 @@ if [ -z "$program" ]; then
     program=$ROOT/build/lumarek
 fi
 out=${2:-$ROOT/docs/screenshot.png}
+# The program runs from data/, so both paths are taken from here first.
+program=$(readlink -f "$program")
+out=$(readlink -f "$out")
 
 display=:$((90 + RANDOM % 100))
 Xvfb "$display" -screen 0 800x400x24 -nolisten tcp >/dev/null 2>&1 & xvfb=$!
