@@ -27,6 +27,10 @@ for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 
 cd "$ROOT/data"
 SDL_AUDIODRIVER=dummy "$program" >/dev/null 2>&1 & app=$!
 for _ in $(seq 100); do window=$(xdotool search --name 'Startovní lumarek' 2>/dev/null | head -1) && [ -n "$window" ] && break; sleep 0.1; done
+if [ -z "${window:-}" ]; then
+    echo "the window of $program did not appear" >&2
+    exit 1
+fi
 sleep 0.5
 xdotool windowfocus "$window"
 xdotool key --window "$window" Return
