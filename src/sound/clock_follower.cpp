@@ -59,6 +59,9 @@ double ClockHistory::MostAbove(const Line& line) const
     return most;
 }
 
+// A line's points until one of them may be left out.
+constexpr std::size_t FewPoints = 16;
+
 double ClockHistory::MostAboveBut(const Line& line, std::size_t highestLeftOut) const
 {
     if (count_ == 0)
@@ -66,7 +69,8 @@ double ClockHistory::MostAboveBut(const Line& line, std::size_t highestLeftOut) 
     std::vector<double>& above = scratch_; // as large as the history: no allocation here
     for (std::size_t i = 0; i < count_; ++i)
         above[i] = points_[i].frames - (line.framesAtZero + line.framesPerSecond * points_[i].seconds);
-    const auto at = above.begin() + std::ptrdiff_t(std::min(highestLeftOut, count_ - 1));
+    // Among the first few points of a line there is nothing to leave out.
+    const auto at = above.begin() + std::ptrdiff_t(std::min(highestLeftOut, count_ / FewPoints));
     std::nth_element(above.begin(), at, above.begin() + std::ptrdiff_t(count_), std::greater<>());
     return *at;
 }
