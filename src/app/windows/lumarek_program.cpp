@@ -3,6 +3,8 @@
 
 #include "lumarek_program.h"
 
+#include "core/release_draw.h"
+
 #include <utility>
 
 LumarekProgram::ProcessSetup::ProcessSetup()
@@ -10,9 +12,9 @@ LumarekProgram::ProcessSetup::ProcessSetup()
     BeatTimer::RaiseThreadPriority();
 }
 
-LumarekProgram::LumarekProgram(HINSTANCE instance) : Form1(instance), Form2(instance, Form1.Handle())
+LumarekProgram::LumarekProgram(HINSTANCE instance)
+    : LumarekProgram(instance, lumarek::ClockSeededDigits(lumarek::UtcTimeOfDayMs()))
 {
-    Form1.SetAboutWindow(&Form2);
 }
 
 LumarekProgram::LumarekProgram(HINSTANCE instance, lumarek::DigitSource drawDigit, BeatTimer::Clock clock)
