@@ -9,6 +9,9 @@
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand)
 {
+    // Before the first delay-loaded DLL (see CMakeLists.txt): every DLL
+    // loaded from here on comes from System32, none from beside the exe.
+    SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
     const int code = LumarekProgram(instance).Run(showCommand);
     // A sound thread stuck in a server that stopped answering would be torn
     // down with the sound libraries, which crashed Wine's build at exit:
