@@ -233,5 +233,8 @@ TEST_CASE("the program in its build folder falls back on the source tree's data,
     // A file in the current folder still wins over the source tree's.
     folders.Lay(folders.here, {"SVITI.BMP"});
     CHECK(FindDataFile("sviti.bmp", lumarek::DataFolders(program)).filename() == (folders.CaseSensitive() ? "SVITI.BMP" : "sviti.bmp"));
+    // And so does a folder of the name, for the open to refuse.
+    folders.Lay(folders.here, {"d:start.wav"});
+    CHECK(FindDataFile("start.wav", lumarek::DataFolders(program)) == fs::path("start.wav"));
 }
 #endif
