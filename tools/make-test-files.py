@@ -10,7 +10,8 @@ for a picture that loads, the pixels it must show: "x,y=rrggbb" separated by
 spaces, x and y counted from the top-left corner.
 OUTDIR/conversions/ holds the table of sounds for the converter's test, each
 NAME.wav with NAME.ref beside it: the same sound converted once by sox
-(`rate -v`) to 44100 Hz stereo, raw 32-bit floats; conversions/table.tsv lists
+(`rate -v`, and `remix` to the program's stereo mix) to 44100 Hz stereo,
+raw 32-bit floats; conversions/table.tsv lists
 them as name, kind, rate, channels, frames. sox also encodes the A-law, mu-law
 and ADPCM files of several channels.
 Output is deterministic: no timestamps, no randomness (sox runs with -R -D).
@@ -588,7 +589,91 @@ CONVERSIONS = [
     ("ima-adpcm", 4, 16000, 3, 0.3), ("ima-adpcm", 4, 48000, 8, 0.3), ("ima-adpcm", 4, 11025, 6, 10.0),
     ("ms-adpcm", 4, 22050, 1, 0.5), ("ms-adpcm", 4, 44100, 2, 0.3), ("ms-adpcm", 4, 8000, 3, 0.2),
     ("ms-adpcm", 4, 32000, 8, 0.3), ("ms-adpcm", 4, 16000, 6, 0.5), ("ms-adpcm", 4, 22050, 2, 10.0),
+    # Files as writers leave them: the last block or frame cut short, the
+    # data chunk's size left at 0xFFFFFFFF or running past a cut file's end.
+    ("ima-adpcm", 4, 22050, 2, 0.5, "cut"), ("ima-adpcm", 4, 16000, 3, 0.3, "cut"),
+    ("ima-adpcm", 4, 22050, 1, 0.3, "ffff"),
+    ("ms-adpcm", 4, 22050, 2, 0.5, "cut"), ("ms-adpcm", 4, 8000, 3, 0.2, "cut"),
+    ("ms-adpcm", 4, 44100, 1, 0.3, "ffff"),
+    ("pcm", 16, 44100, 1, 0.3, "odd"), ("pcm", 16, 48000, 2, 0.3, "odd"), ("pcm", 24, 48000, 2, 0.3, "cut"),
+    ("pcm", 16, 22050, 2, 0.5, "ffff"), ("float", 32, 48000, 2, 0.3, "cut"),
+    # An extensible header's channel mask: 5.1 with side surrounds, front
+    # pair, centre and back centre, and a 3.1 of front pair, centre and LFE.
+    ("pcm", 16, 48000, 6, 0.3, "mask60f"), ("pcm", 16, 44100, 4, 0.3, "mask107"),
+    ("pcm", 24, 32000, 4, 0.2, "maskf"),
 ]
+
+
+# The speakers of a channel mask, and the stereo mix the program makes of
+# them: the front pair at full level to its side, a centre (or a channel the
+# mask does not name) to both sides and the other speakers to theirs at
+# -3 dB, the LFE left out, all over the larger side's sum when above 1.
+LEFT = 0x1 | 0x10 | 0x40 | 0x200 | 0x1000 | 0x8000
+RIGHT = 0x2 | 0x20 | 0x80 | 0x400 | 0x4000 | 0x20000
+FRONT_PAIR = 0x1 | 0x2 | 0x40 | 0x80
+USUAL_LAYOUT = {2: 0x3, 3: 0x7, 4: 0x33, 5: 0x37, 6: 0x3F, 7: 0x70F}
+
+
+def stereo_weights(ch, mask=0):
+    mask = mask or USUAL_LAYOUT.get(ch, 0x63F)
+    a = math.sqrt(0.5)
+    weights = []
+    for _ in range(ch):
+        speaker = mask & -mask
+        mask &= mask - 1
+        level = 1.0 if speaker & FRONT_PAIR else a
+        if speaker == 0x8:
+            weights.append((0.0, 0.0))
+        elif speaker & LEFT:
+            weights.append((level, 0.0))
+        elif speaker & RIGHT:
+            weights.append((0.0, level))
+        else:
+            weights.append((a, a))
+    scale = 1 / max(1.0, sum(w[0] for w in weights), sum(w[1] for w in weights))
+    return [(l * scale, r * scale) for l, r in weights]
+
+
+def remix(ch, mask=0):
+    """sox's effect for that mix, or nothing for one or two channels."""
+    if ch <= 2 and not mask:
+        return []
+    weights = stereo_weights(ch, mask)
+    sides = [",".join("%dv%.12f" % (c + 1, w[side]) for c, w in enumerate(weights) if w[side]) or "0"
+             for side in (0, 1)]
+    return ["remix", "-m"] + sides
+
+
+def data_chunk_at(data):
+    at = 12
+    while data[at:at + 4] != b"data":
+        at += 8 + struct.unpack_from("<I", data, at + 4)[0]
+        at += at & 1
+    return at
+
+
+def samples_of(data):
+    at = data_chunk_at(data)
+    return data[at + 8:at + 8 + struct.unpack_from("<I", data, at + 4)[0]]
+
+
+def with_samples(data, body):
+    """The file with other samples, its sizes to match."""
+    at = data_chunk_at(data)
+    out = data[:at] + chunk(b"data", body)
+    return set_u32(out, 4, len(out) - 8)
+
+
+def shaped(data, shape):
+    """The file as a careless writer leaves it (see CONVERSIONS)."""
+    at = data_chunk_at(data)
+    size = struct.unpack_from("<I", data, at + 4)[0]
+    if shape == "ffff":
+        return set_u32(data, at + 4, 0xFFFFFFFF)
+    if shape == "odd":                                 # one byte of the last frame gone, with its pad byte
+        return with_samples(data, samples_of(data)[:-1])
+    align = struct.unpack_from("<H", data, 32)[0]      # cut: a partial last block, the size left as it was
+    return data[:at + 8 + size - align // 2 - 1]
 
 
 def conversion_sound(rate, ch, secs):
@@ -619,22 +704,34 @@ def build_conversions(outdir):
     folder = os.path.join(outdir, "conversions")
     os.makedirs(folder, exist_ok=True)
     rows = []
-    for kind, bits, rate, ch, secs in CONVERSIONS:
-        name = "%s%d_%dhz_%dch_%gs" % (kind.replace("-", ""), bits, rate, ch, secs)
+    for kind, bits, rate, ch, secs, *shape in CONVERSIONS:
+        name = "%s%d_%dhz_%dch_%gs" % (kind.replace("-", ""), bits, rate, ch, secs) + "".join("_" + s for s in shape)
         path = os.path.join(folder, name + ".wav")
         samples = conversion_sound(rate, ch, secs)
-        if kind == "pcm":
+        mask = int(shape[0][4:], 16) if shape and shape[0].startswith("mask") else 0
+        if mask:
+            guid_pcm = bytes.fromhex("0100000000001000800000aa00389b71")
+            ext = struct.pack("<HI", bits, mask) + guid_pcm
+            data = riff(fmt_pcm(0xFFFE, ch, rate, bits, ext), chunk(b"data", pcm_bytes(samples, bits)))
+            shape = []
+        elif kind == "pcm":
             data = riff(fmt_pcm(1, ch, rate, bits), chunk(b"data", pcm_bytes(samples, bits)))
         elif kind == "float":
             code = "<%d%s" % (len(samples), "f" if bits == 32 else "d")
             data = riff(fmt_pcm(3, ch, rate, bits, b""), chunk(b"data", struct.pack(code, *samples)))
         else:
             data = sox_encoded(path, kind, samples, ch, rate)
+        frames = len(samples) // ch
+        if shape:
+            data = shaped(data, shape[0])
+            at = data_chunk_at(data)
+            held = min(struct.unpack_from("<I", data, at + 4)[0], len(data) - at - 8)
+            frames = held // (ch * bits // 8) if bits >= 8 else frames
         with open(path, "wb") as f:
             f.write(data)
         sox(path, "-t", "raw", "-e", "floating-point", "-b", "32", "-r", "44100", "-c", "2",
-            os.path.join(folder, name + ".ref"), "rate", "-v")
-        rows.append((name, kind, str(rate), str(ch), str(len(samples) // ch)))
+            os.path.join(folder, name + ".ref"), *remix(ch, mask), "rate", "-v")
+        rows.append((name, kind, str(rate), str(ch), str(frames)))
     with open(os.path.join(folder, "table.tsv"), "w") as f:
         for r in rows:
             f.write("\t".join(r) + "\n")
@@ -824,8 +921,19 @@ def build(outdir):
     wav_bad("wav_bad_unknown_format.wav", "format tag 0x1234",
             riff(fmt_pcm(0x1234, 1, 44100, 16), chunk(b"data", pcm_bytes(s, 16))))
     wav_bad("wav_bad_cut_in_fmt.wav", "ends inside fmt chunk", w16[:28])
-    add("wav_truncated_data.wav", "wav", "error", "data chunk cut short",
-        w16[:44 + (len(w16) - 44) // 3])
+    # As writers leave them: played as far as the samples are whole.
+    wav_ok("wav_truncated_data.wav", "data chunk cut short", w16[:44 + (len(w16) - 44) // 3])
+    wav_ok("wav_data_size_ffffffff.wav", "data chunk's size 0xFFFFFFFF", set_u32(w16, 40, 0xFFFFFFFF))
+    odd = pcm_bytes(s, 16)[:-1]
+    wav_ok("wav_pcm16_odd_length.wav", "16-bit mono, the last sample's second byte missing",
+           riff(fmt_pcm(1, 1, 44100, 16), chunk(b"data", odd)))
+    for adpcm, encode in (("ima", wav_ima_adpcm), ("ms", wav_ms_adpcm)):
+        whole = encode()
+        body = samples_of(whole)
+        wav_ok("wav_%s_adpcm_partial_block.wav" % adpcm, "%s ADPCM, 300 bytes of its last block"
+               % adpcm.upper(), with_samples(whole, body[:len(body) - 512 + 300]))
+    wav_bad("wav_bad_ima_adpcm_header_cut.wav", "IMA ADPCM, 3 bytes of a block's header",
+            with_samples(wav_ima_adpcm(), samples_of(wav_ima_adpcm())[:3]))
     # Sample bytes read as a chunk's header: the id holds a NUL.
     samples16 = pcm_bytes(s, 16)
     unpadded = riff(fmt_pcm(1, 1, 44100, 16)) + b"LIST" + struct.pack("<I", 5) + b"INFOx" + \

@@ -37,21 +37,24 @@ bool SameIgnoringCase(const std::string& a, const std::string& b)
                       [](char x, char y) { return AsciiLower(x) == AsciiLower(y); });
 }
 
-bool IsFile(const fs::path& path)
+// Whatever stands under the name, a folder, a FIFO or a link to nothing
+// included: the user put it there, so it is opened, and refused with a box
+// if it is no file, rather than passed over for a later folder's.
+bool Stands(const fs::path& path)
 {
     std::error_code error;
-    return fs::is_regular_file(path, error); // follows links
+    return fs::exists(fs::symlink_status(path, error));
 }
 
 fs::path FindInFolder(const std::string& name, const fs::path& folder)
 {
-    if (IsFile(folder / name))
+    if (Stands(folder / name))
         return folder / name;
     std::vector<std::string> others;
     std::error_code error;
     for (fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, error), end; !error && it != end; it.increment(error)) {
         const std::string entry = it->path().filename().string();
-        if (SameIgnoringCase(entry, name) && IsFile(folder / entry))
+        if (SameIgnoringCase(entry, name))
             others.push_back(entry);
     }
     if (others.empty())

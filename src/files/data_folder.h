@@ -13,7 +13,8 @@ namespace lumarek {
 // under its own name or, on systems that tell case apart, under the same name
 // in other letter case (a START.WAV copied from Windows). An exact name wins
 // over one in other case; among several in other case the first in sorted
-// order. Returns an empty path when no folder has it.
+// order. Anything of that name counts, a folder or a link to nothing too,
+// for the open to report. Returns an empty path when no folder has it.
 std::filesystem::path FindDataFile(const std::string& name, const std::vector<std::filesystem::path>& folders);
 
 // The installed data folder, worked out from where the running program lies

@@ -69,6 +69,7 @@ WaveChunks FindWaveChunks(const unsigned char* bytes, std::size_t size)
             chunks.formatBytes = length;
         } else if (id == "data" && !chunks.haveData) {
             chunks.haveData = true;
+            chunks.dataCut = !chunks.cutChunk.empty();
             chunks.data = bytes + at + 8;
             chunks.dataBytes = length;
         }
@@ -82,7 +83,9 @@ std::string WaveProblem(const unsigned char* data, std::size_t size)
     const WaveChunks chunks = FindWaveChunks(data, size);
     if (!chunks.wave)
         return {};
-    if (!chunks.cutChunk.empty())
+    // Samples cut short (or a size of 0xFFFFFFFF, from a writer that never
+    // came back to fill it in) play as far as the file holds them.
+    if (!chunks.cutChunk.empty() && !chunks.dataCut)
         return "WAVE " + chunks.cutChunk + " chunk runs past the end of the file";
     if (!chunks.haveFormat || chunks.formatBytes < 16)
         return {};

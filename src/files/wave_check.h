@@ -35,6 +35,7 @@ struct WaveChunks {
     const unsigned char* data = nullptr;
     std::size_t dataBytes = 0;
     std::string cutChunk; // the id of a chunk that runs past the end, as PrintedChunkId gives it
+    bool dataCut = false;  // that chunk is the data chunk
 };
 WaveChunks FindWaveChunks(const unsigned char* bytes, std::size_t size);
 
@@ -45,7 +46,8 @@ std::string PrintedChunkId(const unsigned char* id);
 
 // What makes a WAV file unsafe to hand to a decoder, which takes a chunk's
 // declared size and a format's rate at their word and allocates for them up
-// front: a chunk that runs past the end of the file, a sample rate no device
+// front: a chunk that runs past the end of the file (but for the samples',
+// which are taken as far as they go), a sample rate no device
 // plays, or more sound than fits in memory. Empty when there is none;
 // everything else is for the decoder to judge.
 std::string WaveProblem(const unsigned char* data, std::size_t size);

@@ -38,6 +38,71 @@ double Kernel(double d, double cutoff, double half)
     return 2 * cutoff * sinc * window;
 }
 
+// The speakers of an extensible file's channel mask, bit by bit.
+enum Speaker : std::uint32_t {
+    FrontLeft = 0x1, FrontRight = 0x2, FrontCentre = 0x4, LowFrequency = 0x8, BackLeft = 0x10, BackRight = 0x20,
+    FrontLeftOfCentre = 0x40, FrontRightOfCentre = 0x80, BackCentre = 0x100, SideLeft = 0x200, SideRight = 0x400,
+    TopCentre = 0x800, TopFrontLeft = 0x1000, TopFrontCentre = 0x2000, TopFrontRight = 0x4000, TopBackLeft = 0x8000,
+    TopBackCentre = 0x10000, TopBackRight = 0x20000,
+};
+
+constexpr std::uint32_t LeftSpeakers = FrontLeft | BackLeft | FrontLeftOfCentre | SideLeft | TopFrontLeft | TopBackLeft;
+constexpr std::uint32_t RightSpeakers = FrontRight | BackRight | FrontRightOfCentre | SideRight | TopFrontRight | TopBackRight;
+constexpr std::uint32_t FrontPair = FrontLeft | FrontRight | FrontLeftOfCentre | FrontRightOfCentre;
+
+// The layout a file of that many channels has when it names none.
+std::uint32_t UsualLayout(int channels)
+{
+    switch (channels) {
+    case 2:
+        return FrontLeft | FrontRight;
+    case 3:
+        return FrontLeft | FrontRight | FrontCentre;
+    case 4:
+        return FrontLeft | FrontRight | BackLeft | BackRight;
+    case 5:
+        return FrontLeft | FrontRight | FrontCentre | BackLeft | BackRight;
+    case 6:
+        return FrontLeft | FrontRight | FrontCentre | LowFrequency | BackLeft | BackRight;
+    case 7:
+        return FrontLeft | FrontRight | FrontCentre | LowFrequency | BackCentre | SideLeft | SideRight;
+    default:
+        return FrontLeft | FrontRight | FrontCentre | LowFrequency | BackLeft | BackRight | SideLeft | SideRight;
+    }
+}
+
+// The left and right weights of each channel, interleaved.
+std::vector<float> StereoWeights(int channels, std::uint32_t mask)
+{
+    constexpr double Minus3dB = 0.70710678118654752;
+    if (mask == 0)
+        mask = UsualLayout(channels);
+    std::vector<double> weights(std::size_t(2 * channels), Minus3dB); // unnamed: as a centre
+    double left = 0, right = 0;
+    for (int c = 0; c < channels; ++c) {
+        const std::uint32_t speaker = mask & (~mask + 1); // the lowest bit left
+        mask &= mask - 1;
+        double& l = weights[std::size_t(2 * c)];
+        double& r = weights[std::size_t(2 * c + 1)];
+        const double level = speaker & FrontPair ? 1.0 : Minus3dB;
+        if (speaker == LowFrequency) {
+            l = r = 0;
+        } else if (speaker & LeftSpeakers) {
+            l = level;
+            r = 0;
+        } else if (speaker & RightSpeakers) {
+            l = 0;
+            r = level;
+        }
+        left += l;
+        right += r;
+    }
+    const double scale = 1 / std::max({1.0, left, right});
+    std::vector<float> result(weights.size());
+    std::transform(weights.begin(), weights.end(), result.begin(), [scale](double w) { return float(w * scale); });
+    return result;
+}
+
 std::int16_t ToPcm16(float v)
 {
     // To the nearest: shifted above 0, where a conversion cuts down.
@@ -76,8 +141,9 @@ std::size_t OutputConverter::OutputFrames(std::size_t frames, int rate, int outp
     return std::size_t((std::uint64_t(frames) * up + down - 1) / down);
 }
 
-OutputConverter::OutputConverter(int channels, int rate, int outputChannels, int outputRate, std::size_t frames)
-    : channels_(channels), outputChannels_(outputChannels), mixed_(channels == 1 ? 1 : outputChannels),
+OutputConverter::OutputConverter(int channels, int rate, int outputChannels, int outputRate, std::size_t frames,
+                                 std::uint32_t channelMask)
+    : channels_(channels), outputChannels_(outputChannels), mixed_(channels == 1 || outputChannels == 1 ? 1 : 2),
       outputFrames_(OutputFrames(frames, rate, outputRate))
 {
     const std::int64_t common = std::gcd(std::int64_t(rate), std::int64_t(outputRate));
@@ -109,16 +175,18 @@ OutputConverter::OutputConverter(int channels, int rate, int outputChannels, int
                 row[j] = float(h[std::size_t(j)] / sum); // a steady level passes exactly
         }
     }
-    // Output channel j takes the file's channels j, j + outputs, ...; one
-    // the file does not reach repeats one it has.
-    mixWeights_.assign(std::size_t(mixed_ * channels_), 0.0f);
-    for (int j = 0; j < mixed_; ++j) {
-        float* weights = &mixWeights_[std::size_t(j * channels_)];
-        const int count = j < channels_ ? (channels_ - 1 - j) / mixed_ + 1 : 0;
-        if (count == 0)
-            weights[j % channels_] = 1.0f;
-        for (int k = j; k < channels_; k += mixed_)
-            weights[k] = 1.0f / float(count);
+    mixWeights_.assign(std::size_t(mixed_ * channels_), 1.0f);
+    if (channels_ > 1) {
+        const std::vector<float> stereo = StereoWeights(channels_, channelMask);
+        for (int c = 0; c < channels_; ++c) {
+            const float left = stereo[std::size_t(2 * c)], right = stereo[std::size_t(2 * c + 1)];
+            if (mixed_ == 1) {
+                mixWeights_[std::size_t(c)] = (left + right) / 2;
+            } else {
+                mixWeights_[std::size_t(c)] = left;
+                mixWeights_[std::size_t(channels_ + c)] = right;
+            }
+        }
     }
     historyStart_ = -(half_ - 1);
     history_.assign(std::size_t(mixed_), std::vector<float>(std::size_t(half_ - 1), 0.0f));

@@ -15,10 +15,16 @@ namespace lumarek {
 // 16-bit, interleaved, at the file's own level, every frame of it (the
 // output holds the file's length times the rate ratio, rounded up).
 //
-// Channels: a file with more than the output's is mixed down, output
-// channel j the mean of the file's channels j, j + outputs, j + 2 outputs...
-// (each counted once); one with fewer is spread, a mono file to every
-// output channel.
+// Channels: a mono file is heard on every output channel. Any other is
+// mixed to stereo by the speaker each channel is for, as an extensible
+// file's channel mask names them or else as files of that many channels
+// usually have them (3: front left, right, centre; 4: front and back pairs;
+// 5: and the centre; 6: 5.1; 7: 6.1; 8: 7.1), a channel past those named
+// counted as a centre: the front pair to its side at full level, a centre
+// to both sides and every other speaker to its side at -3 dB, the LFE left
+// out; scaled down so that all channels at full scale together cannot
+// clip. One output channel takes the mean of the two sides; outputs past
+// two stay silent.
 //
 // Rate: band-limited interpolation (Kaiser-windowed sinc, polyphase), 80 dB
 // down from about half the lower rate on, flat to 0.42 of it; a rate ratio of more than MaxPhases steps interpolates between the
@@ -31,8 +37,9 @@ public:
     static constexpr double KaiserBeta = 8.0;
     static constexpr std::int64_t MaxPhases = 1024;
 
-    // `frames`: how many the file will give.
-    OutputConverter(int channels, int rate, int outputChannels, int outputRate, std::size_t frames);
+    // `frames`: how many the file will give; `channelMask` as WaveParts has it.
+    OutputConverter(int channels, int rate, int outputChannels, int outputRate, std::size_t frames,
+                    std::uint32_t channelMask = 0);
 
     static std::size_t OutputFrames(std::size_t frames, int rate, int outputRate);
 

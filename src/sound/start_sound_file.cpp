@@ -27,7 +27,7 @@ std::shared_ptr<const StartSound> DecodeStartSound(const unsigned char* bytes, s
     const WaveParts wave = SplitWave(bytes, size);
     if (wave.frames == 0)
         throw std::runtime_error(NoSamplesText(name));
-    OutputConverter converter(wave.channels, int(wave.rate), channels, sampleRate, wave.frames);
+    OutputConverter converter(wave.channels, int(wave.rate), channels, sampleRate, wave.frames, wave.channelMask);
     DecodeWave(wave, converter);
     return std::make_shared<const StartSound>(converter.Finish(), channels);
 }

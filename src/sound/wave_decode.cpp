@@ -39,9 +39,32 @@ std::runtime_error UnknownGuid(const unsigned char* g)
     return std::runtime_error(text);
 }
 
+// The whole frames of a block's first `bytes`: those of its header, then
+// for IMA ADPCM eight for each four bytes of every channel, for MS ADPCM a
+// nibble a channel.
+std::size_t PartialBlockFrames(const WaveParts& wave, std::size_t bytes)
+{
+    const std::size_t channels = wave.channels;
+    const bool ima = wave.tag == WaveImaAdpcm;
+    const std::size_t headerBytes = channels * (ima ? 4 : 7);
+    if (bytes < headerBytes)
+        return 0;
+    const std::size_t rest = bytes - headerBytes;
+    const std::size_t frames = ima ? rest / (4 * channels) * 8 + 1 : rest * 2 / channels + 2;
+    return std::min(frames, wave.samplesPerBlock);
+}
+
 constexpr std::array<std::int16_t, 14> StandardCoefficients = {256, 0, 512, -256, 0, 0, 192, 64, 240, 0, 460, -208, 392, -232};
 
 bool IsLinear(std::uint16_t tag) { return tag == WavePcm || tag == WaveFloat; }
+
+// Samples that hold not even one whole frame are refused.
+std::size_t WholeFrames(std::size_t bytes, std::size_t frameBytes)
+{
+    if (bytes != 0 && bytes < frameBytes)
+        throw Refused("Truncated data chunk in WAVE file");
+    return bytes / frameBytes;
+}
 
 void CheckLinear(WaveParts& wave)
 {
@@ -51,10 +74,8 @@ void CheckLinear(WaveParts& wave)
         throw Refused("%u-bit PCM format not supported", wave.bits);
     if ((unsigned(wave.channels) * wave.bits) % (unsigned(wave.blockAlign) * 8) != 0)
         throw Refused("Unsupported block alignment");
-    const std::size_t frameBytes = std::size_t(wave.channels) * (wave.bits / 8);
-    if (wave.dataBytes % frameBytes != 0)
-        throw Refused("Truncated data chunk in WAVE file");
-    wave.frames = wave.dataBytes / frameBytes;
+    // A frame cut short at the end is left out, as other players leave it.
+    wave.frames = WholeFrames(wave.dataBytes, std::size_t(wave.channels) * (wave.bits / 8));
 }
 
 void CheckCompanded(WaveParts& wave)
@@ -63,18 +84,18 @@ void CheckCompanded(WaveParts& wave)
         throw Refused("Invalid companded bits per sample of %u", wave.bits);
     if (wave.blockAlign != wave.channels)
         throw Refused("Unsupported block alignment");
-    if (wave.dataBytes % wave.channels != 0)
-        throw Refused("Truncated data chunk in WAVE file");
-    wave.frames = wave.dataBytes / wave.channels;
+    wave.frames = WholeFrames(wave.dataBytes, wave.channels);
 }
 
-// Whole blocks only: a sound cut short is refused rather than played as far
-// as it goes.
+// The frames of the whole blocks and of a last block cut short, which plays
+// as far as its samples are whole, as sox plays it. Only samples without a
+// block's header are refused.
 void CountBlocks(WaveParts& wave, std::size_t headerBytes, const char* truncated)
 {
-    if (wave.dataBytes < headerBytes || wave.dataBytes % wave.blockAlign != 0)
+    if (wave.dataBytes < headerBytes)
         throw Refused(truncated);
-    wave.frames = wave.dataBytes / wave.blockAlign * wave.samplesPerBlock;
+    wave.frames = wave.dataBytes / wave.blockAlign * wave.samplesPerBlock
+                  + PartialBlockFrames(wave, wave.dataBytes % wave.blockAlign);
 }
 
 // Two samples a channel in the block's header, then one nibble a sample,
@@ -184,6 +205,7 @@ WaveParts SplitWave(const unsigned char* data, std::size_t size)
     if (extensible) {
         if (formatBytes < 40 || U16(format + 16) < 22)
             throw Refused("Extensible WAVE header too small");
+        wave.channelMask = U32(format + 20);
         const std::uint32_t sub = U32(format + 24);
         known = std::memcmp(format + 28, GuidRest, sizeof GuidRest) == 0
                 && (IsLinear(std::uint16_t(sub)) || sub == WaveMsAdpcm || sub == WaveALaw || sub == WaveMuLaw
@@ -249,8 +271,13 @@ float LinearSample(const unsigned char* p, std::uint16_t tag, std::uint16_t bits
             v = f;
         }
         // Beyond full scale is clipped on the way out; this keeps the
-        // converter's sums finite.
-        return std::isfinite(v) ? float(std::clamp(v, -2.0, 2.0)) : 0.0f;
+        // converter's sums finite. An infinity is full scale, as other
+        // readers give it; not a number is nothing.
+        if (std::isnan(v))
+            return 0.0f;
+        if (std::isinf(v))
+            return v > 0 ? 1.0f : -1.0f;
+        return float(std::clamp(v, -2.0, 2.0));
     }
     switch (bits) {
     case 8:
@@ -343,9 +370,9 @@ struct ImaChannel {
     }
 };
 
-void DecodeImaBlock(const WaveParts& wave, const unsigned char* block, std::vector<std::int16_t>& out)
+void DecodeImaBlock(const WaveParts& wave, const unsigned char* block, std::size_t frames, std::vector<std::int16_t>& out)
 {
-    const std::size_t channels = wave.channels, frames = wave.samplesPerBlock;
+    const std::size_t channels = wave.channels;
     std::vector<ImaChannel> state(channels);
     for (std::size_t c = 0; c < channels; ++c) {
         const unsigned char* h = block + 4 * c;
@@ -363,9 +390,9 @@ void DecodeImaBlock(const WaveParts& wave, const unsigned char* block, std::vect
 
 constexpr std::array<int, 16> MsAdaptation = {230, 230, 230, 230, 307, 409, 512, 614, 768, 614, 512, 409, 307, 230, 230, 230};
 
-void DecodeMsBlock(const WaveParts& wave, const unsigned char* block, std::vector<std::int16_t>& out)
+void DecodeMsBlock(const WaveParts& wave, const unsigned char* block, std::size_t frames, std::vector<std::int16_t>& out)
 {
-    const std::size_t channels = wave.channels, frames = wave.samplesPerBlock;
+    const std::size_t channels = wave.channels;
     struct Channel {
         int coefficient1, coefficient2, delta;
     };
@@ -395,14 +422,18 @@ void DecodeMsBlock(const WaveParts& wave, const unsigned char* block, std::vecto
 
 void DecodeAdpcm(const WaveParts& wave, FrameSink& sink)
 {
-    const std::size_t channels = wave.channels, frames = wave.samplesPerBlock;
-    std::vector<std::int16_t> block(std::max<std::size_t>(frames, 2) * channels);
-    std::vector<float> piece(frames * channels);
-    for (std::size_t at = 0; at + wave.blockAlign <= wave.dataBytes; at += wave.blockAlign) {
+    const std::size_t channels = wave.channels;
+    std::vector<std::int16_t> block(std::max<std::size_t>(wave.samplesPerBlock, 2) * channels);
+    std::vector<float> piece(wave.samplesPerBlock * channels);
+    for (std::size_t at = 0; at < wave.dataBytes; at += wave.blockAlign) {
+        const std::size_t bytes = std::min<std::size_t>(wave.blockAlign, wave.dataBytes - at);
+        const std::size_t frames = bytes == wave.blockAlign ? wave.samplesPerBlock : PartialBlockFrames(wave, bytes);
+        if (frames == 0)
+            break;
         if (wave.tag == WaveImaAdpcm)
-            DecodeImaBlock(wave, wave.data + at, block);
+            DecodeImaBlock(wave, wave.data + at, frames, block);
         else
-            DecodeMsBlock(wave, wave.data + at, block);
+            DecodeMsBlock(wave, wave.data + at, frames, block);
         std::transform(block.begin(), block.begin() + std::ptrdiff_t(frames * channels), piece.begin(),
                        [](std::int16_t s) { return float(s) / 32768.0f; });
         sink.Frames(piece.data(), frames);

@@ -2,17 +2,22 @@
 // SPDX-License-Identifier: MIT
 
 #include "files/data_folder.h"
+#include "files/picture_file.h"
+#include "files/wave_check.h"
 
 #include <doctest/doctest.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #ifdef _WIN32
 #include <windows.h>
+#else
+#include <sys/stat.h>
 #endif
 
 namespace fs = std::filesystem;
@@ -36,19 +41,27 @@ struct Folders {
         fs::create_directories(installed);
     }
     ~Folders() { fs::remove_all(root); }
-    // "d:name" lays a folder, "l:name" a link to nothing, else a file.
+    // "d:name" lays a folder, "l:name" a link to nothing, "z:name" a link
+    // to /dev/zero, "f:name" a FIFO, else a file.
     void Lay(const fs::path& folder, const std::vector<std::string>& entries) const
     {
         for (const std::string& entry : entries) {
+            const fs::path path = folder / entry.substr(entry.find(':') + 1);
             if (entry.starts_with("d:"))
-                fs::create_directory(folder / entry.substr(2));
+                fs::create_directory(path);
             else if (entry.starts_with("l:"))
-                fs::create_symlink(folder / "gone", folder / entry.substr(2));
+                fs::create_symlink(folder / "gone", path);
+            else if (entry.starts_with("z:"))
+                fs::create_symlink("/dev/zero", path);
+#ifndef _WIN32
+            else if (entry.starts_with("f:"))
+                REQUIRE(::mkfifo(path.c_str(), 0600) == 0);
+#endif
             else
-                std::ofstream(folder / entry) << entry;
+                std::ofstream(path) << entry;
         }
     }
-    static bool CanLink()
+    static bool CanLayLinksAndFifos()
     {
 #ifdef _WIN32
         return false; // needs a privilege most users lack
@@ -78,7 +91,7 @@ TEST_CASE("a data file is looked for here first, then in the installed folder, i
         const char* name;
         std::vector<std::string> here, installed;
         std::string expected; // "here/NAME", "installed/NAME" or "" for found nowhere
-        enum { Anywhere, CaseSensitive, Links } needs = Anywhere;
+        enum { Anywhere, CaseSensitive, LinksAndFifos } needs = Anywhere;
     };
     const std::vector<Row> rows{
         {"only here", {"sviti.bmp"}, {}, "here/sviti.bmp"},
@@ -90,15 +103,21 @@ TEST_CASE("a data file is looked for here first, then in the installed folder, i
         {"installed in other case", {}, {"Sviti.Bmp"}, "installed/Sviti.Bmp"},
         {"exact name before other case", {"SVITI.BMP", "sviti.bmp"}, {}, "here/sviti.bmp", Row::CaseSensitive},
         {"other cases in sorted order", {"Sviti.bmp", "SVITI.BMP"}, {}, "here/SVITI.BMP", Row::CaseSensitive},
-        {"a folder of that name is passed over", {"d:sviti.bmp"}, {"sviti.bmp"}, "installed/sviti.bmp"},
-        {"a link to nothing is passed over", {"l:sviti.bmp"}, {"sviti.bmp"}, "installed/sviti.bmp", Row::Links},
+        // What stands under the name is the user's: it is opened, and refused
+        // if it is no file, never passed over for the installed one.
+        {"a folder of that name", {"d:sviti.bmp"}, {"sviti.bmp"}, "here/sviti.bmp"},
+        {"a folder in other case", {"d:SVITI.BMP"}, {"sviti.bmp"}, "here/SVITI.BMP"},
+        {"a link to nothing", {"l:sviti.bmp"}, {"sviti.bmp"}, "here/sviti.bmp", Row::LinksAndFifos},
+        {"a link to /dev/zero", {"z:sviti.bmp"}, {"sviti.bmp"}, "here/sviti.bmp", Row::LinksAndFifos},
+        {"a FIFO", {"f:sviti.bmp"}, {"sviti.bmp"}, "here/sviti.bmp", Row::LinksAndFifos},
+        {"a folder in the installed folder", {}, {"d:sviti.bmp"}, "installed/sviti.bmp"},
         {"similar names do not count", {"sviti.bmp.bak", "xsviti.bmp", "sviti"}, {"nesviti.bmp"}, ""},
         {"found nowhere", {}, {}, ""},
     };
     for (const Row& row : rows) {
-        CAPTURE(row.name);
+        CAPTURE(std::string(row.name));
         Folders folders;
-        if ((row.needs == Row::CaseSensitive && !folders.CaseSensitive()) || (row.needs == Row::Links && !Folders::CanLink()))
+        if ((row.needs == Row::CaseSensitive && !folders.CaseSensitive()) || (row.needs == Row::LinksAndFifos && !Folders::CanLayLinksAndFifos()))
             continue;
         folders.Lay(folders.here, row.here);
         folders.Lay(folders.installed, row.installed);
@@ -106,6 +125,38 @@ TEST_CASE("a data file is looked for here first, then in the installed folder, i
         if (!expected.empty() && !folders.CaseSensitive()) // the system opens it by the name asked for
             expected.replace_filename("sviti.bmp");
         CHECK(FindDataFile("sviti.bmp", {folders.here, folders.installed}) == expected);
+    }
+}
+
+TEST_CASE("what stands under a data file's name in the start folder is opened and refused, not replaced")
+{
+    struct Row {
+        const char* name;
+        std::string entry; // as Folders::Lay takes it, without the file's name
+        bool needsLinksAndFifos;
+    };
+    const std::vector<Row> rows{
+        {"a folder", "d:", false},
+        {"a FIFO", "f:", true},
+        {"a link to /dev/zero", "z:", true},
+        {"a link to nothing", "l:", true},
+    };
+    for (const Row& row : rows) {
+        CAPTURE(std::string(row.name));
+        if (row.needsLinksAndFifos && !Folders::CanLayLinksAndFifos())
+            continue;
+        Folders folders;
+        InFolder in(folders.here);
+        // Copies in the installed folder, which must not stand in.
+        folders.Lay(folders.installed, {"sviti.bmp", "start.wav"});
+        folders.Lay(fs::path(), {row.entry + "sviti.bmp", row.entry + "start.wav"});
+        const std::vector<fs::path> searched{fs::path(), folders.installed};
+        const std::string picture = FindDataFile("sviti.bmp", searched).string();
+        const std::string sound = FindDataFile("start.wav", searched).string();
+        CHECK(picture == "sviti.bmp");
+        CHECK(sound == "start.wav");
+        CHECK_THROWS_WITH_AS(lumarek::PlainPictureFile(picture), "Cannot open file sviti.bmp", std::runtime_error);
+        CHECK_THROWS_WITH_AS(lumarek::ReadSoundFile(sound), "Cannot open file start.wav", std::runtime_error);
     }
 }
 
@@ -169,7 +220,7 @@ TEST_CASE("the program in its build folder falls back on the source tree's data,
     };
     InFolder in(folders.here); // an empty folder, where the program is started
     for (const Row& row : rows) {
-        CAPTURE(row.name);
+        CAPTURE(std::string(row.name));
         const std::vector<fs::path> searched = lumarek::DataFolders(row.program);
         REQUIRE(!searched.empty());
         CHECK(searched.front().empty()); // the current folder first
@@ -182,5 +233,8 @@ TEST_CASE("the program in its build folder falls back on the source tree's data,
     // A file in the current folder still wins over the source tree's.
     folders.Lay(folders.here, {"SVITI.BMP"});
     CHECK(FindDataFile("sviti.bmp", lumarek::DataFolders(program)).filename() == (folders.CaseSensitive() ? "SVITI.BMP" : "sviti.bmp"));
+    // And so does a folder of the name, for the open to refuse.
+    folders.Lay(folders.here, {"d:start.wav"});
+    CHECK(FindDataFile("start.wav", lumarek::DataFolders(program)) == fs::path("start.wav"));
 }
 #endif

@@ -87,28 +87,39 @@ TEST_CASE("what follows a complete data chunk is never read")
     }
 }
 
-TEST_CASE("a chunk that runs past the end is refused, its id printed so that the text is whole")
+TEST_CASE("a data chunk that runs past the end is taken as far as the file holds it; any other is refused, its id printed whole")
 {
     struct Case {
         const char* name;
         Bytes file;
-        std::string text;
+        std::string text; // empty: taken, with `samples` bytes of samples
+        std::size_t samples = 0;
     };
     const Bytes format = Chunk("fmt ", Format(44100));
     const Case cases[] = {
-        {"data", Riff(Cat({format, Chunk("data", Bytes(10), 0xFFFFFF00u)})), "WAVE data chunk runs past the end of the file"},
+        {"data of size 0xFFFFFFFF", Riff(Cat({format, Chunk("data", Bytes(10), 0xFFFFFFFFu)})), "", 10},
+        {"data cut short", Riff(Cat({format, Chunk("data", Bytes(12), 0xFFFFFF00u)})), "", 12},
+        {"data cut short, no RIFF header", Cat({Text("WAVE"), format, Chunk("data", Bytes(2), 0x80000000u)}), "", 2},
         {"fmt", Riff(Chunk("fmt ", Bytes(4), 16)), "WAVE fmt  chunk runs past the end of the file"},
+        {"LIST before the data", Riff(Cat({format, Chunk("LIST", Bytes(4), 100), Chunk("data", Bytes(4))})),
+         "WAVE LIST chunk runs past the end of the file"},
         {"a NUL in the id", Riff(Cat({format, Chunk(std::string("d\0ta", 4), Bytes(2), 1000)})),
          "WAVE d\\x00ta chunk runs past the end of the file"},
         {"sample bytes and a backslash", Riff(Cat({format, Cat({Bytes{0xff, 0x7f, '\\', 0x01}, Le32(999), Bytes(4)})})),
          "WAVE \\xff\\x7f\\x5c\\x01 chunk runs past the end of the file"},
-        {"no RIFF header", Cat({Text("WAVE"), format, Chunk("data", Bytes(2), 0x80000000u)}),
-         "WAVE data chunk runs past the end of the file"},
     };
     for (const Case& c : cases) {
         CAPTURE(std::string(c.name));
         CHECK(Problem(c.file) == c.text);
-        CHECK_THROWS_WITH_AS(CheckSoundBytes(c.file.data(), c.file.size(), "start.wav"), c.text.c_str(), std::runtime_error);
+        if (!c.text.empty()) {
+            CHECK_THROWS_WITH_AS(CheckSoundBytes(c.file.data(), c.file.size(), "start.wav"), c.text.c_str(), std::runtime_error);
+            continue;
+        }
+        CHECK_NOTHROW(CheckSoundBytes(c.file.data(), c.file.size(), "start.wav"));
+        const WaveChunks found = FindWaveChunks(c.file.data(), c.file.size());
+        REQUIRE(found.haveData);
+        CHECK(found.dataCut);
+        CHECK(found.dataBytes == c.samples);
     }
 }
 

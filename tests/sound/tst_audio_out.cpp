@@ -145,12 +145,13 @@ private slots:
         const auto bytes = [](const Bytes& b) { return QByteArray(reinterpret_cast<const char*>(b.data()), qsizetype(b.size())); };
         const Bytes format = Chunk("fmt ", WaveFormat(1, 1, 44100, 16, 2)), slowFormat = Chunk("fmt ", WaveFormat(1, 1, 8, 16, 2));
         QTest::newRow("no samples") << bytes(PcmWave(44100, {})) << "The sound %1 holds no samples";
-        // Headers that would have the sound library allocate gigabytes.
-        QTest::newRow("declares 4 GB of samples") << bytes(Riff({format, Chunk("data", Bytes(3000, 0xff), 0xffff0960u)}))
-                                                  << "WAVE data chunk runs past the end of the file";
+        // Headers that would have the sound library allocate gigabytes; the
+        // samples are taken as far as the file holds them, here not one.
+        QTest::newRow("declares 4 GB of samples") << bytes(Riff({format, Chunk("data", {}, 0xffff0960u)}))
+                                                  << "The sound %1 holds no samples";
         QTest::newRow("declares 2 GB of samples, no RIFF header")
             << bytes(Cat({Text("WAVE"), format, Chunk("data", {}, 0x80000000u)}))
-            << "WAVE data chunk runs past the end of the file";
+            << "The sound %1 holds no samples";
         QTest::newRow("8 samples a second") << bytes(Riff({slowFormat, Chunk("data", Bytes(3000, 0x10))}))
                                             << "Unsupported WAVE sample rate: 8 Hz";
         // The library plays by the first of two formats.

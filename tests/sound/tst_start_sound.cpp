@@ -23,6 +23,7 @@
 #include <ctime>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <map>
 #include <sstream>
 #include <stdexcept>
@@ -174,11 +175,13 @@ Bytes Encoded(const std::vector<double>& tone, int bytesPerSample, bool floating
     return out;
 }
 
-Bytes ExtensibleTail(std::uint16_t subFormat, std::uint16_t validBits)
+Bytes ExtensibleTail(std::uint16_t subFormat, std::uint16_t validBits, std::uint32_t mask = 4)
 {
-    // Extra bytes, valid bits, channel mask (front centre), and the
-    // sub-format's GUID: its tag, then the common rest.
-    return {22, 0, static_cast<unsigned char>(validBits), 0, 4, 0, 0, 0,
+    // Extra bytes, valid bits, channel mask (front centre unless told), and
+    // the sub-format's GUID: its tag, then the common rest.
+    return {22, 0, static_cast<unsigned char>(validBits), 0,
+            static_cast<unsigned char>(mask), static_cast<unsigned char>(mask >> 8),
+            static_cast<unsigned char>(mask >> 16), static_cast<unsigned char>(mask >> 24),
             static_cast<unsigned char>(subFormat), static_cast<unsigned char>(subFormat >> 8),
             0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71};
 }
@@ -256,7 +259,7 @@ TEST_CASE("every sound of the matrix is read, or refused with the same text on b
         {"wav_bad_zero_channels.wav", "Invalid number of channels"},
         {"wav_bad_unknown_format.wav", "Unknown WAVE format tag: 0x1234"},
         {"wav_bad_cut_in_fmt.wav", "WAVE fmt  chunk runs past the end of the file"},
-        {"wav_truncated_data.wav", "WAVE data chunk runs past the end of the file"},
+        {"wav_bad_ima_adpcm_header_cut.wav", "Truncated IMA ADPCM block"},
         // The walk after an odd LIST without its pad byte is one byte off,
         // and goes on into the samples, until a "chunk" of sample bytes
         // runs past the end.
@@ -279,19 +282,20 @@ TEST_CASE("every sound of the matrix is read, or refused with the same text on b
             CHECK(Measure(*sound).seconds == doctest::Approx(600).epsilon(0.001));
             continue;
         }
-        // The left output is the mean of the even channels: the first at
-        // 0.4, the others at 0.7 of it.
+        // The first channel at 0.4, the others at 0.7 of it, in phase. Left:
+        // the front left, and the centre and the left surrounds at -3 dB,
+        // over the sum of their weights.
         int channels = 1;
         if (name.find("stereo") != std::string::npos)
             channels = 2;
         else if (const auto at = name.find("ch.wav"); at != std::string::npos)
             channels = name[at - 1] - '0';
-        double left = 0;
-        for (int c = 0; c < channels; c += 2)
-            left += c == 0 ? 1.0 : 0.7;
-        left /= (channels + 1) / 2;
-        // ADPCM fills its last block with silence.
-        CheckTone(*sound, name.find("adpcm") != std::string::npos ? 0.32 : 0.3, 0.4 * left);
+        const int others = channels == 3 ? 1 : channels == 8 ? 3 : 0; // 3: the centre; 7.1: centre and two surrounds
+        const double left = (1 + 0.7 * 0.70710678 * others) / (1 + 0.70710678 * others);
+        // ADPCM fills its last block with silence; a file cut short plays
+        // what it holds.
+        const double seconds = name == "wav_truncated_data.wav" ? 0.1 : name.find("adpcm") != std::string::npos ? 0.32 : 0.3;
+        CheckTone(*sound, seconds, 0.4 * left);
     }
 }
 
@@ -355,6 +359,9 @@ TEST_CASE("the kinds at the edges are read or refused in SDL 2's words")
         {"300 channels", Wave(WavePcm, 300, 44100, 16, Bytes(600 * 4), 600), "Number of channels exceeds limit of 255"},
         {"rate 0", Wave(WavePcm, 1, 0, 16, pcm16, 2), "Unsupported WAVE sample rate: 0 Hz"},
         {"one byte of 16-bit samples", Wave(WavePcm, 1, 44100, 16, {1}, 2), "Truncated data chunk in WAVE file"},
+        {"three bytes of 16-bit stereo", Wave(WavePcm, 2, 44100, 16, {1, 2, 3}, 4), "Truncated data chunk in WAVE file"},
+        {"16-bit, an odd length", Wave(WavePcm, 1, 44100, 16, Bytes(pcm16.begin(), pcm16.end() - 1), 2), "ok"},
+        {"A-law stereo, one byte", Wave(WaveALaw, 2, 8000, 8, {0x55}, 2, {0, 0}), "Truncated data chunk in WAVE file"},
         {"float, not a number and infinity", Wave(WaveFloat, 1, 44100, 32, Bytes{0, 0, 0xc0, 0x7f, 0, 0, 0x80, 0x7f}, 4), "ok"},
         {"64-bit float, not a number", Wave(WaveFloat, 1, 44100, 64, Bytes{0, 0, 0, 0, 0, 0, 0xf8, 0x7f}, 8), "ok"},
         {"no data chunk", Riff({Chunk("fmt ", format16)}), "Missing data chunk in WAVE file"},
@@ -374,8 +381,9 @@ TEST_CASE("the kinds at the edges are read or refused in SDL 2's words")
          "MS ADPCM with the extensible header is not supported"},
         {"extensible A-law", Wave(WaveExtensible, 1, 8000, 8, law, 1, ExtensibleTail(WaveALaw, 8)), "ok"},
         {"extensible IMA ADPCM", Wave(WaveExtensible, 1, 22050, 4, ima.samples, 512, ExtensibleTail(WaveImaAdpcm, 4)), "ok"},
-        {"MS ADPCM, last block cut", Changed(ms, Unchanged, 0, 512 * 3 + 100), "Truncated MS ADPCM block"},
-        {"MS ADPCM, a block's header only", Changed(ms, Unchanged, 0, 7), "Truncated MS ADPCM block"},
+        {"MS ADPCM, last block cut", Changed(ms, Unchanged, 0, 512 * 3 + 100), "ok"},
+        {"MS ADPCM, a block's header only", Changed(ms, Unchanged, 0, 7), "ok"},
+        {"MS ADPCM, less than a block's header", Changed(ms, Unchanged, 0, 6), "Truncated MS ADPCM block"},
         {"MS ADPCM, one block", Changed(ms, Unchanged, 0, 512), "ok"},
         {"MS ADPCM of 3 bits", Changed(ms, BitsAt, 3), "Invalid MS ADPCM bits per sample of 3"},
         {"MS ADPCM, blocks of 6", Changed(ms, BlockAlignAt, 6), "Invalid MS ADPCM block size (nBlockAlign)"},
@@ -384,7 +392,8 @@ TEST_CASE("the kinds at the edges are read or refused in SDL 2's words")
          "Wrong preset coefficients in MS ADPCM format header"},
         {"MS ADPCM, a block's predictor past the pairs", Riff({Chunk("fmt ", ms.format), Chunk("data", msBadPredictor)}),
          "Invalid MS ADPCM coefficient index in block header"},
-        {"IMA ADPCM, last block cut", Changed(ima, Unchanged, 0, 512 * 3 + 100), "Truncated IMA ADPCM block"},
+        {"IMA ADPCM, last block cut", Changed(ima, Unchanged, 0, 512 * 3 + 100), "ok"},
+        {"IMA ADPCM, less than a block's header", Changed(ima, Unchanged, 0, 3), "Truncated IMA ADPCM block"},
         {"IMA ADPCM of 3 bits", Changed(ima, BitsAt, 3), "3-bit IMA ADPCM currently not supported"},
         {"IMA ADPCM of 8 bits", Changed(ima, BitsAt, 8), "Invalid IMA ADPCM bits per sample of 8"},
         {"IMA ADPCM, blocks of 3", Changed(ima, BlockAlignAt, 3), "Invalid IMA ADPCM block size (nBlockAlign)"},
@@ -395,6 +404,75 @@ TEST_CASE("the kinds at the edges are read or refused in SDL 2's words")
     for (const Case& c : cases) {
         CAPTURE(std::string(c.name));
         CHECK(Outcome(c.file) == c.outcome);
+    }
+}
+
+TEST_CASE("a file cut short plays every whole frame it holds, a last block as far as its samples are whole")
+{
+    const Chunks ms = ChunksOf(FileBytes(FilesDir() + "/wav_ms_adpcm.wav"));
+    const Chunks ima = ChunksOf(FileBytes(FilesDir() + "/wav_ima_adpcm.wav"));
+    const Chunks ima3 = ChunksOf(FileBytes(FilesDir() + "/wav_ima_adpcm_3ch.wav"));
+    const Chunks ms3 = ChunksOf(FileBytes(FilesDir() + "/wav_ms_adpcm_3ch.wav"));
+    const Bytes pcm16(1001, 0x10), format16 = {1, 0, 2, 0, 0x44, 0xac, 0, 0, 0x10, 0xb1, 2, 0, 4, 0, 16, 0};
+    struct Case {
+        const char* name;
+        Bytes file;
+        std::size_t frames;
+    };
+    // Mono blocks of 512 bytes: MS ADPCM 1012 frames, IMA ADPCM 1017; of
+    // three channels MS 512 bytes and 329 frames, IMA 504 and 329. A part
+    // of a block: MS two frames in its header and a nibble a channel, IMA
+    // one and eight for every four bytes a channel.
+    const std::vector<Case> cases = {
+        {"MS ADPCM, 100 bytes of the fourth block", Changed(ms, Unchanged, 0, 512 * 3 + 100), 3 * 1012 + 2 + 93 * 2},
+        {"MS ADPCM, a block's header alone", Changed(ms, Unchanged, 0, 7), 2},
+        {"MS ADPCM of 3 channels, 30 bytes of the second block", Changed(ms3, Unchanged, 0, 512 + 30), 329 + 2 + 9 * 2 / 3},
+        {"IMA ADPCM, 100 bytes of the fourth block", Changed(ima, Unchanged, 0, 512 * 3 + 100), 3 * 1017 + 1 + 96 / 4 * 8},
+        {"IMA ADPCM, a block's header and 3 bytes", Changed(ima, Unchanged, 0, 7), 1},
+        {"IMA ADPCM of 3 channels, 60 bytes of the second block", Changed(ima3, Unchanged, 0, 504 + 60), 329 + 1 + 48 / 12 * 8},
+        {"16-bit stereo, a frame and a half over 250", Riff({Chunk("fmt ", format16), Chunk("data", pcm16)}), 250},
+        {"a data chunk of size 0xFFFFFFFF", Riff({Chunk("fmt ", format16), Chunk("data", Bytes(1000, 0x10), 0xFFFFFFFFu)}), 250},
+        {"a data chunk that runs past the end", Riff({Chunk("fmt ", format16), Chunk("data", pcm16, 4000)}), 250},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(std::string(c.name));
+        WaveParts wave;
+        REQUIRE_NOTHROW(wave = SplitWave(c.file.data(), c.file.size()));
+        CHECK(wave.frames == c.frames);
+        std::shared_ptr<const StartSound> sound;
+        REQUIRE_NOTHROW(sound = DecodeStartSound(c.file.data(), c.file.size(), "start.wav", Rate, Channels));
+        CHECK(sound->Frames() == OutputConverter::OutputFrames(c.frames, int(wave.rate), Rate));
+    }
+}
+
+TEST_CASE("an infinity in a float file is full scale, not a number is silence")
+{
+    struct Case {
+        const char* name;
+        double value;
+        std::int16_t expected;
+    };
+    const double infinity = std::numeric_limits<double>::infinity();
+    const std::vector<Case> cases = {
+        {"half scale", 0.5, 16384},
+        {"plus infinity", infinity, 32767},
+        {"minus infinity", -infinity, -32768},
+        {"not a number", std::numeric_limits<double>::quiet_NaN(), 0},
+        {"beyond full scale", 1.5, 32767},
+    };
+    for (const int bits : {32, 64}) {
+        for (const Case& c : cases) {
+            CAPTURE(bits);
+            CAPTURE(std::string(c.name));
+            // At the output's rate each sample comes out as it is; a tenth of
+            // a second of the value.
+            const Bytes samples = Encoded(std::vector<double>(4410, c.value), bits / 8, true);
+            const Bytes file = Wave(WaveFloat, 1, Rate, std::uint16_t(bits), samples, std::uint16_t(bits / 8));
+            const auto sound = DecodeStartSound(file.data(), file.size(), "start.wav", Rate, Channels);
+            REQUIRE(sound->Frames() == 4410);
+            CHECK(sound->samples[2000 * 2] == c.expected);
+            CHECK(sound->samples[2000 * 2 + 1] == c.expected);
+        }
     }
 }
 
@@ -436,18 +514,18 @@ TEST_CASE("every frame comes out: the file's length times the rate ratio, at eve
     }
 }
 
-TEST_CASE("more channels than the output are mixed down with each one counted; fewer are spread")
+TEST_CASE("a mono file is spread, a stereo one kept, and more channels mixed down at every rate")
 {
     struct Mix {
         std::vector<float> levels;
         int left, right;
     };
     const std::vector<Mix> mixes = {
-        {{0.5f}, 16384, 16384},                                         // mono to both
-        {{0.5f, -0.25f}, 16384, -8192},                                 // as it is
-        {{0.6f, 0.2f, 0.0f}, 9830, 6554},                               // the third with the first
-        {{0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f}, 9830, 13107},            // 5.1: means of three
-        {{0.8f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, -0.8f}, 6554, -6554}, // 7.1: means of four
+        {{0.5f}, 16384, 16384},                                          // mono to both
+        {{0.5f, -0.25f}, 16384, -8192},                                  // as it is
+        {{0.6f, 0.2f, 0.0f}, 11517, 3839},                               // the centre empty
+        {{0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f}, 9035, 11352},             // 5.1, the LFE (0.4) left out
+        {{0.8f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, -0.8f}, 8398, -5939}, // 7.1: the right side's surround
     };
     for (const Mix& mix : mixes) {
         CAPTURE(mix.levels.size());
@@ -457,6 +535,77 @@ TEST_CASE("more channels than the output are mixed down with each one counted; f
             CHECK(std::abs(out[middle] - mix.left) <= 1);
             CHECK(std::abs(out[middle + 1] - mix.right) <= 1);
         }
+    }
+}
+
+TEST_CASE("channels are mixed to stereo by the speakers they are for, one tone a channel")
+{
+    constexpr double A = 0.70710678; // -3 dB
+    struct Layout {
+        const char* name;
+        std::uint32_t mask; // 0: a plain header, which names no speakers
+        std::vector<std::pair<double, double>> sides; // each channel's left and right, before the scale
+        double scale; // the larger side's sum, so that no full-scale file clips
+    };
+    const std::vector<Layout> layouts = {
+        {"stereo", 0, {{1, 0}, {0, 1}}, 1},
+        {"3 channels: front pair and centre", 0, {{1, 0}, {0, 1}, {A, A}}, 1 + A},
+        {"4 channels: front and back pairs", 0, {{1, 0}, {0, 1}, {A, 0}, {0, A}}, 1 + A},
+        {"5 channels: front pair, centre, back pair", 0, {{1, 0}, {0, 1}, {A, A}, {A, 0}, {0, A}}, 1 + 2 * A},
+        {"5.1", 0, {{1, 0}, {0, 1}, {A, A}, {0, 0}, {A, 0}, {0, A}}, 1 + 2 * A},
+        {"6.1", 0, {{1, 0}, {0, 1}, {A, A}, {0, 0}, {A, A}, {A, 0}, {0, A}}, 1 + 3 * A},
+        {"7.1", 0, {{1, 0}, {0, 1}, {A, A}, {0, 0}, {A, 0}, {0, A}, {A, 0}, {0, A}}, 1 + 3 * A},
+        {"5.1 with side surrounds, by its mask", 0x60F, {{1, 0}, {0, 1}, {A, A}, {0, 0}, {A, 0}, {0, A}}, 1 + 2 * A},
+        {"front pair and LFE, by its mask", 0x00B, {{1, 0}, {0, 1}, {0, 0}}, 1},
+        {"front pair, centre, back centre, by its mask", 0x107, {{1, 0}, {0, 1}, {A, A}, {A, A}}, 1 + 2 * A},
+        {"centre and back centre, by its mask", 0x104, {{A, A}, {A, A}}, 2 * A},
+        {"a mask that names two of three: the third as a centre", 0x003, {{1, 0}, {0, 1}, {A, A}}, 1 + A},
+        {"centre and side surrounds, by its mask", 0x604, {{A, A}, {A, 0}, {0, A}}, 2 * A},
+    };
+    // Channel c a tone of 400 + 200 c Hz, whole cycles in every 0.1 s, at the
+    // output's rate so that nothing but the mix acts on it.
+    const auto hertz = [](std::size_t c) { return 400.0 + 200.0 * double(c); };
+    const auto level = [](const StartSound& sound, int side, double f) {
+        double s = 0, c = 0;
+        const std::size_t from = 2000, count = Rate / 10;
+        for (std::size_t i = from; i < from + count; ++i) {
+            const double x = sound.samples[i * 2 + std::size_t(side)] / 32768.0;
+            s += x * std::sin(2 * 3.14159265358979 * f * double(i) / Rate);
+            c += x * std::cos(2 * 3.14159265358979 * f * double(i) / Rate);
+        }
+        return 2 * std::hypot(s, c) / double(count);
+    };
+    for (const Layout& layout : layouts) {
+        CAPTURE(std::string(layout.name));
+        const auto channels = std::uint16_t(layout.sides.size());
+        const std::size_t frames = Rate * 3 / 10;
+        std::vector<double> tones(frames * channels), together(frames * channels);
+        for (std::size_t f = 0; f < frames; ++f)
+            for (std::size_t c = 0; c < channels; ++c) {
+                tones[f * channels + c] = 0.5 * std::sin(2 * 3.14159265358979 * hertz(c) * double(f) / Rate);
+                together[f * channels + c] = 0.999 * std::sin(2 * 3.14159265358979 * 500.0 * double(f) / Rate);
+            }
+        const auto file = [&](const std::vector<double>& samples) {
+            const Bytes bytes = Encoded(samples, 2, false);
+            return layout.mask == 0 ? Wave(WavePcm, channels, Rate, 16, bytes, std::uint16_t(2 * channels))
+                                    : Wave(WaveExtensible, channels, Rate, 16, bytes, std::uint16_t(2 * channels),
+                                           ExtensibleTail(WavePcm, 16, layout.mask));
+        };
+        const Bytes separate = file(tones);
+        const auto sound = DecodeStartSound(separate.data(), separate.size(), "start.wav", Rate, Channels);
+        for (std::size_t c = 0; c < channels; ++c) {
+            CAPTURE(c);
+            CHECK(std::abs(level(*sound, 0, hertz(c)) - 0.5 * layout.sides[c].first / layout.scale) < 0.002);
+            CHECK(std::abs(level(*sound, 1, hertz(c)) - 0.5 * layout.sides[c].second / layout.scale) < 0.002);
+        }
+        // Every channel at full scale at once: the louder side reaches it,
+        // and nothing clips.
+        const Bytes loud = file(together);
+        const auto all = DecodeStartSound(loud.data(), loud.size(), "start.wav", Rate, Channels);
+        const auto peak = std::max_element(all->samples.begin(), all->samples.end(),
+                                           [](std::int16_t a, std::int16_t b) { return std::abs(a) < std::abs(b); });
+        CHECK(std::abs(*peak) / 32768.0 == doctest::Approx(0.999).epsilon(0.003));
+        CHECK(std::abs(*peak) < 32767);
     }
 }
 

@@ -250,7 +250,6 @@ inline const char* const NoSound = "Cannot open file start.wav.";
 inline const char* const Invalid = "Bitmap image is not valid.";
 // A text ending in ")" gets no full stop.
 inline const char* const NotWave = "Could not find RIFF or WAVE identifiers (not a Waveform file)";
-inline const char* const CutWave = "WAVE data chunk runs past the end of the file.";
 
 inline const StartUpRow StartUpRows[] = {
     {"all there", Lay::Good, Lay::Good, Lay::Good, {}},
@@ -262,7 +261,8 @@ inline const StartUpRow StartUpRows[] = {
     {"lit lamp cut in half", Lay::Good, Lay::CutInHalf, Lay::Good, {Invalid}},
     {"dark lamp is a folder", Lay::Folder, Lay::Good, Lay::Good, {NoUnlit}},
     {"sound is text", Lay::Good, Lay::Good, Lay::Text, {NotWave}},
-    {"sound cut in half", Lay::Good, Lay::Good, Lay::CutInHalf, {CutWave}},
+    // As most players do, the half that is there plays.
+    {"sound cut in half", Lay::Good, Lay::Good, Lay::CutInHalf, {}},
     {"everything wrong", Lay::Text, Lay::Folder, Lay::Text, {Invalid, NoLit, NotWave}},
 };
 
@@ -272,7 +272,7 @@ inline std::string Expected(const StartUpRow& row)
     for (const std::string& text : row.boxes)
         boxes.push_back({"Lumarek", text, true, 1, true});
     const std::string lamps = row.unlit == Lay::Good ? "ooooo" : "-----";
-    const bool sound = row.sound == Lay::Good;
+    const bool sound = row.sound == Lay::Good || row.sound == Lay::CutInHalf;
     return "boxes " + detail::Join(boxes) + "; lamps " + lamps
         + " led bright counter 0 button &Start fields 2|20 focus StartStopButton timer off; delays 2 20 lamp ticks 22 "
           "24 26 28; sound "

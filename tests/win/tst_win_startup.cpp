@@ -88,6 +88,33 @@ std::vector<HWND> WindowsOf(DWORD process, const std::wstring& windowClass)
     return search.found;
 }
 
+// The texts of the boxes a program just started shows, each answered as it
+// comes, until its main window shows with start-up gone on to the end.
+struct StartUpSeen {
+    std::vector<std::string> boxes;
+    std::vector<HWND> main;
+};
+
+StartUpSeen BoxesUntilWindow(const Process& program)
+{
+    const DWORD id = program.info.dwProcessId;
+    StartUpSeen seen;
+    REQUIRE(WaitFor(
+        [&] {
+            for (HWND box : WindowsOf(id, L"#32770")) {
+                const std::string text = Utf8Text(GetDlgItem(box, 0xFFFF));
+                if (seen.boxes.empty() || seen.boxes.back() != text)
+                    seen.boxes.push_back(text);
+                PostMessageW(box, WM_COMMAND, IDOK, 0);
+            }
+            seen.main = WindowsOf(id, TForm1::WindowClass);
+            return !seen.main.empty() && WindowsOf(id, L"#32770").empty()
+                && TextOf(GetDlgItem(seen.main[0], LightDelayEdit)) == "2"; // start-up went on to the end
+        },
+        seconds(20)));
+    return seen;
+}
+
 } // namespace
 
 TEST_CASE("each bad data file has its own error box, and start-up goes on")
@@ -106,23 +133,9 @@ TEST_CASE("lumarek.exe in an empty folder: a box for each file, then the window;
     Process program;
     REQUIRE(StartProgram(program));
     const DWORD id = program.info.dwProcessId;
-    std::vector<std::string> texts;
-    std::vector<HWND> main;
-    // Each box is answered as it comes, until the window shows.
-    REQUIRE(WaitFor(
-        [&] {
-            for (HWND box : WindowsOf(id, L"#32770")) {
-                const std::string text = Utf8Text(GetDlgItem(box, 0xFFFF));
-                if (texts.empty() || texts.back() != text)
-                    texts.push_back(text);
-                PostMessageW(box, WM_COMMAND, IDOK, 0);
-            }
-            main = WindowsOf(id, TForm1::WindowClass);
-            return !main.empty() && WindowsOf(id, L"#32770").empty()
-                && TextOf(GetDlgItem(main[0], LightDelayEdit)) == "2"; // start-up went on to the end
-        },
-        seconds(20)));
-    CHECK(texts == std::vector<std::string>{NoUnlit, NoLit, NoSound});
+    const StartUpSeen seen = BoxesUntilWindow(program);
+    const std::vector<HWND>& main = seen.main;
+    CHECK(seen.boxes == std::vector<std::string>{NoUnlit, NoLit, NoSound});
     REQUIRE(main.size() == 1);
     CHECK(Utf8Text(main[0]) == "Startovní lumarek");
 
@@ -193,6 +206,23 @@ TEST_CASE("lumarek.exe started in a folder with its own pictures draws those, no
     CHECK(mark == 0x00FF00);
     CHECK(corner == 0x000000);
     PostMessageW(main, WM_CLOSE, 0, 0);
+    CHECK(WaitForSingleObject(started.info.hProcess, 5000) == WAIT_OBJECT_0);
+}
+
+TEST_CASE("lumarek.exe started in a folder where its files' names are folders: a box for each, not the files beside it")
+{
+    Folder unzipped{ShippedDataFiles()};
+    const fs::path program = unzipped.path / "lumarek.exe";
+    fs::copy_file(ProgramFile(), program);
+    Folder mine;
+    for (const char* name : {"nesviti.bmp", "sviti.bmp", "start.wav"})
+        fs::create_directory(mine.path / name);
+    Process started;
+    REQUIRE(StartProgram(started, program));
+    const StartUpSeen seen = BoxesUntilWindow(started);
+    CHECK(seen.boxes == std::vector<std::string>{NoUnlit, NoLit, NoSound});
+    REQUIRE(seen.main.size() == 1);
+    PostMessageW(seen.main[0], WM_CLOSE, 0, 0);
     CHECK(WaitForSingleObject(started.info.hProcess, 5000) == WAIT_OBJECT_0);
 }
 

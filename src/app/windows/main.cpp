@@ -9,6 +9,14 @@
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand)
 {
+    // Before the first delay-loaded DLL (see CMakeLists.txt): every DLL
+    // loaded from here on comes from System32, none from beside the exe.
+    // Windows 7 has the call only with its update KB2533623, so it is looked
+    // up rather than imported, and the program starts without it.
+    using SetDirectories = BOOL(WINAPI*)(DWORD);
+    if (const auto set = reinterpret_cast<SetDirectories>(
+            reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "SetDefaultDllDirectories"))))
+        set(LOAD_LIBRARY_SEARCH_SYSTEM32);
     const int code = LumarekProgram(instance).Run(showCommand);
     // A sound thread stuck in a server that stopped answering would be torn
     // down with the sound libraries, which crashed Wine's build at exit:
