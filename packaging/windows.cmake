@@ -45,7 +45,7 @@ if(MINGW)
         message(WARNING "The zip lacks the licences of the runtime linked in: "
             "name their files with -DLUMAREK_THIRD_PARTY_NOTICES=\"a;b\".")
     endif()
-    set(text "Third-party notices for lumarek.exe\n\n"
+    string(CONCAT text "Third-party notices for lumarek.exe\n\n"
         "lumarek.exe carries, linked in, the runtime libraries of the compiler it was built with:\n"
         "the mingw-w64 C runtime and its winpthreads, and GCC's libstdc++, libgcc and libssp.\n"
         "Their copyright and licence texts follow, as the build machine's packages hold them.\n")
