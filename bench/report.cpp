@@ -153,8 +153,12 @@ void Report::PrintSideBySide(const QStringList& titles, const std::vector<Report
         while (line.endsWith(' '))
             line.chop(1);
         std::printf("%s\n", qPrintable(line));
-        if (i == 0)
-            std::printf("%s\n", qPrintable(QString(line.size(), '-')));
+        if (i == 0) {
+            int width = 3 * int(widths.size() - 1);
+            for (int w : widths)
+                width += w;
+            std::printf("%s\n", qPrintable(QString(width, '-')));
+        }
     }
     std::fflush(stdout);
 }
