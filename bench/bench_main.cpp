@@ -7,7 +7,7 @@
 //   lumarek_bench sound --server S --json F     the program in this process: beat, sound, idle
 //   lumarek_bench wine --exe E --server S --json F   the Windows build under Wine
 //                                               (bench/run-windows.sh runs it)
-//   lumarek_bench print TITLE=F,F... ...        the reports side by side
+//   lumarek_bench print [--markdown] TITLE=F,F... ...   the reports side by side
 #include "beat_and_sound.h"
 #include "report.h"
 #include "startup.h"
@@ -33,7 +33,7 @@ QStringList Arguments(int argc, char** argv)
     return list;
 }
 
-int PrintSideBySide(const QStringList& pairs)
+int PrintSideBySide(const QStringList& pairs, Report::Layout layout)
 {
     QStringList titles;
     std::vector<Report> reports;
@@ -49,7 +49,7 @@ int PrintSideBySide(const QStringList& pairs)
         }
         reports.push_back(all);
     }
-    Report::PrintSideBySide(titles, reports);
+    Report::PrintSideBySide(titles, reports, layout);
     return 0;
 }
 
@@ -74,6 +74,7 @@ int main(int argc, char** argv)
     args.addOption({"load", "Busy threads for the loaded series (default: two a core; wine: one).", "n"});
     args.addOption({"idle", "Seconds of idle to measure.", "s", "10"});
     args.addOption({"work", "Folder for recordings and logs.", "dir", QDir::tempPath()});
+    args.addOption({"markdown", "print: as a Markdown table (bench/run.sh --report)."});
     // Qt's own options (-platform ...) are the program's business.
     args.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     if (!args.parse(Arguments(argc, argv)) || args.positionalArguments().isEmpty()) {
@@ -82,7 +83,8 @@ int main(int argc, char** argv)
     }
     const QString job = args.positionalArguments().first();
     if (job == "print")
-        return PrintSideBySide(args.positionalArguments().mid(1));
+        return PrintSideBySide(args.positionalArguments().mid(1),
+                               args.isSet("markdown") ? Report::Layout::Markdown : Report::Layout::Text);
     const bench::SoundServer server(args.value("server"));
     if (job == "startup") {
         QCoreApplication app(argc, argv);

@@ -100,7 +100,7 @@ QString Report::TargetOf(const QStringList& titles, const std::vector<Report>& r
     return others.isEmpty() ? first : first + " (" + others.join("; ") + ")";
 }
 
-void Report::PrintSideBySide(const QStringList& titles, const std::vector<Report>& reports)
+void Report::PrintSideBySide(const QStringList& titles, const std::vector<Report>& reports, Layout layout)
 {
     // Every figure once, in the order it first appears; one that only a
     // later report has goes after the row before it there.
@@ -120,32 +120,45 @@ void Report::PrintSideBySide(const QStringList& titles, const std::vector<Report
         const auto it = std::find_if(r.rows_.begin(), r.rows_.end(), [&](const Row& row) { return row.figure == figure; });
         return it == r.rows_.end() ? nullptr : &*it;
     };
-    int figureWidth = 6, targetWidth = 6;
-    std::vector<int> widths(reports.size(), 8);
+    // The table's cells, the heading first.
+    std::vector<QStringList> table{QStringList{"figure", "target"} + titles};
     for (const QString& f : figures) {
-        figureWidth = std::max(figureWidth, int(f.size()));
-        targetWidth = std::max(targetWidth, int(TargetOf(titles, reports, f).size()));
-        for (std::size_t i = 0; i < reports.size(); ++i)
-            if (const Row* row = find(reports[i], f))
-                widths[i] = std::max(widths[i], int((row->measured + Verdict(row->met)).size()));
-    }
-    for (std::size_t i = 0; i < reports.size(); ++i)
-        widths[i] = std::max(widths[i], int(titles.value(int(i)).size()));
-    QString line = Padded("figure", figureWidth) + " | " + Padded("target", targetWidth);
-    for (std::size_t i = 0; i < reports.size(); ++i)
-        line += " | " + Padded(titles.value(int(i)), widths[i]);
-    std::printf("%s\n", qPrintable(line));
-    std::printf("%s\n", qPrintable(QString(line.size(), '-')));
-    for (const QString& f : figures) {
-        const QString target = TargetOf(titles, reports, f);
-        line = Padded(f, figureWidth) + " | " + Padded(target, targetWidth);
-        for (std::size_t i = 0; i < reports.size(); ++i) {
-            const Row* row = find(reports[i], f);
-            line += " | " + Padded(row ? row->measured + Verdict(row->met) : QStringLiteral("-"), widths[i]);
+        QStringList cells{f, TargetOf(titles, reports, f)};
+        for (const Report& r : reports) {
+            const Row* row = find(r, f);
+            cells << (row ? row->measured + Verdict(row->met) : QStringLiteral("-"));
         }
+        table.push_back(cells);
+    }
+    if (layout == Layout::Markdown) {
+        for (std::size_t i = 0; i < table.size(); ++i) {
+            QStringList cells = table[i];
+            for (QString& cell : cells)
+                cell.replace('|', "\\|");
+            std::printf("| %s |\n", qPrintable(cells.join(" | ")));
+            if (i == 0)
+                std::printf("|%s\n", qPrintable(QString("---|").repeated(cells.size())));
+        }
+        std::fflush(stdout);
+        return;
+    }
+    std::vector<int> widths(table.front().size(), 6);
+    for (const QStringList& cells : table)
+        for (qsizetype c = 0; c < cells.size(); ++c)
+            widths[c] = std::max(widths[c], int(cells[c].size()));
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        QString line;
+        for (qsizetype c = 0; c < table[i].size(); ++c)
+            line += (c ? " | " : "") + Padded(table[i][c], widths[c]);
         while (line.endsWith(' '))
             line.chop(1);
         std::printf("%s\n", qPrintable(line));
+        if (i == 0) {
+            int width = 3 * int(widths.size() - 1);
+            for (int w : widths)
+                width += w;
+            std::printf("%s\n", qPrintable(QString(width, '-')));
+        }
     }
     std::fflush(stdout);
 }

@@ -36,8 +36,11 @@ public:
     static std::optional<Report> Load(const QString& file);
 
     // One column of figures for each report, the target and a verdict per
-    // report beside them.
-    static void PrintSideBySide(const QStringList& titles, const std::vector<Report>& reports);
+    // report beside them: as text for a terminal, or as a Markdown table for
+    // the benchmark's page in docs/.
+    enum class Layout { Text, Markdown };
+    static void PrintSideBySide(const QStringList& titles, const std::vector<Report>& reports,
+                                Layout layout = Layout::Text);
 
     const std::vector<Row>& Rows() const { return rows_; }
 

@@ -10,26 +10,33 @@
 # switches, each beside its target. These are figures of Wine on this
 # machine, not of Windows.
 #   bench/run-windows.sh [--load N] [--ticks N] [--runs N] [--idle S] [--startups N] [--logs DIR]
+#                        [--report FILE]
 # --load: busy threads a core for the loaded series (default 1); --logs keeps
-# the log, the program's events and the recording in DIR.
+# the log, the program's events and the recording in DIR; --report writes the
+# table, the machine and the versions into FILE (as bench/run.sh does).
 # LUMAREK_WIN_BENCH names a lumarek_win_bench.exe built elsewhere.
 set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 . "$ROOT/tools/deps.sh"
+. "$ROOT/bench/report.sh"
 need_packages "${BUILD_PACKAGES[@]}" "${WINDOWS_BUILD_PACKAGES[@]}" "${WINDOWS_TEST_PACKAGES[@]}" pulseaudio-utils
 
-load=1 ticks=40 runs=2 idle=10 startups=10 logs=
+load=1 ticks=40 runs=2 idle=10 startups=10 logs= report=
+sizes=() # as given, for the report
 while [ $# -gt 0 ]; do
     case $1 in
     --help | -h) sed -n '4,/^set /{/^set /d;s/^# \{0,1\}//;p}' "$0"; exit 0 ;;
-    --load) load=$2; shift 2 ;;
-    --ticks) ticks=$2; shift 2 ;;
-    --runs) runs=$2; shift 2 ;;
-    --idle) idle=$2; shift 2 ;;
-    --startups) startups=$2; shift 2 ;;
-    --logs) logs=$2; shift 2 ;;
+    --load) load=$2 ;;
+    --ticks) ticks=$2 ;;
+    --runs) runs=$2 ;;
+    --idle) idle=$2 ;;
+    --startups) startups=$2 ;;
+    --logs) logs=$2; shift 2; continue ;;
+    --report) report=$(realpath -m "$2"); shift 2; continue ;;
     *) echo "unknown option $1" >&2; exit 2 ;;
     esac
+    sizes+=("$1" "$2")
+    shift 2
 done
 
 bench=${LUMAREK_WIN_BENCH:-}
@@ -74,8 +81,11 @@ wineserver -p
 export SDL_AUDIODRIVER=pulseaudio
 unset PULSE_SERVER PULSE_RUNTIME_PATH
 
+report_start
 echo "Lumarek on Windows under Wine (Wine's figures, not Windows'), $(nproc) cores, $(date -u '+%Y-%m-%d %H:%M UTC')"
 (cd "$ROOT/data" && "$host" wine --exe "$bench" --server "$server" --json "$work/wine.json" --work "$work" \
     --countdowns "$runs" --ticks "$ticks" --load "$((load * $(nproc)))" --idle "$idle" --startups "$startups") \
     2>"$work/wine.log" || { echo "the run failed:"; tail -n 5 "$work/wine.log"; }
 "$host" print "wine=$work/wine.json"
+[ -z "$report" ] || report_write "$report" windows bench/run-windows.sh "${sizes[*]}" "pulseaudio wine" -- \
+    "$host" print --markdown "wine=$work/wine.json"

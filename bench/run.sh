@@ -8,20 +8,25 @@
 # through SDL's PulseAudio driver. Prints every figure beside its target.
 #   bench/run.sh [--servers "pulseaudio pipewire pipewire-pulse"] [--startups N]
 #                [--countdowns N] [--ticks N] [--load N] [--idle S] [--logs DIR]
+#                [--report FILE]
 # --logs keeps each run's log (every countdown's ticks and beeps) and
-# recordings in DIR.
+# recordings in DIR; --report writes the table, the machine and the servers'
+# versions into FILE (docs/benchmark.md keeps the latest quiet run).
 set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 . "$ROOT/tools/deps.sh"
+. "$ROOT/bench/report.sh"
 
 servers="pulseaudio pipewire pipewire-pulse"
 logs=
+report=
 args=()
 while [ $# -gt 0 ]; do
     case $1 in
     --help | -h) sed -n '4,/^set /{/^set /d;s/^# \{0,1\}//;p}' "$0"; exit 0 ;;
     --servers) servers=$2; shift 2 ;;
     --logs) logs=$2; shift 2 ;;
+    --report) report=$(realpath -m "$2"); shift 2 ;;
     *) args+=("$1"); shift ;;
     esac
 done
@@ -46,6 +51,7 @@ export QT_QPA_PLATFORM=offscreen
 unset PULSE_SERVER PULSE_RUNTIME_PATH
 cd "$ROOT/data"
 
+report_start
 echo "Lumarek benchmark on $(nproc) cores ($(uname -m)), $(date -u '+%Y-%m-%d %H:%M UTC')"
 reports=()
 for kind in $servers; do
@@ -74,3 +80,5 @@ for kind in $servers; do
 done
 echo
 "$bench" print "${reports[@]}"
+[ -z "$report" ] || report_write "$report" linux bench/run.sh "${args[*]}" "pulseaudio pipewire wireplumber" -- \
+    "$bench" print --markdown "${reports[@]}"

@@ -4,13 +4,19 @@
 # own install_manifest.txt, each folder of LUMAREK_INSTALL_FOLDERS (relative
 # to the prefix, or absolute) and above it that is not there yet, so that the
 # uninstall removes the folders this install makes and no other. The notes of
-# earlier installs from this build are kept.
+# earlier installs from this build are kept. CMake's manifest names the
+# files without DESTDIR, so the DESTDIR of this install is noted too
+# (install_destdir.txt), for the uninstall to remove the staged tree and not
+# the real one.
 cmake_policy(VERSION 3.25)
 if(CMAKE_INSTALL_COMPONENT)
     set(notes "${LUMAREK_BUILD_DIR}/install_folders_${CMAKE_INSTALL_COMPONENT}.txt")
+    set(destdir_note "${LUMAREK_BUILD_DIR}/install_destdir_${CMAKE_INSTALL_COMPONENT}.txt")
 else()
     set(notes "${LUMAREK_BUILD_DIR}/install_folders.txt")
+    set(destdir_note "${LUMAREK_BUILD_DIR}/install_destdir.txt")
 endif()
+file(WRITE "${destdir_note}" "$ENV{DESTDIR}")
 set(made)
 if(EXISTS "${notes}")
     file(STRINGS "${notes}" made)

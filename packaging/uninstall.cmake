@@ -3,13 +3,30 @@
 # Removes what the last install from this build wrote, as listed in MANIFEST
 # (CMake's install_manifest.txt), and then each folder that an install from
 # this build made (install_folders.txt beside it) once it is empty. A folder
-# that was there before, or that holds anything else, stays.
+# that was there before, or that holds anything else, stays. A staged
+# install (DESTDIR) is removed from its staging folder only, with the same
+# DESTDIR given; any other is refused.
 #   cmake -DMANIFEST=build/install_manifest.txt -P uninstall.cmake
 cmake_policy(VERSION 3.25)
 if(NOT EXISTS "${MANIFEST}")
     message(FATAL_ERROR "Nothing to uninstall: ${MANIFEST} is not there (no install from this build).")
 endif()
+string(REGEX REPLACE "install_manifest([^/]*)\\.txt$" "install_destdir\\1.txt" destdir_note "${MANIFEST}")
+set(destdir "")
+if(EXISTS "${destdir_note}")
+    file(READ "${destdir_note}" destdir)
+endif()
+if(NOT "$ENV{DESTDIR}" STREQUAL "${destdir}")
+    if(destdir STREQUAL "")
+        set(last "was not staged")
+    else()
+        set(last "was staged with DESTDIR=${destdir}")
+    endif()
+    message(FATAL_ERROR "Nothing removed: the last install from this build ${last}; "
+        "uninstall it with the same DESTDIR, or install again with yours first.")
+endif()
 file(STRINGS "${MANIFEST}" files)
+list(TRANSFORM files PREPEND "${destdir}")
 foreach(file IN LISTS files)
     if(IS_SYMLINK "${file}" OR EXISTS "${file}")
         if(IS_DIRECTORY "${file}" AND NOT IS_SYMLINK "${file}")

@@ -2,11 +2,17 @@
 # SPDX-License-Identifier: MIT
 # Sourced by run.sh and test.sh: makes sure the Debian packages are there.
 # As root it installs what is missing; otherwise it names the one command.
+# Those of the named packages that are not installed, one a line; asked in
+# one call, which keeps ./run.sh's start short.
+missing_packages() {
+    local installed
+    installed=$(dpkg-query -W -f='${Package} ${Status}\n' "$@" 2>/dev/null | sed -n 's/ install ok installed$//p')
+    local p
+    for p in "$@"; do grep -qxF "$p" <<<"$installed" || echo "$p"; done
+}
 need_packages() {
-    local missing=()
-    for p in "$@"; do
-        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-    done
+    local missing
+    mapfile -t missing < <(missing_packages "$@")
     [ ${#missing[@]} -eq 0 ] && return 0
     if [ "$(id -u)" -eq 0 ]; then
         echo "Installing: ${missing[*]}"
@@ -27,10 +33,8 @@ want_packages() {
         need_packages "$@"
         return
     fi
-    local missing=()
-    for p in "$@"; do
-        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-    done
+    local missing
+    mapfile -t missing < <(missing_packages "$@")
     [ ${#missing[@]} -eq 0 ] || echo "Not installed, their tests are skipped: ${missing[*]}"
 }
 
@@ -45,12 +49,15 @@ TEST_PACKAGES=(doctest-dev xvfb xauth xdotool openbox libxcb1-dev libxcb-randr0-
 # sway (with Xwayland, wtype's keys and Qt's Wayland plugin) is the private
 # Wayland desktop of tests/wayland.
 OPTIONAL_TEST_PACKAGES=(desktop-file-utils appstream man-db reuse pulseaudio valgrind sway xwayland wtype qt6-wayland)
+# cpack's .deb reads the program with file and takes its Depends from
+# dpkg-shlibdeps (dpkg-dev); lintian checks the package.
 PACKAGE_PACKAGES=(dpkg-dev file lintian)
 # The Windows build, cross-compiled; its tests run under Wine on a private X
 # server and sound server. Wine's own fonts hold "MS Sans Serif", and its X
-# driver wants the X extensions that it only recommends.
+# driver wants the X extensions that it only recommends; the Windows tests'
+# rig closes windows from outside with xdotool.
 WINDOWS_BUILD_PACKAGES=(cmake make python3 g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64)
-WINDOWS_TEST_PACKAGES=(doctest-dev sox locales wine wine64 fonts-wine xvfb pulseaudio
+WINDOWS_TEST_PACKAGES=(doctest-dev sox locales wine wine64 fonts-wine xvfb xdotool pulseaudio
     libxrender1 libxrandr2 libxi6 libxcursor1 libxinerama1 libxcomposite1 libxfixes3)
 # bench/run.sh's private sound servers, and the tools that record their output.
 BENCHMARK_PACKAGES=(pulseaudio pulseaudio-utils pipewire pipewire-bin wireplumber pipewire-pulse dbus-daemon)

@@ -41,23 +41,30 @@ zip=$(ls "$dir"/lumarek-*-windows-x64.zip)
 dlls=$(x86_64-w64-mingw32-objdump -p lumarek.exe | sed -n 's/.*DLL Name: //p' | tr '[:upper:]' '[:lower:]' | sort)
 foreign=$(grep -vxE 'comctl32\.dll|gdi32\.dll|kernel32\.dll|msvcrt\.dll|ole32\.dll|user32\.dll|winmm\.dll|advapi32\.dll|shell32\.dll|avrt\.dll' <<<"$dlls" || true)
 [ -z "$foreign" ] || { echo "lumarek.exe needs DLLs that Windows does not have: $foreign" >&2; exit 1; }
-# What a user unzips: one folder with the program, its three data files and
-# the README side by side.
+# What a user unzips: one folder with the program, its three data files, the
+# README and the licences side by side.
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' CMakeCache.txt)
 top=lumarek-$version
 members=$(cmake -E tar tf "$zip" | LC_ALL=C sort | tr '\n' ' ')
-[ "$members" = "$top/ $top/README.txt $top/lumarek.exe $top/nesviti.bmp $top/start.wav $top/sviti.bmp " ] ||
+[ "$members" = "$top/ $top/LICENSE.txt $top/README.txt $top/THIRD-PARTY-NOTICES.txt $top/lumarek.exe $top/nesviti.bmp $top/start.wav $top/sviti.bmp " ] ||
     { echo "the zip holds: $members" >&2; exit 1; }
 # The README as Windows' own tools read it: a UTF-8 byte-order mark, and
 # every line ended by CR LF.
 unzipped=$(mktemp -d)
 trap 'rm -rf "$unzipped"' EXIT
 (cd "$unzipped" && cmake -E tar xf "$zip")
-readme=$unzipped/$top/README.txt
-[ "$(head -c 3 "$readme" | od -An -tx1 | tr -d ' ')" = efbbbf ] || { echo "README.txt has no byte-order mark" >&2; exit 1; }
-lines=$(wc -l <"$readme")
-crlf=$(grep -c $'\r$' "$readme" || true)
-[ "$lines" -gt 0 ] && [ "$crlf" = "$lines" ] && [ "$(tail -c 2 "$readme" | od -An -tx1 | tr -d ' ')" = 0d0a ] ||
-    { echo "README.txt: $crlf of $lines lines end in CR LF" >&2; exit 1; }
+for text in README.txt LICENSE.txt THIRD-PARTY-NOTICES.txt; do
+    file=$unzipped/$top/$text
+    [ "$(head -c 3 "$file" | od -An -tx1 | tr -d ' ')" = efbbbf ] || { echo "$text has no byte-order mark" >&2; exit 1; }
+    lines=$(wc -l <"$file")
+    crlf=$(grep -c $'\r$' "$file" || true)
+    [ "$lines" -gt 0 ] && [ "$crlf" = "$lines" ] && [ "$(tail -c 2 "$file" | od -An -tx1 | tr -d ' ')" = 0d0a ] ||
+        { echo "$text: $crlf of $lines lines end in CR LF" >&2; exit 1; }
+    echo "$text: a byte-order mark, $lines lines, each ended by CR LF"
+done
+# The licences of what is linked in, each named.
+for licence in "Permission is hereby granted" "mingw-w64-libraries/winpthreads" "GCC RUNTIME LIBRARY EXCEPTION"; do
+    cat "$unzipped/$top/LICENSE.txt" "$unzipped/$top/THIRD-PARTY-NOTICES.txt" | grep -q "$licence" ||
+        { echo "the zip's licences lack \"$licence\"" >&2; exit 1; }
+done
 echo "built $zip: $members"
-echo "README.txt: a byte-order mark, $lines lines, each ended by CR LF"

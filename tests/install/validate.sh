@@ -34,7 +34,13 @@ man)
     ;;
 reuse)
     need reuse reuse
-    reuse --root "$file" lint
+    # What a release holds: without git, reuse would read the build folders
+    # too, and a tarball has no git to ask.
+    . "$(dirname "$0")/copy-source.sh"
+    tree=$(mktemp -d)
+    trap 'rm -rf "$tree"' EXIT
+    copy_source "$file" "$tree"
+    reuse --root "$tree" lint
     ;;
 esac
 echo "valid: $file"
