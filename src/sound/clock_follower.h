@@ -69,6 +69,10 @@ public:
     // buffer last asked for. A time already past, or more than a second
     // ahead, gets that buffer's first frame: it plays at once.
     std::int64_t FrameFor(Nanos time);
+    // How long after `time` the first frame still to be mixed is heard, by
+    // the line: above zero, a sound meant for `time` would be that late.
+    Nanos LateBy(Nanos time);
+    std::int64_t NextFrame() const { return nextFrame_; }
     // A new countdown: its first sound lies on the line, not eased from the
     // last countdown's.
     void Reanchor();
