@@ -227,9 +227,11 @@ void VoiceMixer::StartRequestedVoices(Nanos now, int frames)
                 startMissed_.store(true);
             continue;
         }
-        // A time more than a second ahead is on no beat of ours: it plays at once.
+        // A time more than a second ahead is on no beat of ours: it plays at
+        // once. On a line not yet settled, a sound waits for more of it as
+        // long as its frame is not too near.
         const Nanos ahead = heard - now;
-        const bool placed = ahead <= PlaceAhead || ahead > std::chrono::seconds(1);
+        const bool placed = ahead <= (clock_.Settled() ? PlaceAhead : ClockFollower::SettleSpan) || ahead > std::chrono::seconds(1);
         if (placed)
             request.frame = clock_.FrameFor(heard);
         (placed ? taken_ : kept_).push_back(request);

@@ -524,3 +524,42 @@ TEST_CASE("a device's clock counts each stream from its first frame")
         CHECK(play(earlier) == alone);
     }
 }
+
+TEST_CASE("a stream that comes back places its sounds by the pace of its asks, not by its first")
+{
+    // A new stream's first buffers are asked for at once, before the
+    // server's queue of 10 ms has filled; from then on each is asked for
+    // 10 ms before it is heard. A beep laid before the old stream went, due
+    // `dueMs` after the new one's first ask, lands on the frame that pace
+    // gives it, whenever the audio thread first sees it.
+    struct Starts : MixObserver {
+        std::map<Nanos, std::int64_t> bufferAt;
+        std::vector<std::int64_t> beeps;
+        void BeepStarted(Beep, Nanos callbackTime, int frame) override { beeps.push_back(bufferAt.at(callbackTime) + frame); }
+        void StartSoundStarted(Nanos, int) override {}
+    };
+    for (const int dueMs : {20, 60, 95}) {
+        CAPTURE(dueMs);
+        VoiceMixer mixer(Rate, 1, Lead);
+        Starts starts;
+        mixer.observer = &starts;
+        constexpr int Buffer = 256;
+        const auto framesTime = [](std::int64_t frames) { return Nanos(frames * 1'000'000'000 / Rate); };
+        std::int64_t done = 0;
+        for (; done < 4 * Rate; done += Buffer) // the old stream, 10 ms ahead
+            Render(mixer, Buffer, framesTime(done) - 10ms);
+        const Nanos firstAsk = framesTime(done) + 200ms; // lost, and back 200 ms later
+        const Nanos heard = firstAsk + std::chrono::milliseconds(dueMs);
+        mixer.Schedule(Beep::Simple, {heard - Lead, Nanos(0)});
+        mixer.Clear();
+        const std::int64_t first = done;
+        for (std::int64_t k = 0; k < 100; ++k, done += Buffer) {
+            const Nanos asked = std::max(firstAsk + k * 50us, firstAsk + framesTime(k * Buffer) - 10ms);
+            starts.bufferAt[asked] = done;
+            Render(mixer, Buffer, asked);
+        }
+        REQUIRE(starts.beeps.size() == 1);
+        const double expected = double(first) + Seconds(heard - firstAsk + 10ms) * Rate;
+        CHECK(std::abs(double(starts.beeps[0]) - expected) <= Rate / 1000.0);
+    }
+}
