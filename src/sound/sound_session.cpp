@@ -28,6 +28,8 @@ std::string DeviceSilent(Nanos waited)
     return text;
 }
 
+std::string Milliseconds(Nanos time) { return std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(time).count()); }
+
 // A moment already gone when asked for is no beat: the sound plays at once.
 BeepTime OnItsBeat(BeepTime at) { return at.Due() <= SteadyNow() ? AtOnce : at; }
 
@@ -56,6 +58,7 @@ struct SoundSession::State {
     bool openRequested = false;
     bool wanted = false;
     bool told = false; // a failure of this countdown has been told
+    bool toldDelay = false;
     bool openFailed = false; // the last open, tried again while wanted
     Nanos failedAt{};
     bool quit = false;
@@ -175,6 +178,15 @@ void SoundSession::State::Run()
                 RequestOpen(false);
             continue;
         }
+        if (wanted && !toldDelay) {
+            held.unlock();
+            const Nanos delay = mixer.MixedAhead() + device->HeardAfterAsk();
+            held.lock();
+            if (delay > MaxDelay) {
+                toldDelay = true;
+                Report(held, TooLongDelay(delay));
+            }
+        }
         Nanos wake = SteadyNow() + (wanted ? CheckWhileCounting : CheckEvery);
         if (!wanted) {
             // A sound asked for keeps the stream a while longer: an idle
@@ -229,6 +241,12 @@ namespace {
 std::atomic<bool> leftBehind{false};
 }
 
+std::string SoundSession::TooLongDelay(Nanos delay)
+{
+    return "The sound output plays its sound " + Milliseconds(delay) + " ms after it is given; the countdown can give its sounds "
+        + Milliseconds(MaxDelay) + " ms ahead at most, so they are not heard on their ticks.";
+}
+
 void SoundSession::NoteThreadLeftBehind() { leftBehind.store(true); }
 bool SoundSession::ThreadsLeftBehind() { return leftBehind.load(); }
 
@@ -268,6 +286,7 @@ void SoundSession::SetStreamWanted(bool wanted)
     state_->wanted = wanted;
     if (wanted) {
         state_->told = false; // each countdown tries the device again
+        state_->toldDelay = false;
         state_->mixer.Reanchor();
         state_->RequestOpen(false);
     } else {

@@ -47,6 +47,11 @@ public:
     // Told once a countdown when its stream cannot be opened, before the system's text.
     static constexpr const char* OutputLost =
         "The sound output was lost; the countdown goes on and the sound comes back when the output does.";
+    // The most an output may delay its sound: each tick's sounds are laid
+    // when the tick before comes, and placed PlaceAhead before they are mixed.
+    static constexpr Nanos MaxDelay = TickInterval - VoiceMixer::PlaceAhead;
+    // Told once a countdown, with its figures, of an output that delays more.
+    static std::string TooLongDelay(Nanos delay);
     // Told when the release's start sound came too late to be heard on it.
     static constexpr const char* StartSoundMissed =
         "Nothing was heard at the release: the sound output was held up past the moment of the start sound.";

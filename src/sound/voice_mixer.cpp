@@ -207,6 +207,7 @@ void VoiceMixer::StartRequestedVoices(Nanos now, int frames)
     }
     rendered_ = true;
     lastRender_ = now;
+    mixedAhead_.store(clock_.LateBy(now).count());
     TakeRequests();
     // A sound is placed on its frame shortly before it is heard, by the line
     // the clock stands on then: one laid ahead through a stall of the
@@ -227,10 +228,12 @@ void VoiceMixer::StartRequestedVoices(Nanos now, int frames)
                 startMissed_.store(true);
             continue;
         }
-        // A time more than a second ahead is on no beat of ours: it plays at
-        // once. On a line not yet settled, a sound waits for more of it as
-        // long as its frame is not too near.
-        const Nanos ahead = heard - now;
+        // A sound is placed as its frame comes near to being mixed, however
+        // long the output then takes to play it. A frame more than a second
+        // ahead is on no beat of ours: it plays at once. On a line not yet
+        // settled, a sound waits for more of it as long as its frame is not
+        // too near.
+        const Nanos ahead = -clock_.LateBy(heard);
         const bool placed = ahead <= (clock_.Settled() ? PlaceAhead : ClockFollower::SettleSpan) || ahead > std::chrono::seconds(1);
         if (placed)
             request.frame = clock_.FrameFor(heard);

@@ -86,8 +86,12 @@ public:
     // A gap of this long between two buffers is a stall: what had begun is
     // cut there, so that no sound is heard in pieces around it.
     static constexpr Nanos Stale = std::chrono::milliseconds(50);
-    // How long before its time a sound laid ahead is placed on its frame.
+    // How long before its frame is mixed a sound laid ahead is placed on it.
     static constexpr Nanos PlaceAhead = std::chrono::milliseconds(100);
+    // Any thread: how far ahead of what is heard the last buffer was mixed,
+    // for an output that tells when frames are heard; about zero for one
+    // that does not.
+    Nanos MixedAhead() const { return Nanos(mixedAhead_.load()); }
     bool StartSoundPlaying() const { return startPlaying_.load(); }
     // Any thread, once for each: a start sound was dropped as late.
     bool TakeStartSoundMissed() { return startMissed_.exchange(false); }
@@ -171,6 +175,7 @@ private:
     std::atomic<bool> startPlaying_{false};
     std::atomic<bool> startBegun_{false};
     std::atomic<bool> startMissed_{false};
+    std::atomic<Nanos::rep> mixedAhead_{0};
     std::atomic<Nanos::rep> lastSound_{0};
     std::atomic<bool> sounding_{false}; // as the last buffer left it
     std::atomic<bool> reanchor_{false};

@@ -38,6 +38,7 @@ public:
         bool hang = false;    // the next open waits until let go
         bool playing = false;
         bool stalled = false;
+        Nanos delay{}; // what the output says it adds
         std::thread::id caller; // the test's thread, which the device never sees
         bool calledFromCaller = false;
         void Log(const std::string& what)
@@ -84,7 +85,11 @@ public:
         script_->Log("close");
         script_->playing = false;
     }
-    Nanos HeardAfterAsk() const override { return 0ns; }
+    Nanos HeardAfterAsk() const override
+    {
+        const std::lock_guard held(script_->lock);
+        return script_->delay;
+    }
 
 private:
     void Seen() { script_->calledFromCaller |= std::this_thread::get_id() == script_->caller; }
@@ -97,6 +102,7 @@ private:
             std::this_thread::sleep_until(std::chrono::steady_clock::time_point(due));
             due += Frames * std::chrono::seconds(1) / 44100;
             bool stalled = false;
+        Nanos delay{}; // what the output says it adds
             {
                 const std::lock_guard held(script_->lock);
                 stalled = script_->stalled;
@@ -124,7 +130,8 @@ const std::string Lost = std::string("told:") + SoundSession::OutputLost + "\n";
 // "w<ms>" (waits), "fail" / "fail<n>" / "ok" (how the next opens go: all of
 // them, n of them), "hang" / "go" (the next open waits, or is let go),
 // "lose" (the stream ends by itself), "stall" / "thaw" (the stream mixes
-// nothing meanwhile).
+// nothing meanwhile), "delay<ms>" (what the output says it adds from the
+// next stream on).
 // Told texts appear in the log as "told:<text>"; "end" where the session
 // ends, and what its thread does after.
 std::string Run(const std::string& events, bool atStartup = false)
@@ -173,6 +180,8 @@ std::string Run(const std::string& events, bool atStartup = false)
                     script->failWith = "no";
                     script->failTimes = e.size() > 4 ? std::stoi(e.substr(4)) : -1;
                 });
+            } else if (e.rfind("delay", 0) == 0) {
+                set([&] { script->delay = std::chrono::milliseconds(std::stoi(e.substr(5))); });
             } else if (e == "stall") {
                 set([&] { script->stalled = true; });
             } else if (e == "thaw") {
@@ -232,6 +241,9 @@ TEST_CASE("the sound session against a device: streams, losses and what is told"
          "open:no " + Lost + "no open:no open end close"},
         {"no countdown, no tries", "fail start w100 stop w700", false, "open:no " + Lost + "no end"},
         {"a release laid and heard: nothing told", "start w100 release w1000", false, "open end close"},
+        {"an output's delay within reach: nothing told", "delay400 start w300", false, "open end close"},
+        {"an output's delay beyond reach: told once a countdown with its figures", "delay450 start w300 stop start w300", false,
+         "open told:" + SoundSession::TooLongDelay(450ms) + " told:" + SoundSession::TooLongDelay(450ms) + " end close"},
         {"a release laid through a stall past its time: told once", "start w100 release stall w700 thaw w300", false,
          std::string("open told:") + SoundSession::StartSoundMissed + " end close"},
         {"a device that hangs is told at the first sounds after OpenWait", "hang start lay w450 lay w100", false,

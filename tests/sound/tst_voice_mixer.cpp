@@ -563,3 +563,44 @@ TEST_CASE("a stream that comes back places its sounds by the pace of its asks, n
         CHECK(std::abs(double(starts.beeps[0]) - expected) <= Rate / 1000.0);
     }
 }
+
+TEST_CASE("an output that plays long after it mixes hears each sound on its beat")
+{
+    // The output tells which frame is heard now and keeps `delay` of frames
+    // mixed ahead of it; each tick's beep is laid as the tick before comes,
+    // and is heard Lead after its own.
+    for (const Nanos delay : {30ms, 150ms, 300ms, 390ms}) {
+        CAPTURE(delay.count());
+        VoiceMixer mixer(Rate, 1, Lead);
+        struct Starts : MixObserver {
+            std::int64_t bufferFrame = 0;
+            std::vector<std::int64_t> beeps;
+            void BeepStarted(Beep, Nanos, int frame) override { beeps.push_back(bufferFrame + frame); }
+            void StartSoundStarted(Nanos, int) override {}
+        } starts;
+        mixer.observer = &starts;
+        constexpr int Buffer = 256;
+        const auto framesOf = [](Nanos time) { return std::int64_t(Seconds(time) * Rate); };
+        const Nanos beat = 1s;
+        int laid = 0;
+        std::int64_t done = 0;
+        for (Nanos now = 0s; now < 5s; now += 1ms) {
+            if (now >= beat + laid * TickInterval && laid < 8) {
+                ++laid;
+                mixer.Schedule(Beep::Simple, {beat, laid * TickInterval});
+            }
+            mixer.FrameHeard(now, framesOf(now));
+            while (done < framesOf(now + delay)) {
+                starts.bufferFrame = done;
+                Render(mixer, Buffer, now);
+                done += Buffer;
+            }
+        }
+        REQUIRE(starts.beeps.size() == 8);
+        for (std::size_t k = 0; k < 8; ++k) {
+            CAPTURE(k);
+            const double heardMs = double(starts.beeps[k]) * 1000.0 / Rate;
+            CHECK(std::abs(heardMs - 1000.0 * Seconds(beat + int(k + 1) * TickInterval + Lead)) < 0.1);
+        }
+    }
+}
