@@ -351,7 +351,7 @@ private slots:
         AudioOut& audio = run.audio;
         QVERIFY(run.Start());
         const QString removal = "pacmd kill-sink-input " + server.StreamNumbers().value(0);
-        std::system("pactl load-module module-cli-protocol-unix >/dev/null 2>&1");
+        QVERIFY(std::system("pactl load-module module-cli-protocol-unix >/dev/null 2>&1") == 0);
 
         // A server started afresh plays a new stream only once its null
         // sink runs, a second or two later.
@@ -371,11 +371,16 @@ private slots:
                 audio.LayTick({0, release && k + 1 == Upset}, {start, (k + 1) * TickInterval});
             });
         std::atomic<Nanos::rep> answered{0};
+        std::atomic<bool> failed{false}; // a command of the upset
+        const auto shell = [&failed](const QString& command) {
+            if (std::system(qPrintable(command)) != 0)
+                failed = true;
+        };
         if (upset == "remove") {
-            events.emplace_back(upsetAt, [&] { std::system(qPrintable(removal)); });
+            events.emplace_back(upsetAt, [&] { shell(removal); });
         } else if (upset == "suspend") {
-            events.emplace_back(upsetAt, [] { std::system("pactl suspend-sink null 1"); });
-            events.emplace_back(upsetEnd, [] { std::system("pactl suspend-sink null 0"); });
+            events.emplace_back(upsetAt, [&] { shell("pactl suspend-sink null 1"); });
+            events.emplace_back(upsetEnd, [&] { shell("pactl suspend-sink null 0"); });
         } else if (upset == "stop") {
             events.emplace_back(upsetAt, [&] { server.Stop(); });
             events.emplace_back(upsetEnd, [&] { server.Continue(); });
@@ -389,6 +394,7 @@ private slots:
         std::thread upsets([&] { RunTimeline(std::move(events)); });
         RunTimeline(std::move(ticks));
         upsets.join();
+        QVERIFY(!failed);
         std::this_thread::sleep_until(std::chrono::steady_clock::time_point(std::max(beat(last), upsetEnd) + 700ms));
         audio.SetStreamWanted(false);
         run.EndRecording();
