@@ -10,8 +10,8 @@
 
 namespace lumarek {
 
-Sequencer::Sequencer(WindowOps& window, DigitSource drawDigit)
-    : window_(window), drawDigit_(std::move(drawDigit))
+Sequencer::Sequencer(WindowOps& window, DigitSource drawDigit, CountdownSound* sound)
+    : window_(window), drawDigit_(std::move(drawDigit)), sound_(sound)
 {
 }
 
@@ -77,6 +77,14 @@ void Sequencer::StopCounting()
     window_.SetSoundWanted(false);
 }
 
+bool Sequencer::SilenceReleased()
+{
+    // Only the release tick's sounds hold the start sound; one still playing
+    // from an earlier countdown is no release of this one.
+    const bool silenced = !sound_ || sound_->Silence();
+    return !silenced && ImpulseCount == ReleaseTime;
+}
+
 void Sequencer::PauseCounting()
 {
     if (!Running)
@@ -84,6 +92,10 @@ void Sequencer::PauseCounting()
     // Resumed, the next tick comes a fresh interval later, and its sounds with it.
     // A paused countdown keeps no stream open: it may rest for long.
     const bool resume = !window_.TimerEnabled();
+    if (!resume && SilenceReleased()) {
+        Tick();
+        return;
+    }
     if (resume)
         window_.SetSoundWanted(true);
     window_.SetTimerEnabled(resume);
@@ -97,10 +109,12 @@ void Sequencer::PauseCounting()
 
 void Sequencer::StartStop()
 {
-    if (Running)
-        StopCounting();
-    else
+    if (!Running)
         StartCounting();
+    else if (SilenceReleased())
+        Tick();
+    else
+        StopCounting();
 }
 
 void Sequencer::Tick()

@@ -3,6 +3,7 @@
 
 #pragma once
 
+#include "countdown_sound.h"
 #include "release_draw.h"
 #include "tick.h"
 #include "window_ops.h"
@@ -17,10 +18,12 @@ namespace lumarek {
 // Nothing about a tick is unknown before it comes, so its sounds are laid a
 // tick ahead (at Start, after each tick, at a resume, and again when the lamp
 // ticks move), and heard on the beat whatever holds up the window; the tick
-// itself only changes what is shown.
+// itself only changes what is shown. A Stop or Pauza asks the sound to be
+// silent; where the release's start sound is already beyond taking back, the
+// start signal has been given, and the countdown ends in its release.
 class Sequencer {
 public:
-    Sequencer(WindowOps& window, DigitSource drawDigit);
+    Sequencer(WindowOps& window, DigitSource drawDigit, CountdownSound* sound = nullptr);
 
     TickNumber ImpulseCount = 0;
     TickNumber Time1 = 0;
@@ -50,9 +53,12 @@ public:
 
 private:
     void LayNextTickSounds();
+    // Stop and Pauza: true where the release was heard all the same.
+    bool SilenceReleased();
 
     WindowOps& window_;
     DigitSource drawDigit_;
+    CountdownSound* sound_;
 };
 
 } // namespace lumarek

@@ -95,7 +95,7 @@ TForm1::TForm1(QWidget* parent) : TForm1(ClockSeededDigits(UtcTimeOfDayMs()), pa
 
 TForm1::TForm1(DigitSource drawDigit, QWidget* parent)
     : QWidget(parent), timer_(new BeatTimer(this)),
-      countdown_(*this, std::move(drawDigit)), delayFields_(*this, countdown_)
+      countdown_(*this, std::move(drawDigit), &mediaPlayer_), delayFields_(*this, countdown_)
 {
     // A stream that fails after start-up is told of on the sound's own
     // thread; the box comes on ours, once the handler running now is done.

@@ -215,6 +215,14 @@ std::int64_t ClockFollower::OnLine(Nanos time) const
 
 void ClockFollower::Reanchor() { placedAny_ = false; }
 
+Nanos ClockFollower::LateBy(Nanos time)
+{
+    if (!fitted_)
+        Fit();
+    const double frames = double(nextFrame_ - OnLine(time));
+    return std::chrono::duration_cast<Nanos>(std::chrono::duration<double>(frames / line_.framesPerSecond));
+}
+
 std::int64_t ClockFollower::FrameFor(Nanos time)
 {
     if (!fitted_)

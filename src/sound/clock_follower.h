@@ -69,6 +69,17 @@ public:
     // buffer last asked for. A time already past, or more than a second
     // ahead, gets that buffer's first frame: it plays at once.
     std::int64_t FrameFor(Nanos time);
+    // How long after `time` the first frame still to be mixed is heard, by
+    // the line: above zero, a sound meant for `time` would be that late.
+    Nanos LateBy(Nanos time);
+    std::int64_t NextFrame() const { return nextFrame_; }
+    // The first buffers of a stream, or after a stall, are asked for before
+    // the server's queue has filled, later than the pace that follows: a
+    // line through them alone places sounds early by up to that queue. The
+    // line is settled once its buffers span SettleSpan, or at once for a
+    // device's own clock.
+    static constexpr Nanos SettleSpan = std::chrono::milliseconds(15);
+    bool Settled() const { return heard_ || recent_.SpanSeconds() >= Seconds(SettleSpan); }
     // A new countdown: its first sound lies on the line, not eased from the
     // last countdown's.
     void Reanchor();

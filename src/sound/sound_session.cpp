@@ -28,6 +28,11 @@ std::string DeviceSilent(Nanos waited)
     return text;
 }
 
+std::string Milliseconds(Nanos time) { return std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(time).count()); }
+
+// A moment already gone when asked for is no beat: the sound plays at once.
+BeepTime OnItsBeat(BeepTime at) { return at.Due() <= SteadyNow() ? AtOnce : at; }
+
 } // namespace
 
 // What the session's thread shares with the windows' threads.
@@ -53,6 +58,9 @@ struct SoundSession::State {
     bool openRequested = false;
     bool wanted = false;
     bool told = false; // a failure of this countdown has been told
+    bool toldDelay = false;
+    bool openFailed = false; // the last open, tried again while wanted
+    Nanos failedAt{};
     bool quit = false;
     bool finished = false;
     Nanos unwantedSince{};
@@ -65,6 +73,7 @@ struct SoundSession::State {
     void Open(std::unique_lock<std::mutex>& held);
     void Close(std::unique_lock<std::mutex>& held);
     void Tell(std::unique_lock<std::mutex>& held, const std::string& error);
+    void Report(std::unique_lock<std::mutex>& held, const std::string& text);
 };
 
 void SoundSession::State::RequestOpen(bool atStartup)
@@ -82,11 +91,17 @@ void SoundSession::State::RequestOpen(bool atStartup)
 
 void SoundSession::State::Tell(std::unique_lock<std::mutex>& held, const std::string& error)
 {
-    if (std::exchange(told, true) || !report)
+    if (!std::exchange(told, true))
+        Report(held, error);
+}
+
+void SoundSession::State::Report(std::unique_lock<std::mutex>& held, const std::string& text)
+{
+    if (!report)
         return;
     const ErrorReport tell = report;
     held.unlock();
-    tell(error);
+    tell(text);
     held.lock();
 }
 
@@ -105,9 +120,11 @@ void SoundSession::State::Open(std::unique_lock<std::mutex>& held)
         unwantedSince = SteadyNow();
     attempt.done = true;
     attempt.error = error;
+    openFailed = !error.empty();
+    failedAt = SteadyNow();
     changed.notify_all();
     if (!error.empty() && !attempt.atStartup)
-        Tell(held, error);
+        Tell(held, std::string(OutputLost) + "\n" + error);
 }
 
 void SoundSession::State::Close(std::unique_lock<std::mutex>& held)
@@ -125,6 +142,8 @@ void SoundSession::State::Run()
 {
     std::unique_lock held(lock);
     while (!quit) {
+        if (mixer.TakeStartSoundMissed())
+            Report(held, StartSoundMissed);
         if (openRequested && stream == Stream::Open) {
             openRequested = false;
             attempt.done = true;
@@ -133,6 +152,15 @@ void SoundSession::State::Run()
         }
         if (openRequested && stream == Stream::Closed) {
             Open(held);
+            continue;
+        }
+        if (stream == Stream::Closed && wanted && openFailed) {
+            // The server may be back any moment: a restart takes a second.
+            const Nanos retry = failedAt + RetryEvery;
+            if (SteadyNow() >= retry)
+                RequestOpen(false);
+            else
+                changed.wait_until(held, SteadyPoint(retry));
             continue;
         }
         if (stream != Stream::Open) {
@@ -150,7 +178,16 @@ void SoundSession::State::Run()
                 RequestOpen(false);
             continue;
         }
-        Nanos wake = SteadyNow() + CheckEvery;
+        if (wanted && !toldDelay) {
+            held.unlock();
+            const Nanos delay = mixer.MixedAhead() + device->HeardAfterAsk();
+            held.lock();
+            if (delay > MaxDelay) {
+                toldDelay = true;
+                Report(held, TooLongDelay(delay));
+            }
+        }
+        Nanos wake = SteadyNow() + (wanted ? CheckWhileCounting : CheckEvery);
         if (!wanted) {
             // A sound asked for keeps the stream a while longer: an idle
             // server may hold a new stream's first buffer for seconds.
@@ -204,6 +241,12 @@ namespace {
 std::atomic<bool> leftBehind{false};
 }
 
+std::string SoundSession::TooLongDelay(Nanos delay)
+{
+    return "The sound output plays its sound " + Milliseconds(delay) + " ms after it is given; the countdown can give its sounds "
+        + Milliseconds(MaxDelay) + " ms ahead at most, so they are not heard on their ticks.";
+}
+
 void SoundSession::NoteThreadLeftBehind() { leftBehind.store(true); }
 bool SoundSession::ThreadsLeftBehind() { return leftBehind.load(); }
 
@@ -243,6 +286,7 @@ void SoundSession::SetStreamWanted(bool wanted)
     state_->wanted = wanted;
     if (wanted) {
         state_->told = false; // each countdown tries the device again
+        state_->toldDelay = false;
         state_->mixer.Reanchor();
         state_->RequestOpen(false);
     } else {
@@ -291,22 +335,30 @@ void SoundSession::Withdraw()
         laidReport_(std::nullopt);
 }
 
+bool SoundSession::Silence()
+{
+    const bool silenced = state_->mixer.Silence();
+    if (laidReport_)
+        laidReport_(std::nullopt);
+    return silenced;
+}
+
 void SoundSession::SimpleBeep(BeepTime at)
 {
     TellSlowOpen();
-    state_->mixer.Schedule(Beep::Simple, at);
+    state_->mixer.Schedule(Beep::Simple, OnItsBeat(at));
 }
 
 void SoundSession::DefaultBeep(BeepTime at)
 {
     TellSlowOpen();
-    state_->mixer.Schedule(Beep::Default, at);
+    state_->mixer.Schedule(Beep::Default, OnItsBeat(at));
 }
 
 void SoundSession::PlayStartSound(BeepTime at)
 {
     TellSlowOpen();
-    state_->mixer.ScheduleStartSound(at);
+    state_->mixer.ScheduleStartSound(OnItsBeat(at));
 }
 
 bool SoundSession::StartSoundPlaying() const { return state_->mixer.StartSoundPlaying(); }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "sound_device.h"
+#include "core/countdown_sound.h"
 #include "voice_mixer.h"
 
 #include <functional>
@@ -16,12 +17,13 @@ namespace lumarek {
 
 // The rules of the sound for every output: a stream runs only while a
 // countdown runs, and IdleClose after its last sound; a stream the output
-// loses comes back at once on the default device; a failed open is told once
-// a countdown; a tick's sounds are laid ahead and heard Lead after their
-// time. Every call into the device runs on the session's own thread, so
+// loses comes back at once on the default device, and one that cannot be
+// opened is tried again every RetryEvery while the countdown runs, told
+// once; a tick's sounds are laid ahead and heard Lead after their time, or
+// not at all. Every call into the device runs on the session's own thread, so
 // neither window thread ever waits for a sound server, and a server that
 // does not answer keeps no one from ending. The window threads call the rest.
-class SoundSession {
+class SoundSession : public CountdownSound {
 public:
     // Told, on the session's thread, of a failure after start-up.
     using ErrorReport = std::function<void(const std::string& text)>;
@@ -36,11 +38,26 @@ public:
     static constexpr Nanos IdleClose = std::chrono::milliseconds(1500);
     // How long the end of the program waits for the device to let go.
     static constexpr Nanos ExitWait = std::chrono::milliseconds(50);
-    // How often a running stream is looked at, to find one the output lost.
+    // How often a running stream is looked at, to find one the output lost:
+    // while a countdown runs, soon enough for the next beat.
     static constexpr Nanos CheckEvery = std::chrono::milliseconds(100);
+    static constexpr Nanos CheckWhileCounting = std::chrono::milliseconds(10);
+    // How often a countdown tries again to open a stream that failed.
+    static constexpr Nanos RetryEvery = std::chrono::milliseconds(150);
+    // Told once a countdown when its stream cannot be opened, before the system's text.
+    static constexpr const char* OutputLost =
+        "The sound output was lost; the countdown goes on and the sound comes back when the output does.";
+    // The most an output may delay its sound: each tick's sounds are laid
+    // when the tick before comes, and placed PlaceAhead before they are mixed.
+    static constexpr Nanos MaxDelay = TickInterval - VoiceMixer::PlaceAhead;
+    // Told once a countdown, with its figures, of an output that delays more.
+    static std::string TooLongDelay(Nanos delay);
+    // Told when the release's start sound came too late to be heard on it.
+    static constexpr const char* StartSoundMissed =
+        "Nothing was heard at the release: the sound output was held up past the moment of the start sound.";
 
     SoundSession(std::unique_ptr<SoundDevice> device, int sampleRate, int channels);
-    ~SoundSession(); // waits ExitWait at most
+    ~SoundSession() override; // waits ExitWait at most
     SoundSession(const SoundSession&) = delete;
     SoundSession& operator=(const SoundSession&) = delete;
 
@@ -72,7 +89,11 @@ public:
     void LayTick(const TickSounds& sounds, BeepTime at);
     // What was laid for a time still ahead is not heard.
     void Withdraw();
-    // One sound at once, on the beat of `at`, for tests and the benchmark.
+    // Stop and Pauza: what plays is cut and nothing laid is heard, but for a
+    // start sound the output already holds; false then.
+    bool Silence() override;
+    // One sound on the beat of `at`, or at once where `at` has gone by
+    // already; for tests and the benchmark.
     void SimpleBeep(BeepTime at);
     void DefaultBeep(BeepTime at);
     void PlayStartSound(BeepTime at); // one still playing plays on

@@ -93,15 +93,27 @@ void VoiceMixer::Withdraw(Nanos before, Nanos after)
     withdrawal.before = before;
     withdrawal.after = after;
     // What the audio thread has not taken goes now; what it has, when it next mixes.
-    std::erase_if(requests_, [&](const Request& r) { return r.ask != Ask::Withdraw && withdrawal.Withdrawn(r.at.Due()); });
+    std::erase_if(requests_, [&](const Request& r) { return r.ask == Ask::Beep || r.ask == Ask::StartSound ? withdrawal.Withdrawn(r.at) : false; });
     requests_.push_back(withdrawal);
+}
+
+bool VoiceMixer::Silence()
+{
+    const std::lock_guard lock(requestsLock_);
+    requests_.clear();
+    requests_.push_back({Ask::Silence, Beep::Simple, {}});
+    const bool begun = startBegun_.load();
+    startPlaying_.store(begun);
+    return !begun;
 }
 
 void VoiceMixer::WithdrawVoices(const Request& withdrawal)
 {
-    const auto withdrawn = [&](const Voice& v) { return v.position == 0 && withdrawal.Withdrawn(v.due); };
+    // Stop cuts what plays too; the start sound that has begun was the release.
+    const bool cut = withdrawal.ask == Ask::Silence;
+    const auto withdrawn = [&](const Voice& v) { return (cut || v.position == 0) && withdrawal.Withdrawn(v.at); };
     activeVoices_ = std::size_t(std::remove_if(voices_.begin(), voices_.begin() + activeVoices_, withdrawn) - voices_.begin());
-    if (startActive_ && startPosition_ == 0 && withdrawal.Withdrawn(startDue_))
+    if (startActive_ && startPosition_ == 0 && withdrawal.Withdrawn(startAt_))
         startActive_ = false;
 }
 
@@ -109,25 +121,33 @@ void VoiceMixer::WithdrawVoices(const Request& withdrawal)
 // whose moment has gone meanwhile is then dropped as stale.
 void VoiceMixer::ReturnUnstarted()
 {
-    const auto wait = [&](Beep kind, Nanos due, bool laidAhead, Ask ask) {
-        if (waiting_.size() >= MaxWaiting)
-            return;
-        Request request{ask, kind, {due, Nanos(0)}};
-        request.laidAhead = laidAhead;
-        waiting_.push_back(request);
+    const auto wait = [&](Beep kind, BeepTime at, Ask ask) {
+        if (waiting_.size() < MaxWaiting)
+            waiting_.push_back({ask, kind, at});
     };
     std::size_t kept = 0;
     for (std::size_t v = 0; v < activeVoices_; ++v) {
         const Voice& voice = voices_[v];
         if (voice.position == 0)
-            wait(voice.kind, voice.due, voice.laidAhead, Ask::Beep);
+            wait(voice.kind, voice.at, Ask::Beep);
         else
             voices_[kept++] = voice;
     }
     activeVoices_ = kept;
     if (startActive_ && startPosition_ == 0) {
         startActive_ = false;
-        wait(Beep::Simple, startDue_, startLaidAhead_, Ask::StartSound);
+        wait(Beep::Simple, startAt_, Ask::StartSound);
+    }
+}
+
+// Across a stall the output has played part of what had begun, and would
+// play the rest after it: a sound in pieces, off its beat.
+void VoiceMixer::CutBegun()
+{
+    activeVoices_ = 0;
+    if (startActive_) {
+        startActive_ = false;
+        startBegun_.store(false);
     }
 }
 
@@ -139,6 +159,7 @@ void VoiceMixer::Clear()
     activeVoices_ = 0;
     startActive_ = false;
     startPlaying_.store(StartWaiting());
+    startBegun_.store(false);
     sounding_.store(false);
     clock_.NewStream();
     streamStart_ = framesDone_;
@@ -157,35 +178,14 @@ float VoiceMixer::FreeBudgetAt(std::int64_t frame, std::size_t length) const
     return std::max(0.0f, Budget - used);
 }
 
-// A stream that stalled, or came up late, leaves the beeps of several ticks
-// waiting, all of them past: laid at once they would sound as one beep two or
-// three times as loud. A beep heard no earlier than that of a later tick
-// already past marks a beat missed, and goes, as the timer drops a missed beat.
-void VoiceMixer::DropOvertakenBeeps(Nanos now)
+void VoiceMixer::TakeRequests()
 {
-    const auto due = [](const Request& r) { return r.at.Due(); };
-    const auto overtaken = [&](const Request& beep) {
-        return std::any_of(taken_.begin(), taken_.end(), [&](const Request& later) {
-            return due(later) > due(beep) && due(later) <= now && later.frame <= beep.frame;
-        });
-    };
-    kept_.clear();
-    for (const Request& beep : taken_)
-        if (!overtaken(beep))
-            kept_.push_back(beep);
-    taken_.swap(kept_);
-}
-
-void VoiceMixer::TakeRequests(Nanos now)
-{
-    const std::lock_guard lock(requestsLock_);
     for (Request& request : requests_) {
-        if (request.ask == Ask::Withdraw) {
+        if (request.ask == Ask::Withdraw || request.ask == Ask::Silence) {
             // Of what earlier buffers took; what was asked since came after it.
-            std::erase_if(waiting_, [&](const Request& r) { return request.Withdrawn(r.at.Due()); });
+            std::erase_if(waiting_, [&](const Request& r) { return request.Withdrawn(r.at); });
             WithdrawVoices(request);
         } else if (waiting_.size() < MaxWaiting) {
-            request.laidAhead = now < request.at.Due();
             waiting_.push_back(request);
         }
     }
@@ -194,43 +194,64 @@ void VoiceMixer::TakeRequests(Nanos now)
         startSound_ = nextStartSound_;
 }
 
-void VoiceMixer::StartRequestedVoices(Nanos now)
+void VoiceMixer::StartRequestedVoices(Nanos now, int frames)
 {
+    // Held throughout, so that a Silence comes either before this buffer is
+    // worked out or after what it starts is settled.
+    const std::lock_guard lock(requestsLock_);
     // A gap between two buffers: the audio thread, or the whole program,
     // stood still, and the line from times to frames starts afresh.
-    if (rendered_ && now - lastRender_ > Stale)
+    if (rendered_ && now - lastRender_ > Stale) {
+        CutBegun();
         ReturnUnstarted();
+    }
     rendered_ = true;
     lastRender_ = now;
-    TakeRequests(now);
+    mixedAhead_.store(clock_.LateBy(now).count());
+    TakeRequests();
     // A sound is placed on its frame shortly before it is heard, by the line
     // the clock stands on then: one laid ahead through a stall of the
-    // output, or a jump of the line, still lands on its time.
+    // output, or a jump of the line, still lands on its time. Whenever it
+    // was asked for or taken, one whose frame would be heard late is not.
     taken_.clear();
     kept_.clear();
     const Nanos lead(lead_.load());
-    for (const Request& request : waiting_) {
-        if (request.laidAhead && now - request.at.Due() > Stale)
+    for (Request& request : waiting_) {
+        if (request.at == AtOnce) {
+            request.frame = clock_.NextFrame();
+            taken_.push_back(request);
             continue;
-        // A time more than a second ahead is on no beat of ours: it plays at once.
-        const Nanos ahead = request.at.Due() + lead - now;
-        (ahead <= PlaceAhead || ahead > std::chrono::seconds(1) ? taken_ : kept_).push_back(request);
+        }
+        const Nanos heard = request.at.Due() + lead;
+        if (clock_.LateBy(heard) > LateAtMost) {
+            if (request.ask == Ask::StartSound && startSound_)
+                startMissed_.store(true);
+            continue;
+        }
+        // A sound is placed as its frame comes near to being mixed, however
+        // long the output then takes to play it. A frame more than a second
+        // ahead is on no beat of ours: it plays at once. On a line not yet
+        // settled, a sound waits for more of it as long as its frame is not
+        // too near.
+        const Nanos ahead = -clock_.LateBy(heard);
+        const bool placed = ahead <= (clock_.Settled() ? PlaceAhead : ClockFollower::SettleSpan) || ahead > std::chrono::seconds(1);
+        if (placed)
+            request.frame = clock_.FrameFor(heard);
+        (placed ? taken_ : kept_).push_back(request);
     }
     waiting_.swap(kept_);
-    for (Request& request : taken_)
-        request.frame = clock_.FrameFor(request.at.Due() + lead);
     for (const Request& request : taken_) {
         // One already sounding plays on.
         if (request.ask == Ask::StartSound && startSound_ && !(startActive_ && startPosition_ > 0)) {
             startActive_ = true;
-            startDue_ = request.at.Due();
-            startLaidAhead_ = request.laidAhead;
+            startAt_ = request.at;
             startFrame_ = request.frame;
             startPosition_ = 0;
         }
     }
     std::erase_if(taken_, [](const Request& r) { return r.ask == Ask::StartSound; });
-    DropOvertakenBeeps(now);
+    if (startActive_ && startFrame_ < framesDone_ + frames)
+        startBegun_.store(true); // in this buffer, out of reach from now on
     // Beeps that start together share what is left of the budget.
     for (std::size_t i = 0; i < taken_.size();) {
         const std::int64_t frame = taken_[i].frame;
@@ -240,9 +261,8 @@ void VoiceMixer::StartRequestedVoices(Nanos now)
         const float gain = std::min(VoicePeak, FreeBudgetAt(frame, default_.size()) / float(end - i));
         for (; i < end; ++i)
             if (activeVoices_ < voices_.size())
-                voices_[activeVoices_++] = Voice{taken_[i].kind, frame, 0, gain, taken_[i].at.Due(), taken_[i].laidAhead};
+                voices_[activeVoices_++] = Voice{taken_[i].kind, frame, 0, gain, taken_[i].at};
     }
-    const std::lock_guard lock(requestsLock_);
     startPlaying_.store(startActive_ || StartWaiting());
 }
 
@@ -255,7 +275,7 @@ bool VoiceMixer::StartWaiting() const
 bool VoiceMixer::Sounding() const
 {
     const std::lock_guard lock(requestsLock_);
-    return sounding_.load() || std::any_of(requests_.begin(), requests_.end(), [](const Request& r) { return r.ask != Ask::Withdraw; });
+    return sounding_.load() || std::any_of(requests_.begin(), requests_.end(), [](const Request& r) { return r.ask == Ask::Beep || r.ask == Ask::StartSound; });
 }
 
 void VoiceMixer::Render(std::int16_t* out, int frames, Nanos now)
@@ -263,7 +283,7 @@ void VoiceMixer::Render(std::int16_t* out, int frames, Nanos now)
     clock_.BufferAsked(now, framesDone_);
     if (reanchor_.exchange(false))
         clock_.Reanchor();
-    StartRequestedVoices(now);
+    StartRequestedVoices(now, frames);
     const bool sounding = !taken_.empty() || !waiting_.empty() || activeVoices_ > 0 || startActive_;
     sounding_.store(sounding);
     if (sounding)
@@ -305,6 +325,7 @@ void VoiceMixer::Render(std::int16_t* out, int frames, Nanos now)
         if (start && ++startPosition_ >= startSound_->Frames()) {
             startActive_ = false;
             startPlaying_.store(false);
+            startBegun_.store(false);
         }
     }
     framesDone_ += frames;

@@ -27,7 +27,12 @@ struct BeepTime {
     Nanos beatStart{};
     Nanos offset{};
     Nanos Due() const { return beatStart + offset; }
+    bool operator==(const BeepTime&) const = default;
 };
+
+// A sound on no beat: heard as soon as the output can, never judged late.
+// For tests and the benchmark.
+inline constexpr BeepTime AtOnce{Nanos::min(), Nanos(0)};
 
 // The beat the schedule's next tick comes on.
 inline BeepTime NextTickTime(const BeatSchedule& beat) { return {beat.BeatStart(), beat.Due() - beat.BeatStart()}; }
@@ -70,14 +75,26 @@ public:
     // Sounds meant for before `before` or after `after` that have not begun
     // to be mixed are not heard.
     void Withdraw(Nanos before, Nanos after);
-    // A sound laid ahead that is still to be placed more than this after its
-    // time was held up with the whole program (a stopped process, a
-    // suspended machine): the moment it was meant for has gone, and it goes.
-    // So does a gap of this long between two buffers end a stall.
+    // Stop and Pauza: nothing more is heard but what the output already
+    // holds, save a start sound that has begun: its release was given, and
+    // this is false.
+    bool Silence();
+    // A sound whose first frame would be heard more than this after its time
+    // (the output, the server or the whole program was held up, or a stream
+    // came back late) is not heard at all: it would be off its beat.
+    static constexpr Nanos LateAtMost = std::chrono::milliseconds(3);
+    // A gap of this long between two buffers is a stall: what had begun is
+    // cut there, so that no sound is heard in pieces around it.
     static constexpr Nanos Stale = std::chrono::milliseconds(50);
-    // How long before its time a sound laid ahead is placed on its frame.
+    // How long before its frame is mixed a sound laid ahead is placed on it.
     static constexpr Nanos PlaceAhead = std::chrono::milliseconds(100);
+    // Any thread: how far ahead of what is heard the last buffer was mixed,
+    // for an output that tells when frames are heard; about zero for one
+    // that does not.
+    Nanos MixedAhead() const { return Nanos(mixedAhead_.load()); }
     bool StartSoundPlaying() const { return startPlaying_.load(); }
+    // Any thread, once for each: a start sound was dropped as late.
+    bool TakeStartSoundMissed() { return startMissed_.exchange(false); }
     // When a buffer last held or was waiting for a sound.
     Nanos LastSound() const { return Nanos(lastSound_.load()); }
     // Any thread: a sound is asked for, waits for its time, or plays.
@@ -106,30 +123,31 @@ public:
     int Channels() const { return channels_; }
 
 private:
-    enum class Ask { Beep, StartSound, Withdraw };
+    enum class Ask { Beep, StartSound, Withdraw, Silence };
     struct Request {
         Ask ask;
         Beep kind;
         BeepTime at;
         std::int64_t frame = 0; // where it starts, worked out once on the audio thread
         Nanos before{}, after{}; // of a withdrawal
-        bool laidAhead = false;  // taken before its time
-        bool Withdrawn(Nanos due) const { return due < before || due > after; }
+        bool Withdrawn(const BeepTime& sound) const
+        {
+            return ask == Ask::Silence || (sound != AtOnce && (sound.Due() < before || sound.Due() > after));
+        }
     };
     struct Voice {
         Beep kind;
         std::int64_t startFrame;
         std::size_t position;
         float gain;
-        Nanos due;
-        bool laidAhead; // taken before its time
+        BeepTime at;
     };
-    void TakeRequests(Nanos now);
-    void StartRequestedVoices(Nanos now);
+    void TakeRequests();
+    void StartRequestedVoices(Nanos now, int frames);
     void WithdrawVoices(const Request& withdrawal);
     void ReturnUnstarted();
+    void CutBegun();
     bool StartWaiting() const; // with requestsLock_ held
-    void DropOvertakenBeeps(Nanos now);
     float FreeBudgetAt(std::int64_t frame, std::size_t length) const;
 
     int channels_;
@@ -142,7 +160,7 @@ private:
     std::shared_ptr<const StartSound> nextStartSound_;
     std::vector<Request> waiting_; // audio thread only from here on: laid ahead, not yet placed
     std::vector<Request> taken_;
-    std::vector<Request> kept_;  // what DropOvertakenBeeps keeps, without allocating
+    std::vector<Request> kept_;  // what stays waiting, without allocating
 
     ClockFollower clock_;
     std::int64_t framesDone_ = 0;
@@ -151,11 +169,13 @@ private:
     std::size_t activeVoices_ = 0;
     std::shared_ptr<const StartSound> startSound_;
     bool startActive_ = false;
-    Nanos startDue_{};
-    bool startLaidAhead_ = false;
+    BeepTime startAt_{};
     std::int64_t startFrame_ = 0;
     std::size_t startPosition_ = 0;
     std::atomic<bool> startPlaying_{false};
+    std::atomic<bool> startBegun_{false};
+    std::atomic<bool> startMissed_{false};
+    std::atomic<Nanos::rep> mixedAhead_{0};
     std::atomic<Nanos::rep> lastSound_{0};
     std::atomic<bool> sounding_{false}; // as the last buffer left it
     std::atomic<bool> reanchor_{false};

@@ -70,7 +70,7 @@ wchar_t MnemonicOf(const std::wstring& caption)
 TForm1::TForm1(HINSTANCE instance) : TForm1(instance, ClockSeededDigits(UtcTimeOfDayMs())) {}
 
 TForm1::TForm1(HINSTANCE instance, DigitSource drawDigit, BeatTimer::Clock clock)
-    : instance_(instance), countdown_(*this, std::move(drawDigit)), delayFields_(*this, countdown_)
+    : instance_(instance), countdown_(*this, std::move(drawDigit), &sound_), delayFields_(*this, countdown_)
 {
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_BAR_CLASSES};
     InitCommonControlsEx(&controls);

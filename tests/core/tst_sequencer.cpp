@@ -17,10 +17,23 @@ using namespace lumarek;
 
 namespace {
 
+// The sound as the countdown sees it: how often it was asked to be silent,
+// and whether a start sound was beyond taking back then.
+struct SoundPort : CountdownSound {
+    bool startSoundOut = false;
+    int silenced = 0;
+    bool Silence() override
+    {
+        ++silenced;
+        return !startSoundOut;
+    }
+};
+
 // A countdown driven tick by tick with r fixed, as the timer would drive it.
 struct Rig {
-    explicit Rig(unsigned r = 0) : sequencer(window, [this] { ++draws; return r_; }), r_(r) {}
+    explicit Rig(unsigned r = 0) : sequencer(window, [this] { ++draws; return r_; }, &sound), r_(r) {}
     Recorder window;
+    SoundPort sound;
     Sequencer sequencer;
     int draws = 0;
 
@@ -220,6 +233,59 @@ TEST_CASE("Stop while paused ends the countdown")
     CHECK(!rig.window.timer);
     CHECK(!rig.window.soundWanted);
     CHECK(rig.window.caption == "&Start");
+}
+
+TEST_CASE("a Stop or Pauza once the start sound is beyond taking back is the release")
+{
+    // Lamps at 20, 22, ..., 28; the release at 30. "s" Stop, "p" Pauza,
+    // each after `ticks` ticks; `out` where the output already holds a start
+    // sound. What the window then shows: the counter, and whether it ended
+    // as the release does.
+    struct Row {
+        const char* name;
+        int ticks;
+        const char* press;
+        bool out;
+        std::string counter;
+        bool released;
+    };
+    const Row rows[] = {
+        {"Stop with the release next, its sound still to come", 30, "s", false, "29", false},
+        {"Stop with the release's sound on its way", 30, "s", true, "30", true},
+        {"Pauza with the release's sound on its way", 30, "p", true, "30", true},
+        {"Pauza with the release next, its sound still to come", 30, "p", false, "29", false},
+        // A start sound of an earlier countdown, still playing, is no release of this one.
+        {"Stop earlier, a start sound still out", 25, "s", true, "24", false},
+        {"Stop while paused on the release tick", 30, "p s", false, "29", false},
+    };
+    for (const Row& row : rows) {
+        CAPTURE(row.name);
+        Rig rig;
+        rig.Set(2, 20);
+        rig.sequencer.StartStop();
+        for (int i = 0; i < row.ticks; ++i)
+            rig.sequencer.Tick();
+        rig.sound.silenced = 0;
+        rig.sound.startSoundOut = row.out;
+        std::istringstream presses(row.press);
+        for (std::string press; presses >> press;) {
+            if (press == "p")
+                rig.sequencer.PauseCounting();
+            else
+                rig.sequencer.StartStop();
+            rig.sound.startSoundOut = false; // the first press took back what it could
+        }
+        CHECK(rig.sound.silenced >= 1);
+        CHECK(rig.window.counterText == row.counter);
+        const bool paused = !row.released && std::string(row.press) == "p";
+        CHECK(rig.sequencer.Running == paused);
+        for (LampPicture lamp : rig.window.lamps)
+            CHECK(lamp == (paused ? LampPicture::Lit : LampPicture::Unlit));
+        CHECK(!rig.window.timer);
+        CHECK(rig.window.caption == (rig.sequencer.Running ? "&Stop" : "&Start"));
+        if (row.released)
+            CHECK(int(rig.sequencer.ImpulseCount) == 31);
+    }
 }
 
 TEST_CASE("Pauza while idle changes nothing")

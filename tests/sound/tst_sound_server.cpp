@@ -15,7 +15,12 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include <algorithm>
+#include <atomic>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <iostream>
 #include <mutex>
 #include <string>
@@ -65,6 +70,88 @@ struct Beat {
         }
     }
 };
+
+// When each sound's first sample was mixed, on the steady clock of the ask
+// it was mixed in: a sound laid for the beat at `due` is mixed for `due` +
+// Lead less the server's queue, so a mixed time far from that is a sound
+// heard off its beat.
+struct Mixed : MixObserver {
+    std::mutex lock;
+    std::vector<Nanos> beeps, starts;
+    std::size_t Beeps()
+    {
+        const std::lock_guard held(lock);
+        return beeps.size();
+    }
+    static Nanos At(Nanos callbackTime, int frame) { return callbackTime + Nanos(std::int64_t(frame) * 1'000'000'000 / AudioOut::SampleRate); }
+    void BeepStarted(Beep, Nanos callbackTime, int frame) override
+    {
+        const std::lock_guard held(lock);
+        beeps.push_back(At(callbackTime, frame));
+    }
+    void StartSoundStarted(Nanos callbackTime, int frame) override
+    {
+        const std::lock_guard held(lock);
+        starts.push_back(At(callbackTime, frame));
+    }
+    // How far a sound mixed at `at` lies from its place on the beat that
+    // starts at `start`.
+    static double OffMs(Nanos at, Nanos start)
+    {
+        const Nanos meant = at - start - SoundSession::Lead + std::chrono::milliseconds(AudioOut::ServerLatencyMs);
+        const double ticks = double(meant.count()) / double(TickInterval.count());
+        return (ticks - std::round(ticks)) * 500.0;
+    }
+};
+
+// A server of the test's own and the sound playing into it, what is mixed
+// watched and what is heard recorded, from a sink that already plays.
+struct Listened {
+    PrivatePulse server;
+    Reports reports;
+    Mixed mixed;
+    AudioOut audio;
+    QProcess recorder;
+    QString recording = server.RuntimeDir() + "/heard.raw";
+    // False where the stream or the recorder did not come up.
+    bool Start()
+    {
+        audio.SetErrorReport(reports.Collect());
+        audio.SetMixObserver(&mixed);
+        audio.Open(StartSoundFile());
+        audio.SetStreamWanted(true);
+        if (!QTest::qWaitFor([&] { return audio.StreamOpen(); }, 2000))
+            return false;
+        recorder.setStandardOutputFile(recording);
+        recorder.start("parec", {"--latency-msec=10", "-d", "null.monitor", "--raw", "--format=s16le",
+                                 "--rate=44100", "--channels=2"});
+        if (!recorder.waitForStarted())
+            return false;
+        // A fresh null sink may take seconds to play a new stream's first sound.
+        audio.SimpleBeep({SteadyNow(), Nanos(0)});
+        if (!QTest::qWaitFor([&] { return mixed.Beeps() > 0; }, 4000))
+            return false;
+        QTest::qWait(300);
+        const std::lock_guard held(mixed.lock);
+        mixed.beeps.clear();
+        return true;
+    }
+    void EndRecording()
+    {
+        recorder.terminate();
+        recorder.waitForFinished();
+    }
+};
+
+// Events at their times, in order, on the test's thread.
+void RunTimeline(std::vector<std::pair<Nanos, std::function<void()>>> events)
+{
+    std::stable_sort(events.begin(), events.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (auto& [at, event] : events) {
+        std::this_thread::sleep_until(std::chrono::steady_clock::time_point(at));
+        event();
+    }
+}
 
 // Runs as a child: the sound open and a stream running, until a line on
 // standard input; then the program ends.
@@ -234,6 +321,217 @@ private slots:
     // answer, one beep has been seen to come 5 to 8 ms late once in a few
     // runs, and the next ones to slew back; that is a known fault of its own,
     // printed in the intervals.
+    // A beep on each tick, laid a tick ahead, and the server upset before the
+    // sixth: what is mixed is mixed for its beat or not at all, a start sound
+    // laid for a tick the upset covers is dropped and told once, and every
+    // beat after a removed stream is heard on the grid of those before.
+    void aSoundIsHeardOnItsBeatOrNotAtAll_data()
+    {
+        QTest::addColumn<QString>("upset");
+        QTest::addColumn<int>("beforeMs"); // before the sixth beat
+        QTest::addColumn<int>("forMs");
+        QTest::addColumn<bool>("release"); // the start sound on the sixth beat, the last
+        // A few of each, to keep the run short.
+        for (int before : {50, 150})
+            QTest::newRow(qPrintable(QString("stream removed %1 ms before a beat").arg(before))) << "remove" << before << 0 << false;
+        QTest::newRow("sink suspended across a beat") << "suspend" << 250 << 1300 << false;
+        QTest::newRow("sink suspended across the release") << "suspend" << 250 << 1300 << true;
+        QTest::newRow("server stopped across the release") << "stop" << 250 << 1300 << true;
+        QTest::newRow("server killed and started again 1 s later") << "kill" << 250 << 1000 << false;
+    }
+    void aSoundIsHeardOnItsBeatOrNotAtAll()
+    {
+        QFETCH(QString, upset);
+        QFETCH(int, beforeMs);
+        QFETCH(int, forMs);
+        QFETCH(bool, release);
+        Listened run;
+        PrivatePulse& server = run.server;
+        Mixed& mixed = run.mixed;
+        AudioOut& audio = run.audio;
+        QVERIFY(run.Start());
+        const QString removal = "pacmd kill-sink-input " + server.StreamNumbers().value(0);
+        QVERIFY(std::system("pactl load-module module-cli-protocol-unix >/dev/null 2>&1") == 0);
+
+        // A server started afresh plays a new stream only once its null
+        // sink runs, a second or two later.
+        constexpr int Upset = 6;
+        const int tickCount = upset == "kill" ? 16 : 10;
+        const int last = release ? Upset : tickCount;
+        const Nanos start = SteadyNow() + 100ms;
+        const auto beat = [&](int k) { return start + k * TickInterval; };
+        const Nanos upsetAt = beat(Upset) - std::chrono::milliseconds(beforeMs);
+        const Nanos upsetEnd = upsetAt + std::chrono::milliseconds(forMs);
+        // The ticks as the window lays them; the upset beside them, for a
+        // server that takes its time to start keeps no tick waiting.
+        std::vector<std::pair<Nanos, std::function<void()>>> ticks, events;
+        audio.LayTick({}, {start, TickInterval});
+        for (int k = 1; k < last; ++k)
+            ticks.emplace_back(beat(k), [&audio, &start, k, release] {
+                audio.LayTick({0, release && k + 1 == Upset}, {start, (k + 1) * TickInterval});
+            });
+        std::atomic<Nanos::rep> answered{0};
+        std::atomic<bool> failed{false}; // a command of the upset
+        const auto shell = [&failed](const QString& command) {
+            if (std::system(qPrintable(command)) != 0)
+                failed = true;
+        };
+        if (upset == "remove") {
+            events.emplace_back(upsetAt, [&] { shell(removal); });
+        } else if (upset == "suspend") {
+            events.emplace_back(upsetAt, [&] { shell("pactl suspend-sink null 1"); });
+            events.emplace_back(upsetEnd, [&] { shell("pactl suspend-sink null 0"); });
+        } else if (upset == "stop") {
+            events.emplace_back(upsetAt, [&] { server.Stop(); });
+            events.emplace_back(upsetEnd, [&] { server.Continue(); });
+        } else if (upset == "kill") {
+            events.emplace_back(upsetAt, [&] { server.Kill(); });
+            events.emplace_back(upsetEnd, [&] {
+                server.Start();
+                answered = SteadyNow().count();
+            });
+        }
+        std::thread upsets([&] { RunTimeline(std::move(events)); });
+        RunTimeline(std::move(ticks));
+        upsets.join();
+        QVERIFY(!failed);
+        std::this_thread::sleep_until(std::chrono::steady_clock::time_point(std::max(beat(last), upsetEnd) + 700ms));
+        audio.SetStreamWanted(false);
+        run.EndRecording();
+
+        const std::lock_guard held(mixed.lock);
+        QString offs;
+        for (Nanos at : mixed.beeps)
+            offs += QString(" %1:%2").arg(std::lround(Seconds(at - start) * 2)).arg(Mixed::OffMs(at, start), 0, 'f', 1);
+        qInfo("mixed off the beat, ms:%s", qPrintable(offs));
+        // The buffers of a burst, and the line's ease, keep to a few ms.
+        for (Nanos at : mixed.beeps)
+            QVERIFY2(std::abs(Mixed::OffMs(at, start)) <= 15, qPrintable(offs));
+        const std::vector<std::string> seen = run.reports.Seen();
+        if (release) {
+            QCOMPARE(int(mixed.starts.size()), 0);
+            QCOMPARE(int(seen.size()), 1);
+            QCOMPARE(QString::fromStdString(seen[0]), QString(SoundSession::StartSoundMissed));
+        }
+        if (upset == "kill") {
+            // Told once; back within the countdown, on the beat.
+            QCOMPARE(int(seen.size()), 1);
+            QVERIFY2(QString::fromStdString(seen[0]).startsWith(SoundSession::OutputLost), seen[0].c_str());
+            const Nanos answer(answered.load());
+            const auto back = std::find_if(mixed.beeps.begin(), mixed.beeps.end(), [&](Nanos at) { return at > answer; });
+            QVERIFY(back != mixed.beeps.end());
+            qInfo("back %.3f s after the server answered", Seconds(*back - answer));
+        }
+        if (upset != "remove")
+            return;
+        QVERIFY(seen.empty());
+        // Every beat from the one after the removal on, on the grid of the first.
+        std::vector<Onset> onsets = RecordedOnsets(run.recording, 44100);
+        QVERIFY(onsets.size() > 1);
+        onsets.erase(onsets.begin()); // the one that woke the sink
+        QString heard;
+        double worst = 0;
+        for (const Onset& onset : onsets) {
+            const double beats = (onset.at - onsets[0].at) / 0.5;
+            const double off = (beats - std::round(beats)) * 500;
+            heard += QString(" %1").arg(off, 0, 'f', 2);
+            worst = std::max(worst, std::abs(off));
+        }
+        qInfo("heard off the first beat's grid, ms:%s", qPrintable(heard));
+        QVERIFY2(worst <= 2.0, qPrintable(heard));
+        const auto heardBeat = [&](int k) {
+            return std::any_of(onsets.begin(), onsets.end(), [&](const Onset& o) { return std::abs(o.at - onsets[0].at - (k - 1) * 0.5) < 0.005; });
+        };
+        for (int k = Upset + 1; k <= tickCount; ++k)
+            QVERIFY2(heardBeat(k), qPrintable(QString("beat %1 not heard:%2").arg(k).arg(heard)));
+    }
+
+    // Stop (or Pauza: the same to the sound) shortly before a beat, and
+    // before the release: what is heard after it is what the server already
+    // held, and a start sound is heard whole where it could no longer be
+    // taken back, and only then, as the window then shows the release. The
+    // rows run one after another on one stream, the first one's first beat
+    // tying the recording to the clock.
+    void aStopIsFinal()
+    {
+        Listened run;
+        AudioOut& audio = run.audio;
+        QVERIFY(run.Start());
+
+        struct Row {
+            const char* name;
+            int beforeMs; // the Stop, before the sixth beat
+            bool release; // on the sixth beat
+            Nanos start{};
+            bool silenced = false;
+        };
+        std::vector<Row> rows = {
+            {"no Stop: the clock's row", -1, false},
+            {"Stop 5 ms before a beat", 5, false},
+            {"Stop 5 ms before the release", 5, true},
+            {"Stop 20 ms before the release", 20, true},
+        };
+        constexpr int Last = 6;
+        for (Row& row : rows) {
+            row.start = SteadyNow() + 100ms;
+            const Nanos start = row.start;
+            audio.LayTick({}, {start, TickInterval});
+            for (int k = 1; k < Last; ++k) {
+                std::this_thread::sleep_until(std::chrono::steady_clock::time_point(start + k * TickInterval));
+                audio.LayTick({0, row.release && k + 1 == Last}, {start, (k + 1) * TickInterval});
+            }
+            const Nanos stopAt = start + Last * TickInterval - std::chrono::milliseconds(row.beforeMs);
+            std::this_thread::sleep_until(std::chrono::steady_clock::time_point(stopAt));
+            if (row.beforeMs >= 0) {
+                row.silenced = audio.Silence();
+                audio.Withdraw();
+            }
+            // The start sound plays out before the next row.
+            std::this_thread::sleep_until(std::chrono::steady_clock::time_point(stopAt + (row.release ? 1300ms : 300ms)));
+        }
+        run.EndRecording();
+
+        const std::vector<Onset> onsets = RecordedOnsets(run.recording, 44100);
+        // The recording's time of a moment on the steady clock, by the first
+        // row's beats, the first heard Lead after its tick: the first onset
+        // that the next Last - 1 follow on the beat.
+        std::size_t first = 0;
+        const auto rowStarts = [&](std::size_t i) {
+            for (std::size_t j = 1; j < Last; ++j)
+                if (i + j >= onsets.size() || std::abs(onsets[i + j].at - onsets[i].at - 0.5 * double(j)) > 0.003)
+                    return false;
+            return true;
+        };
+        while (first < onsets.size() && !rowStarts(first))
+            ++first;
+        QVERIFY(first < onsets.size());
+        const Nanos zero = rows[0].start + TickInterval + SoundSession::Lead;
+        const auto recorded = [&](Nanos at) { return onsets[first].at + Seconds(at - zero); };
+        for (const Row& row : rows) {
+            if (row.beforeMs < 0)
+                continue;
+            const double stop = recorded(row.start + Last * TickInterval - std::chrono::milliseconds(row.beforeMs));
+            double after = 0, longest = 0;
+            QString seen;
+            for (const Onset& onset : onsets) {
+                if (onset.at + onset.length < stop || onset.at > stop + 0.3)
+                    continue;
+                after = std::max(after, onset.at + onset.length - std::max(onset.at, stop));
+                longest = std::max(longest, onset.length);
+                seen += QString(" %1+%2").arg(1000 * (onset.at - stop), 0, 'f', 1).arg(1000 * onset.length, 0, 'f', 1);
+            }
+            qInfo("%s: %s; heard after it %.1f ms (onset+length, ms from the Stop:%s)", row.name,
+                  row.silenced ? "silenced" : "the release given", 1000 * after, qPrintable(seen));
+            if (row.silenced) {
+                QVERIFY2(after <= 0.005, row.name);
+            } else {
+                // Only a start sound can be beyond taking back, and it is heard whole.
+                QVERIFY2(row.release, row.name);
+                QVERIFY2(longest > 1.0, row.name);
+            }
+        }
+    }
+
     void afterAnUpsetTheBeepsAreBackOnTheirGridByTheSecondBeep_data()
     {
         QTest::addColumn<QString>("upset");

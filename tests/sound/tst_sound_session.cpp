@@ -9,6 +9,7 @@
 
 #include <doctest/doctest.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <sstream>
@@ -21,7 +22,8 @@ using namespace std::chrono_literals;
 namespace {
 
 // A device that opens as the script says: at once, with a failure, or not
-// until it is let go; and that can lose its stream.
+// until it is let go; that can lose its stream; and whose stream mixes
+// 256-frame buffers as they are due, but for a stall.
 class FakeDevice : public SoundDevice {
 public:
     struct Script {
@@ -29,8 +31,14 @@ public:
         std::condition_variable changed;
         std::string log;
         std::string failWith; // the next opens fail so
+        int failTimes = -1;   // ... this many of them, where not -1
+        int opens = 0;
+        Nanos openedAt{};
+        bool lastFailed = false;
         bool hang = false;    // the next open waits until let go
         bool playing = false;
+        bool stalled = false;
+        Nanos delay{}; // what the output says it adds
         std::thread::id caller; // the test's thread, which the device never sees
         bool calledFromCaller = false;
         void Log(const std::string& what)
@@ -39,15 +47,29 @@ public:
         }
     };
     explicit FakeDevice(std::shared_ptr<Script> script) : script_(std::move(script)) {}
+    ~FakeDevice() override { StopMixing(); }
 
-    std::string Open(VoiceMixer&) override
+    std::string Open(VoiceMixer& mixer) override
     {
         std::unique_lock held(script_->lock);
         Seen();
         script_->changed.wait(held, [&] { return !script_->hang; });
-        script_->Log(script_->failWith.empty() ? "open" : "open:" + script_->failWith);
-        script_->playing = script_->failWith.empty();
-        return script_->failWith;
+        ++script_->opens;
+        const std::string error = script_->failWith;
+        if (script_->failTimes > 0 && --script_->failTimes == 0)
+            script_->failWith.clear();
+        // Tries again after a failure are one entry, until something is told.
+        if (error.empty() || !script_->lastFailed)
+            script_->Log(error.empty() ? "open" : "open:" + error);
+        script_->lastFailed = !error.empty();
+        script_->playing = error.empty();
+        if (!error.empty())
+            return error;
+        script_->openedAt = SteadyNow();
+        held.unlock();
+        mixing_ = true;
+        mixer_ = std::thread([this, &mixer] { Mix(mixer); });
+        return {};
     }
     bool Playing() override
     {
@@ -57,22 +79,59 @@ public:
     }
     void Close() override
     {
+        StopMixing();
         const std::lock_guard held(script_->lock);
         Seen();
         script_->Log("close");
         script_->playing = false;
     }
-    Nanos HeardAfterAsk() const override { return 0ns; }
+    Nanos HeardAfterAsk() const override
+    {
+        const std::lock_guard held(script_->lock);
+        return script_->delay;
+    }
 
 private:
     void Seen() { script_->calledFromCaller |= std::this_thread::get_id() == script_->caller; }
+    void Mix(VoiceMixer& mixer)
+    {
+        constexpr int Frames = 256;
+        std::vector<std::int16_t> buffer(Frames * 2);
+        Nanos due = SteadyNow();
+        while (mixing_) {
+            std::this_thread::sleep_until(std::chrono::steady_clock::time_point(due));
+            due += Frames * std::chrono::seconds(1) / 44100;
+            bool stalled = false;
+        Nanos delay{}; // what the output says it adds
+            {
+                const std::lock_guard held(script_->lock);
+                stalled = script_->stalled;
+            }
+            if (!stalled)
+                mixer.Render(buffer.data(), Frames, SteadyNow());
+        }
+    }
+    void StopMixing()
+    {
+        mixing_ = false;
+        if (mixer_.joinable())
+            mixer_.join();
+    }
     std::shared_ptr<Script> script_;
+    std::atomic<bool> mixing_{false};
+    std::thread mixer_;
 };
+
+const std::string Lost = std::string("told:") + SoundSession::OutputLost + "\n";
 
 // Each event, then what the device and the error report saw: "start" and
 // "stop" (a countdown wants the stream, or no longer), "lay" (a tick's
-// sounds), "w<ms>" (waits), "fail" / "ok" (how the next opens go), "hang" /
-// "go" (the next open waits, or is let go), "lose" (the stream ends by itself).
+// sounds), "release" (the release tick's, its start sound among them),
+// "w<ms>" (waits), "fail" / "fail<n>" / "ok" (how the next opens go: all of
+// them, n of them), "hang" / "go" (the next open waits, or is let go),
+// "lose" (the stream ends by itself), "stall" / "thaw" (the stream mixes
+// nothing meanwhile), "delay<ms>" (what the output says it adds from the
+// next stream on).
 // Told texts appear in the log as "told:<text>"; "end" where the session
 // ends, and what its thread does after.
 std::string Run(const std::string& events, bool atStartup = false)
@@ -82,9 +141,11 @@ std::string Run(const std::string& events, bool atStartup = false)
     Nanos ending{};
     {
         SoundSession session(std::make_unique<FakeDevice>(script), 44100, 2);
+        session.SetStartSound(std::make_shared<StartSound>(std::vector<std::int16_t>(8820, 1000), 2));
         session.SetErrorReport([&](const std::string& text) {
             const std::lock_guard held(script->lock);
             script->Log("told:" + text);
+            script->lastFailed = false;
         });
         if (atStartup) {
             session.BeginOpen();
@@ -110,10 +171,21 @@ std::string Run(const std::string& events, bool atStartup = false)
                 session.SetStreamWanted(false);
             } else if (e == "lay") {
                 session.LayTick({}, {beat, ++tick * TickInterval});
+            } else if (e == "release") {
+                session.LayTick({0, true}, {beat, ++tick * TickInterval});
             } else if (e[0] == 'w') {
                 std::this_thread::sleep_for(std::chrono::milliseconds(std::stoi(e.substr(1))));
-            } else if (e == "fail") {
-                set([&] { script->failWith = "no"; });
+            } else if (e.rfind("fail", 0) == 0) {
+                set([&] {
+                    script->failWith = "no";
+                    script->failTimes = e.size() > 4 ? std::stoi(e.substr(4)) : -1;
+                });
+            } else if (e.rfind("delay", 0) == 0) {
+                set([&] { script->delay = std::chrono::milliseconds(std::stoi(e.substr(5))); });
+            } else if (e == "stall") {
+                set([&] { script->stalled = true; });
+            } else if (e == "thaw") {
+                set([&] { script->stalled = false; });
             } else if (e == "ok") {
                 set([&] { script->failWith.clear(); });
             } else if (e == "hang") {
@@ -156,12 +228,24 @@ TEST_CASE("the sound session against a device: streams, losses and what is told"
         {"a countdown's stream from Start until a while after Stop", "start w100 stop w1300", false, "open end close"},
         {"... and gone IdleClose after Stop", "start w100 stop w1700", false, "open close end"},
         {"wanted again before it went: the same stream", "start w100 stop w500 start w1700", false, "open end close"},
-        {"a failed open is told once a countdown", "fail start w100 lay w500 lay w500 lay", false, "open:no told:no end"},
+        {"a failed open is told once a countdown", "fail start w100 lay w500 lay w500 lay", false,
+         "open:no " + Lost + "no open:no end"},
         {"the next countdown tries again and tells again", "fail start w100 stop start w100", false,
-         "open:no told:no open:no told:no end"},
+         "open:no " + Lost + "no open:no " + Lost + "no end"},
         {"a lost stream comes back at once", "start w100 lose w300", false, "open close open end close"},
         {"lost, and the device cannot be opened again: told once", "start w100 fail lose w300 lay w500 lay", false,
-         "open close open:no told:no end"},
+         "open close open:no " + Lost + "no open:no end"},
+        {"... and tried again until it opens", "start w100 fail lose w300 lay ok w300 lay", false,
+         "open close open:no " + Lost + "no open:no open end close"},
+        {"an output that fails a few times comes back within the countdown", "fail3 start w800", false,
+         "open:no " + Lost + "no open:no open end close"},
+        {"no countdown, no tries", "fail start w100 stop w700", false, "open:no " + Lost + "no end"},
+        {"a release laid and heard: nothing told", "start w100 release w1000", false, "open end close"},
+        {"an output's delay within reach: nothing told", "delay400 start w300", false, "open end close"},
+        {"an output's delay beyond reach: told once a countdown with its figures", "delay450 start w300 stop start w300", false,
+         "open told:" + SoundSession::TooLongDelay(450ms) + " told:" + SoundSession::TooLongDelay(450ms) + " end close"},
+        {"a release laid through a stall past its time: told once", "start w100 release stall w700 thaw w300", false,
+         std::string("open told:") + SoundSession::StartSoundMissed + " end close"},
         {"a device that hangs is told at the first sounds after OpenWait", "hang start lay w450 lay w100", false,
          "told:The sound server did not answer within 0.4 s end open close"},
         {"... once only, and its stream is used when it comes", "hang start lay w450 lay w100 lay go w100", false,
@@ -188,4 +272,25 @@ TEST_CASE("start-up waits for the device no longer than StartupWait")
     const std::lock_guard held(script->lock);
     script->hang = false;
     script->changed.notify_all();
+}
+
+TEST_CASE("a countdown whose stream cannot be opened tries again every 100 to 250 ms, and waits for no try")
+{
+    auto script = std::make_shared<FakeDevice::Script>();
+    script->failWith = "no";
+    SoundSession session(std::make_unique<FakeDevice>(script), 44100, 2);
+    session.SetStreamWanted(true);
+    std::this_thread::sleep_for(1s);
+    {
+        const std::lock_guard held(script->lock);
+        CAPTURE(script->opens);
+        CHECK(script->opens >= 1 + 1000 / 250);
+        CHECK(script->opens <= 1 + 1000 / 100);
+        script->failWith.clear();
+    }
+    const Nanos answered = SteadyNow();
+    std::this_thread::sleep_for(SoundSession::RetryEvery + 50ms);
+    const std::lock_guard held(script->lock);
+    CHECK(script->playing);
+    CHECK(script->openedAt - answered <= SoundSession::RetryEvery);
 }

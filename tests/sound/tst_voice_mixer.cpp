@@ -19,8 +19,6 @@ namespace {
 
 constexpr int Rate = 44100;
 constexpr Nanos Lead = 12ms;
-// The beat of a tick long past: a beep at it plays with the next buffer.
-constexpr BeepTime LongPast{-10 * TickInterval, Nanos(0)};
 
 std::vector<std::int16_t> Render(VoiceMixer& mixer, int frames, Nanos now = 0s)
 {
@@ -45,7 +43,7 @@ TEST_CASE("a beep already due plays from the next buffer, then silence")
 {
     VoiceMixer mixer(Rate, 2, Lead);
     CHECK(Peak(Render(mixer, 512)) == 0); // overwrites what the buffer held
-    mixer.Schedule(Beep::Simple, LongPast);
+    mixer.Schedule(Beep::Simple, AtOnce);
     const auto first = Render(mixer, 512);
     CHECK(Peak(first) > 0.2 * 32767);
     bool channelsAlike = true;
@@ -71,9 +69,9 @@ TEST_CASE("beeps on one tick never clip")
         INFO(std::string(row.name));
         VoiceMixer mixer(Rate, 2, Lead);
         for (int i = 0; i < row.simple; ++i)
-            mixer.Schedule(Beep::Simple, LongPast);
+            mixer.Schedule(Beep::Simple, AtOnce);
         for (int i = 0; i < row.lamps; ++i)
-            mixer.Schedule(Beep::Default, LongPast);
+            mixer.Schedule(Beep::Default, AtOnce);
         const int peak = Peak(Render(mixer, Rate / 2));
         CHECK(peak <= BudgetPeak);
         CHECK(peak > 0.2 * 32767);
@@ -163,27 +161,53 @@ TEST_CASE("the beat follows the output's clock")
     }
 }
 
-TEST_CASE("a beep that is late or outside any beat plays at once")
+TEST_CASE("a beep outside any beat plays at once; one whose moment has gone, never")
 {
+    // The output's buffers of 256 frames come as they are due. The beep is
+    // asked for, for the beat at 0, just before the buffer that begins at
+    // `next`: `late` after the time it is meant to be heard.
     struct Row {
         const char* name;
-        Nanos offset;
+        bool atOnce;
+        Nanos late;
+        bool heard;
     };
-    const Row rows[] = {{"tick long past", 0s}, {"far ahead of the beat", 100 * TickInterval}};
+    const Row rows[] = {
+        {"at once", true, 0s, true},
+        {"far ahead of the beat", false, -100 * TickInterval, true},
+        {"still ahead", false, -TickInterval, true},
+        {"on the buffer's first frame", false, 0s, true},
+        {"2 ms late", false, 2ms, true},
+        {"5 ms late", false, 5ms, false},
+        {"a tick late", false, TickInterval, false},
+        {"long past", false, 10 * TickInterval, false},
+    };
     for (const Row& row : rows) {
-        INFO(std::string(row.name));
+        CAPTURE(row.name);
         VoiceMixer mixer(Rate, 1, Lead);
-        Render(mixer, 256, 0s);
-        mixer.Schedule(Beep::Simple, {-10 * TickInterval, row.offset});
-        const auto out = Render(mixer, 256, 0s);
-        CHECK((out[1] != 0 || out[2] != 0));
+        std::int64_t frame = 0;
+        const auto timeOf = [](std::int64_t f) { return Nanos(f * 1'000'000'000 / Rate); };
+        const auto render = [&] {
+            const auto out = Render(mixer, 256, timeOf(frame));
+            frame += 256;
+            return out;
+        };
+        while (frame < Rate)
+            render();
+        const Nanos next = timeOf(frame);
+        mixer.Schedule(Beep::Simple, row.atOnce ? AtOnce : BeepTime{0s, next - Lead - row.late});
+        int peak = 0;
+        while (frame < 3 * Rate)
+            peak = std::max(peak, Peak(render()));
+        CHECK((peak > 0) == row.heard);
     }
 }
 
-TEST_CASE("beeps of ticks a late stream missed give way to the latest tick's")
+TEST_CASE("beeps of ticks a late stream missed are not heard, those still ahead are, at their level")
 {
     // The stream's first buffer comes long after Start: several ticks'
-    // beeps wait, all past. Only the newest tick's are heard, at their level.
+    // beeps wait, most of them past. Heard late, any of them would be off
+    // the beat, and several at once one beep two or three times as loud.
     struct Row {
         const char* name;
         std::vector<int> ticks; // of each beep waiting
@@ -192,12 +216,13 @@ TEST_CASE("beeps of ticks a late stream missed give way to the latest tick's")
     };
     const float one = VoiceMixer::VoicePeak;
     const Row rows[] = {
-        {"three ticks missed", {1, 2, 3}, 1, one},
-        {"a tick with its lamp beep, then the next", {1, 1, 2}, 1, one},
-        {"one tick, its two beeps", {3, 3}, 2, 2 * one},
-        {"one past, one still ahead", {1, 4}, 2, one},
-        // Outside any beat: it plays at once, and is no later tick.
-        {"one past, one far ahead", {1, 40}, 2, 2 * one},
+        {"three ticks missed", {1, 2, 3}, 0, 0},
+        {"a tick with its lamp beep, then the next", {1, 1, 2}, 0, 0},
+        {"one tick, its two beeps", {3, 3}, 0, 0},
+        {"one past, one still ahead", {1, 4}, 1, one},
+        {"the next tick's two beeps", {2, 4, 4}, 2, 2 * one},
+        // Outside any beat: it plays at once.
+        {"one past, one far ahead", {1, 40}, 1, one},
     };
     for (const Row& row : rows) {
         INFO(std::string(row.name));
@@ -222,11 +247,11 @@ TEST_CASE("beeps of ticks a late stream missed give way to the latest tick's")
 TEST_CASE("beeps split across buffers stay within the budget")
 {
     VoiceMixer mixer(Rate, 1, Lead);
-    mixer.Schedule(Beep::Simple, LongPast);
-    mixer.Schedule(Beep::Default, LongPast);
+    mixer.Schedule(Beep::Simple, AtOnce);
+    mixer.Schedule(Beep::Default, AtOnce);
     std::vector<std::int16_t> all = Render(mixer, 64);
     for (int i = 0; i < 4; ++i)
-        mixer.Schedule(Beep::Default, LongPast);
+        mixer.Schedule(Beep::Default, AtOnce);
     auto rest = Render(mixer, Rate / 2);
     all.insert(all.end(), rest.begin(), rest.end());
     CHECK(Peak(all) <= BudgetPeak);
@@ -261,10 +286,10 @@ TEST_CASE("the start sound plays at the file's level and the beeps give way unde
         mixer.SetStartSound(std::make_shared<StartSound>(file, channels));
         Render(mixer, 256); // the stream runs
         // The release tick: its beep, five lamps' beeps and the start sound.
-        mixer.ScheduleStartSound(LongPast);
-        mixer.Schedule(Beep::Simple, LongPast);
+        mixer.ScheduleStartSound(AtOnce);
+        mixer.Schedule(Beep::Simple, AtOnce);
         for (int i = 0; i < 5; ++i)
-            mixer.Schedule(Beep::Default, LongPast);
+            mixer.Schedule(Beep::Default, AtOnce);
         CHECK(mixer.StartSoundPlaying());
         const auto out = Render(mixer, Rate);
         CHECK(!mixer.StartSoundPlaying());
@@ -289,33 +314,47 @@ TEST_CASE("the start sound plays at the file's level and the beeps give way unde
         case Beeps::AtTheirLevel: CHECK(mostBeep > 0.2 * 32767); break;
         }
         // The beeps of a later tick are heard as loud as ever.
-        mixer.Schedule(Beep::Simple, LongPast);
+        mixer.Schedule(Beep::Simple, AtOnce);
         CHECK(Peak(Render(mixer, 4096)) > 0.2 * 32767);
     }
 }
 
-TEST_CASE("sounds laid a tick ahead: heard on their frame, withdrawn until they begin, gone after a stall")
+TEST_CASE("sounds laid a tick ahead: heard on their frame or not at all, withdrawn until they begin, cut at Stop")
 {
     // A steady output of 256-frame buffers, each asked for as it is due; a
-    // stall leaves out the buffers of a span. Sounds are laid at 0 for 500 ms
-    // ("b" a simple beep, "S" the start sound), or for 1000 ms ("b2", "S2").
-    // Heard: each onset, in ms of the output.
+    // stall leaves out the buffers of a span. Sounds are laid at `layAtMs`
+    // for 500 ms ("b" a simple beep, "S" the start sound), or for 1000 ms
+    // ("b2", "S2"). Heard: each onset, in ms of the output; "missed" where a
+    // start sound was dropped as late, "released" where Stop found it begun.
+    // Nothing is heard from `quietFromMs` on.
     struct Row {
         std::string name;
         std::string laid;
+        int layAtMs;
         int withdrawAtMs; // withdraws what is meant for after then; -1 none
+        int silenceAtMs;  // Stop; -1 none
         int stallFromMs, stallToMs;
         std::string heard;
+        int quietFromMs = 1500;
     };
     const Row rows[] = {
-        {"a beep on its frame", "b", -1, 0, 0, "b500"},
-        {"the start sound on the beep's frame", "b S", -1, 0, 0, "b500 S500"},
-        {"withdrawn before its time", "b S", 200, 0, 0, ""},
-        {"withdrawn once it has begun: plays on", "b S", 520, 0, 0, "b500 S500"},
-        {"withdrawn at one beat, the next kept", "b b2", 600, 0, 0, "b500"},
-        {"a stall past its time drops it", "b S", -1, 300, 700, ""},
-        {"a stall that ends before it changes nothing", "b", -1, 300, 450, "b500"},
-        {"a stall drops only what it passed", "b b2", -1, 300, 700, "b1000"},
+        {"a beep on its frame", "b", 0, -1, -1, 0, 0, "b500"},
+        {"the start sound on the beep's frame", "b S", 0, -1, -1, 0, 0, "b500 S500"},
+        {"withdrawn before its time", "b S", 0, 200, -1, 0, 0, ""},
+        {"withdrawn once it has begun: plays on", "b S", 0, 520, -1, 0, 0, "b500 S500"},
+        {"withdrawn at one beat, the next kept", "b b2", 0, 600, -1, 0, 0, "b500"},
+        {"a stall past its time drops it", "b S", 0, -1, -1, 300, 700, "missed"},
+        {"a stall that ends before it changes nothing", "b", 0, -1, -1, 300, 450, "b500"},
+        {"a stall drops only what it passed", "b b2", 0, -1, -1, 300, 700, "b1000"},
+        // Asked for before their time, taken by the audio thread only after it.
+        {"laid during a stall past their time: not heard", "b S", 400, -1, -1, 300, 1300, "missed"},
+        {"laid during a stall across the release: the next beat kept", "b S b2", 400, -1, -1, 300, 900, "b1000 missed"},
+        {"a stall through a beep that has begun cuts it", "b", 0, -1, -1, 510, 700, "b500", 700},
+        {"a stall through the start sound cuts it", "b S", 0, -1, -1, 520, 700, "b500 S500", 700},
+        {"Stop before their time", "b S", 0, -1, 200, 0, 0, ""},
+        {"Stop while a beep plays cuts it", "b", 0, -1, 520, 0, 0, "b500", 530},
+        {"Stop once the start sound has begun: it plays on", "b S", 0, -1, 520, 0, 0, "b500 S500 released", 610},
+        {"Stop a tick ahead of the start sound", "b S2", 0, -1, 520, 0, 0, "b500", 530},
     };
     for (const Row& row : rows) {
         CAPTURE(row.name);
@@ -325,40 +364,60 @@ TEST_CASE("sounds laid a tick ahead: heard on their frame, withdrawn until they 
         struct Onsets : MixObserver {
             std::int64_t bufferFrame = 0;
             std::string heard;
+            void Add(const std::string& what)
+            {
+                heard += (heard.empty() ? "" : " ") + what;
+            }
             void Add(char kind, int frame)
             {
-                heard += (heard.empty() ? "" : " ") + std::string(1, kind)
-                    + std::to_string(std::lround(double(bufferFrame + frame) * 1000 / Rate));
+                Add(std::string(1, kind) + std::to_string(std::lround(double(bufferFrame + frame) * 1000 / Rate)));
             }
             void BeepStarted(Beep, Nanos, int frame) override { Add('b', frame); }
             void StartSoundStarted(Nanos, int frame) override { Add('S', frame); }
         } onsets;
         mixer.observer = &onsets;
         const auto timeOf = [](std::int64_t frame) { return Nanos(frame * 1'000'000'000 / Rate); };
+        const auto ms = [](int n) { return std::chrono::milliseconds(n); };
         Render(mixer, 256, 0s); // the stream runs
-        onsets.bufferFrame = 256;
-        std::istringstream laid(row.laid);
-        for (std::string sound; laid >> sound;) {
-            const BeepTime at{0s, sound.size() > 1 ? 1000ms - Lead : 500ms - Lead};
-            if (sound[0] == 'b')
-                mixer.Schedule(Beep::Simple, at);
-            else
-                mixer.ScheduleStartSound(at);
-        }
+        bool laid = false, withdrawn = false, silenced = false, released = false;
+        std::int64_t lastHeard = -1;
         // The output's frames run on through a stall; no buffer is asked for meanwhile.
-        bool withdrawn = false;
         for (std::int64_t frame = 256; frame < Rate * 3 / 2; frame += 256) {
             const Nanos now = timeOf(frame);
-            if (now >= std::chrono::milliseconds(row.stallFromMs) && now < std::chrono::milliseconds(row.stallToMs))
-                continue;
-            if (row.withdrawAtMs >= 0 && !withdrawn && now >= std::chrono::milliseconds(row.withdrawAtMs)) {
+            if (!laid && now >= ms(row.layAtMs)) {
+                laid = true;
+                std::istringstream sounds(row.laid);
+                for (std::string sound; sounds >> sound;) {
+                    const BeepTime at{0s, sound.size() > 1 ? 1000ms - Lead : 500ms - Lead};
+                    if (sound[0] == 'b')
+                        mixer.Schedule(Beep::Simple, at);
+                    else
+                        mixer.ScheduleStartSound(at);
+                }
+            }
+            if (row.withdrawAtMs >= 0 && !withdrawn && now >= ms(row.withdrawAtMs)) {
                 withdrawn = true;
                 mixer.Withdraw(Nanos::min(), now);
             }
+            if (row.silenceAtMs >= 0 && !silenced && now >= ms(row.silenceAtMs)) {
+                silenced = true;
+                released = !mixer.Silence();
+            }
+            if (now >= ms(row.stallFromMs) && now < ms(row.stallToMs))
+                continue;
             onsets.bufferFrame = frame;
-            Render(mixer, 256, now);
+            const auto out = Render(mixer, 256, now);
+            for (std::size_t i = 0; i < out.size(); ++i)
+                if (out[i] != 0)
+                    lastHeard = frame + std::int64_t(i);
         }
+        if (mixer.TakeStartSoundMissed())
+            onsets.Add("missed");
+        if (released)
+            onsets.Add("released");
         CHECK(onsets.heard == row.heard);
+        CHECK(timeOf(lastHeard) < ms(row.quietFromMs));
+        CHECK(!mixer.TakeStartSoundMissed()); // told once
     }
 }
 
@@ -366,13 +425,13 @@ TEST_CASE("a start sound still playing or waiting for its time plays on")
 {
     std::vector<std::int16_t> file(std::size_t(Rate) * 2, 1000);
     VoiceMixer mixer(Rate, 2, Lead);
-    mixer.ScheduleStartSound(LongPast); // none given: nothing to play
+    mixer.ScheduleStartSound(AtOnce); // none given: nothing to play
     CHECK(!mixer.StartSoundPlaying());
     mixer.SetStartSound(std::make_shared<StartSound>(file, 2));
     Render(mixer, 256);
-    mixer.ScheduleStartSound(LongPast);
+    mixer.ScheduleStartSound(AtOnce);
     Render(mixer, Rate / 2);
-    mixer.ScheduleStartSound(LongPast); // half way: not restarted
+    mixer.ScheduleStartSound(AtOnce); // half way: not restarted
     Render(mixer, Rate / 2 - 1);
     CHECK(mixer.StartSoundPlaying());
     Render(mixer, 1);
@@ -463,5 +522,85 @@ TEST_CASE("a device's clock counts each stream from its first frame")
     for (const int earlier : {1000, 3 * Rate}) {
         INFO("frames of an earlier stream: ", earlier);
         CHECK(play(earlier) == alone);
+    }
+}
+
+TEST_CASE("a stream that comes back places its sounds by the pace of its asks, not by its first")
+{
+    // A new stream's first buffers are asked for at once, before the
+    // server's queue of 10 ms has filled; from then on each is asked for
+    // 10 ms before it is heard. A beep laid before the old stream went, due
+    // `dueMs` after the new one's first ask, lands on the frame that pace
+    // gives it, whenever the audio thread first sees it.
+    struct Starts : MixObserver {
+        std::map<Nanos, std::int64_t> bufferAt;
+        std::vector<std::int64_t> beeps;
+        void BeepStarted(Beep, Nanos callbackTime, int frame) override { beeps.push_back(bufferAt.at(callbackTime) + frame); }
+        void StartSoundStarted(Nanos, int) override {}
+    };
+    for (const int dueMs : {20, 60, 95}) {
+        CAPTURE(dueMs);
+        VoiceMixer mixer(Rate, 1, Lead);
+        Starts starts;
+        mixer.observer = &starts;
+        constexpr int Buffer = 256;
+        const auto framesTime = [](std::int64_t frames) { return Nanos(frames * 1'000'000'000 / Rate); };
+        std::int64_t done = 0;
+        for (; done < 4 * Rate; done += Buffer) // the old stream, 10 ms ahead
+            Render(mixer, Buffer, framesTime(done) - 10ms);
+        const Nanos firstAsk = framesTime(done) + 200ms; // lost, and back 200 ms later
+        const Nanos heard = firstAsk + std::chrono::milliseconds(dueMs);
+        mixer.Schedule(Beep::Simple, {heard - Lead, Nanos(0)});
+        mixer.Clear();
+        const std::int64_t first = done;
+        for (std::int64_t k = 0; k < 100; ++k, done += Buffer) {
+            const Nanos asked = std::max(firstAsk + k * 50us, firstAsk + framesTime(k * Buffer) - 10ms);
+            starts.bufferAt[asked] = done;
+            Render(mixer, Buffer, asked);
+        }
+        REQUIRE(starts.beeps.size() == 1);
+        const double expected = double(first) + Seconds(heard - firstAsk + 10ms) * Rate;
+        CHECK(std::abs(double(starts.beeps[0]) - expected) <= Rate / 1000.0);
+    }
+}
+
+TEST_CASE("an output that plays long after it mixes hears each sound on its beat")
+{
+    // The output tells which frame is heard now and keeps `delay` of frames
+    // mixed ahead of it; each tick's beep is laid as the tick before comes,
+    // and is heard Lead after its own.
+    for (const Nanos delay : {30ms, 150ms, 300ms, 390ms}) {
+        CAPTURE(delay.count());
+        VoiceMixer mixer(Rate, 1, Lead);
+        struct Starts : MixObserver {
+            std::int64_t bufferFrame = 0;
+            std::vector<std::int64_t> beeps;
+            void BeepStarted(Beep, Nanos, int frame) override { beeps.push_back(bufferFrame + frame); }
+            void StartSoundStarted(Nanos, int) override {}
+        } starts;
+        mixer.observer = &starts;
+        constexpr int Buffer = 256;
+        const auto framesOf = [](Nanos time) { return std::int64_t(Seconds(time) * Rate); };
+        const Nanos beat = 1s;
+        int laid = 0;
+        std::int64_t done = 0;
+        for (Nanos now = 0s; now < 5s; now += 1ms) {
+            if (now >= beat + laid * TickInterval && laid < 8) {
+                ++laid;
+                mixer.Schedule(Beep::Simple, {beat, laid * TickInterval});
+            }
+            mixer.FrameHeard(now, framesOf(now));
+            while (done < framesOf(now + delay)) {
+                starts.bufferFrame = done;
+                Render(mixer, Buffer, now);
+                done += Buffer;
+            }
+        }
+        REQUIRE(starts.beeps.size() == 8);
+        for (std::size_t k = 0; k < 8; ++k) {
+            CAPTURE(k);
+            const double heardMs = double(starts.beeps[k]) * 1000.0 / Rate;
+            CHECK(std::abs(heardMs - 1000.0 * Seconds(beat + int(k + 1) * TickInterval + Lead)) < 0.1);
+        }
     }
 }

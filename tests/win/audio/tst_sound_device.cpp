@@ -160,3 +160,30 @@ TEST_CASE("without a sound device: said at opening and once at every countdown, 
     countdown(); // the next countdown tries again
     CHECK(WaitFor([&] { return toldCount() == 2; }, 3s));
 }
+
+TEST_CASE("Stop takes back a start sound not yet begun, and says so of one the output already has")
+{
+    if (ExpectNoDevice())
+        return;
+    Watcher watcher;
+    WindowsSound sound;
+    sound.SetMixObserver(&watcher);
+    REQUIRE(sound.Open(StartWav()) == "");
+    sound.SetStreamWanted(true);
+    REQUIRE(WaitFor([&] { return sound.StreamOpen(); }, 3s));
+    std::this_thread::sleep_for(300ms);
+    // Laid for 400 ms ahead, stopped 100 ms before: never mixed.
+    sound.LayTick({0, true}, {SteadyNow(), 400ms});
+    std::this_thread::sleep_for(300ms);
+    CHECK(sound.Silence());
+    std::this_thread::sleep_for(400ms);
+    CHECK(watcher.startSounds == 0);
+    CHECK(watcher.beeps == 0);
+    // Once it has begun, the output holds it: the release was given.
+    sound.LayTick({0, true}, {SteadyNow(), 100ms});
+    REQUIRE(WaitFor([&] { return watcher.startSounds == 1; }, 2s));
+    CHECK(!sound.Silence());
+    CHECK(sound.StartSoundPlaying());
+    sound.SetStreamWanted(false);
+    sound.SetMixObserver(nullptr);
+}
