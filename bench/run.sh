@@ -3,10 +3,10 @@
 # SPDX-License-Identifier: MIT
 # Runs the benchmark as a listener would meet the program: the real window
 # offscreen, its sound through a private sound server with a null sink whose
-# monitor is recorded to hear the beat. Three servers in turn: PulseAudio,
-# PipeWire through SDL's PipeWire driver, and PipeWire's pipewire-pulse
-# through SDL's PulseAudio driver. Prints every figure beside its target.
-#   bench/run.sh [--servers "pulseaudio pipewire pipewire-pulse"] [--startups N]
+# monitor is recorded to hear the beat. Two servers in turn, both through
+# libpulse: PulseAudio, and PipeWire's pipewire-pulse. Prints every figure
+# beside its target.
+#   bench/run.sh [--servers "pulseaudio pipewire-pulse"] [--startups N]
 #                [--countdowns N] [--ticks N] [--load N] [--idle S] [--logs DIR]
 # --logs keeps each run's log (every countdown's ticks and beeps) and
 # recordings in DIR.
@@ -14,7 +14,7 @@ set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 . "$ROOT/tools/deps.sh"
 
-servers="pulseaudio pipewire pipewire-pulse"
+servers="pulseaudio pipewire-pulse"
 logs=
 args=()
 while [ $# -gt 0 ]; do
@@ -50,17 +50,15 @@ echo "Lumarek benchmark on $(nproc) cores ($(uname -m)), $(date -u '+%Y-%m-%d %H
 reports=()
 for kind in $servers; do
     case $kind in
-    pulseaudio) daemon=pulseaudio driver=pulseaudio ;;
-    pipewire) daemon=pipewire driver=pipewire ;;
-    pipewire-pulse) daemon=pipewire driver=pulseaudio ;;
+    pulseaudio) daemon=pulseaudio ;;
+    pipewire-pulse) daemon=pipewire ;;
     *) echo "unknown server: $kind" >&2; exit 2 ;;
     esac
     # Each in a runtime folder of its own, a fresh server each time.
     export XDG_RUNTIME_DIR=$work/$kind
     mkdir -m 700 "$XDG_RUNTIME_DIR"
-    export SDL_AUDIODRIVER=$driver
     reports+=("$kind=$work/$kind-startup.json,$work/$kind-sound.json")
-    echo "== $kind (SDL_AUDIODRIVER=$driver) ..."
+    echo "== $kind ..."
     if ! "$server" start "$daemon" --suspend-idle; then
         echo "   the $daemon server did not start here; no figures through it"
         continue

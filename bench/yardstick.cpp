@@ -5,19 +5,22 @@
 
 #include "sound/audio_out.h"
 #include "sound/beep_waves.h"
-#include "sound/sdl_hints.h"
+#include "sound/pulse/pulse_device.h"
 #include "sound/voice_mixer.h"
 
 #include <QCoreApplication>
 #include <QProcess>
 
-#include <SDL.h>
+#include <pulse/error.h>
+#include <pulse/simple.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <thread>
+#include <vector>
 
 using lumarek::AudioOut;
 using lumarek::Nanos;
@@ -28,69 +31,42 @@ namespace bench {
 
 namespace {
 
-// Where the yardstick's stream starts writing a click: its time and the
-// session's lead, less the queue the server is asked to keep after a buffer
-// is asked for, as the program's SDL output does.
-constexpr Nanos HeardAfterAsk = std::chrono::milliseconds(AudioOut::ServerLatencyMs);
+constexpr int BufferFrames = 256;
 
-// How many of the last buffers' asks the stream's clock is read from.
-constexpr std::size_t ClockWindow = 64;
-
+// Each click starts on the frame that the stream's latency (the sink's and
+// the transport's delay included), read just before its buffer is written,
+// says is heard at its time.
 struct Clicks {
     std::vector<Nanos> due; // when each is to be heard
     std::vector<float> wave;
     std::size_t next = 0;     // the first not yet begun
     std::size_t position = 0; // in the wave of the one playing
     bool playing = false;
-    // Each buffer's ask, less the time its frames took before it: their
-    // median over the last ClockWindow is where the stream's frames lie, so
-    // that one late ask does not move a click. The sink's clock runs some
-    // hundred ppm off the steady one, which this window follows.
-    std::int64_t framesDone = 0;
-    std::vector<double> asks;
-    std::size_t nextAsk = 0;
 
-    double AskOfNextBuffer(Nanos now)
+    void Mix(std::int16_t* out, int frames, double firstFrameHeard)
     {
-        const double ask = lumarek::Seconds(now) - double(framesDone) / AudioOut::SampleRate;
-        if (asks.size() < ClockWindow)
-            asks.push_back(ask);
-        else
-            asks[nextAsk++ % ClockWindow] = ask;
-        std::vector<double> sorted = asks;
-        std::nth_element(sorted.begin(), sorted.begin() + std::ptrdiff_t(sorted.size() / 2), sorted.end());
-        return sorted[sorted.size() / 2] + double(framesDone) / AudioOut::SampleRate;
+        std::fill(out, out + frames * AudioOut::Channels, std::int16_t(0));
+        int from = 0;
+        if (!playing && next < due.size()) {
+            const double at = (lumarek::Seconds(due[next]) - firstFrameHeard) * AudioOut::SampleRate;
+            if (at < frames) {
+                from = std::max(0, int(std::lround(at)));
+                playing = true;
+                position = 0;
+                ++next;
+            }
+        }
+        if (!playing)
+            return;
+        for (int f = from; f < frames && position < wave.size(); ++f, ++position) {
+            const auto sample = std::int16_t(std::lround(wave[position] * lumarek::VoiceMixer::VoicePeak * 32767));
+            for (int c = 0; c < AudioOut::Channels; ++c)
+                out[f * AudioOut::Channels + c] = sample;
+        }
+        if (position >= wave.size())
+            playing = false;
     }
 };
-
-void Mix(void* data, Uint8* stream, int bytes)
-{
-    auto& clicks = *static_cast<Clicks*>(data);
-    auto* out = reinterpret_cast<std::int16_t*>(stream);
-    const int frames = bytes / int(sizeof(std::int16_t)) / AudioOut::Channels;
-    const double firstFrameHeard = clicks.AskOfNextBuffer(SteadyNow()) + lumarek::Seconds(HeardAfterAsk);
-    clicks.framesDone += frames;
-    std::fill(out, out + frames * AudioOut::Channels, std::int16_t(0));
-    int from = 0;
-    if (!clicks.playing && clicks.next < clicks.due.size()) {
-        const double at = (lumarek::Seconds(clicks.due[clicks.next]) - firstFrameHeard) * AudioOut::SampleRate;
-        if (at < frames) {
-            from = std::max(0, int(std::lround(at)));
-            clicks.playing = true;
-            clicks.position = 0;
-            ++clicks.next;
-        }
-    }
-    if (!clicks.playing)
-        return;
-    for (int f = from; f < frames && clicks.position < clicks.wave.size(); ++f, ++clicks.position) {
-        const auto sample = std::int16_t(std::lround(clicks.wave[clicks.position] * lumarek::VoiceMixer::VoicePeak * 32767));
-        for (int c = 0; c < AudioOut::Channels; ++c)
-            out[f * AudioOut::Channels + c] = sample;
-    }
-    if (clicks.position >= clicks.wave.size())
-        clicks.playing = false;
-}
 
 } // namespace
 
@@ -100,24 +76,47 @@ int RunClickChild(int argc, char** argv)
         return 2;
     const Nanos first(std::atoll(argv[2]));
     const int count = std::atoi(argv[3]);
-    AudioOut::ChooseServerLatency();
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    // Not "Lumarek": the server's queue of the program's stream is sampled by its name.
-    SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Lumarek yardstick");
     Clicks clicks;
     clicks.wave = lumarek::SimpleBeepWave(AudioOut::SampleRate);
     for (int k = 0; k < count; ++k)
         clicks.due.push_back(first + k * lumarek::TickInterval + SoundSession::Lead);
-    SDL_AudioSpec want = lumarek::ProgramStreamSpec(Mix, &clicks);
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+    const pa_sample_spec format{PA_SAMPLE_S16LE, AudioOut::SampleRate, AudioOut::Channels};
+    pa_buffer_attr buffer{};
+    buffer.maxlength = buffer.prebuf = buffer.minreq = buffer.fragsize = std::uint32_t(-1);
+    buffer.tlength = std::uint32_t(pa_usec_to_bytes(pa_usec_t(lumarek::PulseDevice::TargetLatencyMs) * 1000, &format));
+    int error = 0;
+    // Not "Lumarek": the server's queue of the program's stream is sampled by
+    // its name. PULSE_SERVER and PULSE_SINK, where the benchmark sets them,
+    // take it straight to the recorded sink.
+    pa_simple* stream = pa_simple_new(nullptr, "Lumarek yardstick", PA_STREAM_PLAYBACK, nullptr, "clicks", &format,
+                                      nullptr, &buffer, &error);
+    if (!stream) {
+        std::fprintf(stderr, "yardstick: %s\n", pa_strerror(error));
         return 1;
-    const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
-    if (device == 0)
-        return 1;
-    SDL_PauseAudioDevice(device, 0);
-    std::this_thread::sleep_until(std::chrono::steady_clock::time_point(clicks.due.back() + std::chrono::milliseconds(500)));
-    SDL_CloseAudioDevice(device);
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    std::vector<std::int16_t> samples(std::size_t(BufferFrames) * AudioOut::Channels);
+    const Nanos end = clicks.due.back() + std::chrono::milliseconds(500);
+    std::int64_t written = 0;
+    Nanos started{};
+    while (SteadyNow() < end) {
+        const pa_usec_t latency = pa_simple_get_latency(stream, &error);
+        const Nanos now = SteadyNow();
+        if (written == 0)
+            started = now;
+        // Until the stream's timing has come, its queue is what was written.
+        const double heard = latency != pa_usec_t(-1) && latency > 0
+                                 ? lumarek::Seconds(now) + double(latency) / 1e6
+                                 : lumarek::Seconds(started) + double(written) / AudioOut::SampleRate;
+        clicks.Mix(samples.data(), BufferFrames, heard);
+        if (pa_simple_write(stream, samples.data(), samples.size() * sizeof(std::int16_t), &error) < 0) {
+            std::fprintf(stderr, "yardstick: %s\n", pa_strerror(error));
+            pa_simple_free(stream);
+            return 1;
+        }
+        written += BufferFrames;
+    }
+    pa_simple_drain(stream, &error);
+    pa_simple_free(stream);
     return 0;
 }
 
