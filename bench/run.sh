@@ -4,8 +4,10 @@
 # Runs the benchmark as a listener would meet the program: the real window
 # offscreen, its sound through a private sound server with a null sink whose
 # monitor is recorded to hear the beat. Two servers in turn, both through
-# libpulse: PulseAudio, and PipeWire's pipewire-pulse. Prints every figure
-# beside its target.
+# libpulse: PulseAudio, and PipeWire's pipewire-pulse; or any of the rigs of
+# tools/sound-server.sh with a delay of their own (tunnel-120, tunnel-250,
+# loopback-250), recorded where they are heard. Prints every figure beside
+# its target.
 #   bench/run.sh [--servers "pulseaudio pipewire-pulse"] [--startups N]
 #                [--countdowns N] [--ticks N] [--load N] [--idle S] [--logs DIR]
 # --logs keeps each run's log (every countdown's ticks and beeps) and
@@ -52,6 +54,7 @@ for kind in $servers; do
     case $kind in
     pulseaudio) daemon=pulseaudio ;;
     pipewire-pulse) daemon=pipewire ;;
+    tunnel-* | loopback-*) daemon=$kind ;;
     *) echo "unknown server: $kind" >&2; exit 2 ;;
     esac
     # Each in a runtime folder of its own, a fresh server each time.
@@ -63,6 +66,8 @@ for kind in $servers; do
         echo "   the $daemon server did not start here; no figures through it"
         continue
     fi
+    LUMAREK_BENCH_HEARD=$("$server" heard)
+    export LUMAREK_BENCH_HEARD
     "$bench" startup --server "$server" --json "$work/$kind-startup.json" --work "$XDG_RUNTIME_DIR" "${args[@]}" \
         2>"$work/$kind-startup.log" || { echo "   the start-up run failed:"; tail -n 5 "$work/$kind-startup.log"; }
     "$bench" sound --server "$server" --json "$work/$kind-sound.json" --work "$XDG_RUNTIME_DIR" "${args[@]}" \

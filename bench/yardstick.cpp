@@ -3,6 +3,8 @@
 
 #include "yardstick.h"
 
+#include "sound_server.h"
+
 #include "sound/audio_out.h"
 #include "sound/beep_waves.h"
 #include "sound/pulse/pulse_device.h"
@@ -124,9 +126,18 @@ std::vector<Nanos> PlayYardstickClicks(int count)
 {
     // Time for the stream to come up before the first.
     const Nanos first = SteadyNow() + std::chrono::milliseconds(1500);
-    const int code = QProcess::execute(QCoreApplication::applicationFilePath(),
-                                       {ClickChildOption, QString::number(first.count()), QString::number(count)});
-    if (code != 0)
+    // Straight into the recorded sink: a rig's delay is measured, not cancelled.
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    const HeardSink sink = HeardSink::FromEnvironment();
+    if (!sink.server.empty())
+        environment.insert("PULSE_SERVER", QString::fromStdString(sink.server));
+    environment.insert("PULSE_SINK", QString::fromStdString(sink.sink));
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {ClickChildOption, QString::number(first.count()), QString::number(count)});
+    if (!child.waitForFinished(int((first - SteadyNow()) / std::chrono::milliseconds(1)) + count * 500 + 5000)
+        || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
         return {};
     std::vector<Nanos> heard;
     for (int k = 0; k < count; ++k)
