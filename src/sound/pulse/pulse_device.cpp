@@ -9,6 +9,7 @@
 
 #include <pulse/pulseaudio.h>
 
+#include <cmath>
 #include <string>
 #include <thread>
 
@@ -53,6 +54,12 @@ struct PulseDevice::Link {
     pa_stream* stream = nullptr;
     std::string defaultSink; // at the open; another one makes this stream end
     bool defaultChanged = false;
+    // Which frame is heard when comes from the server's own timing,
+    // asked for every TimingEvery: between two answers libpulse reads it on
+    // a smoothed rate, which after the stream stood still (the server or
+    // this process held up) runs some per cent off for seconds.
+    bool updating = false;
+    Nanos lastAsk{};
 
     bool ContextReady() const { return pa_context_get_state(context) == PA_CONTEXT_READY; }
     bool ContextEnded() const { return !PA_CONTEXT_IS_GOOD(pa_context_get_state(context)); }
@@ -78,7 +85,10 @@ struct PulseDevice::Link {
     std::string ConnectStream(Nanos deadline);
     void WatchDefaultSink();
 
+    static constexpr Nanos TimingEvery = std::chrono::milliseconds(20);
+    void AskTiming(Nanos now);
     static void Write(pa_stream* stream, std::size_t bytes, void* link);
+    static void TimingUpdated(pa_stream* stream, int success, void* link);
     static void ServerInfo(pa_context*, const pa_server_info* info, void* link);
     static void ServerEvent(pa_context* context, pa_subscription_event_type_t, std::uint32_t, void* link);
 };
@@ -120,8 +130,7 @@ std::string PulseDevice::Link::ConnectStream(Nanos deadline)
     buffer.minreq = std::uint32_t(-1);
     buffer.fragsize = std::uint32_t(-1);
     pa_stream_set_write_callback(stream, Write, this);
-    // The server keeps the whole delay to the speaker at the target, and its
-    // timing, read between its updates, says which frame is heard now.
+    // The server keeps the whole delay to the speaker at the target.
     const auto flags = pa_stream_flags_t(PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_ADJUST_LATENCY);
     if (pa_stream_connect_playback(stream, nullptr, &buffer, flags, nullptr, nullptr) < 0
         || !WaitFor([this] { return StreamReady() || StreamEnded() || ContextEnded(); }, deadline))
@@ -162,17 +171,39 @@ void PulseDevice::Link::ServerEvent(pa_context* context, pa_subscription_event_t
         pa_operation_unref(o);
 }
 
+void PulseDevice::Link::AskTiming(Nanos now)
+{
+    if (updating || now - lastAsk < TimingEvery)
+        return;
+    if (pa_operation* o = pa_stream_update_timing_info(stream, TimingUpdated, this)) {
+        updating = true;
+        lastAsk = now;
+        pa_operation_unref(o);
+    }
+}
+
+void PulseDevice::Link::TimingUpdated(pa_stream* stream, int success, void* data)
+{
+    auto& link = *static_cast<Link*>(data);
+    link.updating = false;
+    const pa_timing_info* timing = pa_stream_get_timing_info(stream);
+    // A stream that has run dry, or has not begun, stands still: nothing of
+    // it is heard.
+    if (!success || !timing || !timing->playing || timing->read_index < 0)
+        return;
+    // What the sink has read of the stream, less what it holds on its way
+    // to the speaker, and more what it played while the answer came back.
+    const double frames = double(timing->read_index) / FrameBytes
+                          + (double(timing->transport_usec) - double(timing->sink_usec)) * Rate / 1e6;
+    if (frames > 0)
+        link.mixer.FrameHeard(SteadyNow(), std::llround(frames));
+}
+
 void PulseDevice::Link::Write(pa_stream* stream, std::size_t bytes, void* data)
 {
     auto& link = *static_cast<Link*>(data);
-    // Which frame is heard now: the stream's time, the sink's and the
-    // transport's delay taken off. Before the stream first plays, and
-    // while it has run dry, its time stands still and says nothing.
     const Nanos now = SteadyNow();
-    pa_usec_t played = 0;
-    const pa_timing_info* timing = pa_stream_get_timing_info(stream);
-    if (timing && timing->playing && pa_stream_get_time(stream, &played) == 0 && played > 0)
-        link.mixer.FrameHeard(now, std::int64_t(played * Rate / 1'000'000));
+    link.AskTiming(now);
     while (bytes >= FrameBytes) {
         void* buffer = nullptr;
         std::size_t size = bytes;
