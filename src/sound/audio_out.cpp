@@ -30,9 +30,8 @@ public:
             return serverError;
         }
         current_ = &alsa_;
-        if (alsa_.Open(mixer).empty())
-            return {};
-        return "No sound server runs, and the sound card cannot be opened either (" + serverError + ")";
+        const std::string cardError = alsa_.Open(mixer);
+        return cardError.empty() ? cardError : "No sound server answers. " + cardError;
     }
     bool Playing() override { return current_->Playing(); }
     void Close() override { current_->Close(); }

@@ -220,7 +220,7 @@ private slots:
         if (output.isEmpty() || output == "pulse")
             QVERIFY2(!message.contains("ALSA", Qt::CaseInsensitive), qPrintable(message));
         if (text.isEmpty())
-            QVERIFY2(message.startsWith("No sound server runs, and the sound card cannot be opened either"), qPrintable(message));
+            QVERIFY2(message.startsWith("No sound server answers. The sound card cannot be opened: "), qPrintable(message));
         else
             QCOMPARE(message, text);
     }

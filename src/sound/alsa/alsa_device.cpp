@@ -69,8 +69,17 @@ void Feed(OutputThread::Control& control, VoiceMixer& mixer)
     snd_pcm_status_alloca(&status);
     std::vector<std::int16_t> buffer;
     std::int64_t written = 0;
+    const Nanos start = SteadyNow();
     while (!control.Quitting()) {
         snd_pcm_wait(device.pcm, 20);
+        // A device that takes everything at once (ALSA's null device) is fed
+        // no faster than a card could play; a real card never comes near.
+        const Nanos now = SteadyNow();
+        const auto ahead = written - std::int64_t(Seconds(now - start) * Rate * 1.01) - std::int64_t(Rate) * AlsaDevice::BufferMs / 1000;
+        if (ahead > 0) {
+            control.WaitUntil(now + Nanos(ahead * 1'000'000'000 / Rate));
+            continue;
+        }
         if (snd_pcm_status(device.pcm, status) < 0 || snd_pcm_status_get_state(status) == SND_PCM_STATE_DISCONNECTED)
             break;
         const auto room = std::min<snd_pcm_sframes_t>(snd_pcm_status_get_avail(status), 4 * AlsaDevice::PeriodFrames);
