@@ -13,8 +13,7 @@
 #include <QCoreApplication>
 #include <QProcess>
 
-#include <pulse/error.h>
-#include <pulse/simple.h>
+#include <pulse/pulseaudio.h>
 
 #include <algorithm>
 #include <cmath>
@@ -72,54 +71,104 @@ struct Clicks {
 
 } // namespace
 
+// The yardstick's stream on a main loop of its own: each buffer's frames are
+// placed by the last of the server's timing answers, asked for every 20 ms,
+// which say which frame was heard when (libpulse's smoothed time between
+// answers strays by a millisecond).
+struct ClickStream {
+    Clicks clicks;
+    pa_stream* stream = nullptr;
+    std::int64_t written = 0;
+    bool asking = false;
+    Nanos lastAsk{};
+    bool known = false;
+    Nanos playingSince{};
+    Nanos heardAt{};            // the last answer: when
+    std::int64_t heardFrame = 0; // and which frame was heard then
+    bool failed = false;
+
+    static void Write(pa_stream* s, std::size_t bytes, void* data)
+    {
+        auto& c = *static_cast<ClickStream*>(data);
+        const Nanos now = SteadyNow();
+        if (!c.asking && now - c.lastAsk >= std::chrono::milliseconds(20))
+            if (pa_operation* o = pa_stream_update_timing_info(s, Timing, &c)) {
+                c.asking = true;
+                c.lastAsk = now;
+                pa_operation_unref(o);
+            }
+        std::vector<std::int16_t> samples(std::size_t(BufferFrames) * AudioOut::Channels);
+        constexpr std::size_t FrameBytes = AudioOut::Channels * sizeof(std::int16_t);
+        for (; bytes >= FrameBytes; bytes -= std::min(bytes, std::size_t(BufferFrames) * FrameBytes)) {
+            const int frames = int(std::min<std::size_t>(bytes / FrameBytes, BufferFrames));
+            // Nothing is placed before the first answer.
+            if (c.known)
+                c.clicks.Mix(samples.data(), frames,
+                             lumarek::Seconds(c.heardAt) + double(c.written - c.heardFrame) / AudioOut::SampleRate);
+            else
+                std::fill(samples.begin(), samples.end(), std::int16_t(0));
+            if (pa_stream_write(s, samples.data(), std::size_t(frames) * FrameBytes, nullptr, 0, PA_SEEK_RELATIVE) < 0)
+                c.failed = true;
+            c.written += frames;
+        }
+    }
+    static void Timing(pa_stream* s, int success, void* data)
+    {
+        auto& c = *static_cast<ClickStream*>(data);
+        c.asking = false;
+        const pa_timing_info* timing = pa_stream_get_timing_info(s);
+        if (!success || !timing || !timing->playing)
+            return;
+        c.heardAt = SteadyNow();
+        c.heardFrame = std::llround(double(timing->read_index) / (AudioOut::Channels * sizeof(std::int16_t))
+                                    + (double(timing->transport_usec) - double(timing->sink_usec)) * AudioOut::SampleRate / 1e6);
+        // A sink that wakes from its suspend answers wrongly at first.
+        if (c.playingSince == Nanos(0))
+            c.playingSince = c.heardAt;
+        c.known = c.heardAt - c.playingSince >= std::chrono::milliseconds(300);
+    }
+};
+
 int RunClickChild(int argc, char** argv)
 {
     if (argc < 4)
         return 2;
     const Nanos first(std::atoll(argv[2]));
     const int count = std::atoi(argv[3]);
-    Clicks clicks;
-    clicks.wave = lumarek::SimpleBeepWave(AudioOut::SampleRate);
+    ClickStream c;
+    c.clicks.wave = lumarek::SimpleBeepWave(AudioOut::SampleRate);
     for (int k = 0; k < count; ++k)
-        clicks.due.push_back(first + k * lumarek::TickInterval + SoundSession::Lead);
-    const pa_sample_spec format{PA_SAMPLE_S16LE, AudioOut::SampleRate, AudioOut::Channels};
-    pa_buffer_attr buffer{};
-    buffer.maxlength = buffer.prebuf = buffer.minreq = buffer.fragsize = std::uint32_t(-1);
-    buffer.tlength = std::uint32_t(pa_usec_to_bytes(pa_usec_t(lumarek::PulseDevice::TargetLatencyMs) * 1000, &format));
-    int error = 0;
+        c.clicks.due.push_back(first + k * lumarek::TickInterval + SoundSession::Lead);
+    pa_mainloop* loop = pa_mainloop_new();
     // Not "Lumarek": the server's queue of the program's stream is sampled by
     // its name. PULSE_SERVER and PULSE_SINK, where the benchmark sets them,
     // take it straight to the recorded sink.
-    pa_simple* stream = pa_simple_new(nullptr, "Lumarek yardstick", PA_STREAM_PLAYBACK, nullptr, "clicks", &format,
-                                      nullptr, &buffer, &error);
-    if (!stream) {
-        std::fprintf(stderr, "yardstick: %s\n", pa_strerror(error));
-        return 1;
+    pa_context* context = pa_context_new(pa_mainloop_get_api(loop), "Lumarek yardstick");
+    const Nanos end = c.clicks.due.back() + std::chrono::milliseconds(500);
+    bool connected = pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0;
+    while (connected && pa_context_get_state(context) != PA_CONTEXT_READY && SteadyNow() < end)
+        connected = pa_mainloop_iterate(loop, 1, nullptr) >= 0 && PA_CONTEXT_IS_GOOD(pa_context_get_state(context));
+    if (connected) {
+        const pa_sample_spec format{PA_SAMPLE_S16LE, AudioOut::SampleRate, AudioOut::Channels};
+        pa_buffer_attr buffer{};
+        buffer.maxlength = buffer.prebuf = buffer.minreq = buffer.fragsize = std::uint32_t(-1);
+        buffer.tlength = std::uint32_t(pa_usec_to_bytes(pa_usec_t(lumarek::PulseDevice::TargetLatencyMs) * 1000, &format));
+        c.stream = pa_stream_new(context, "clicks", &format, nullptr);
+        pa_stream_set_write_callback(c.stream, ClickStream::Write, &c);
+        connected = pa_stream_connect_playback(c.stream, nullptr, &buffer, PA_STREAM_ADJUST_LATENCY, nullptr, nullptr) >= 0;
     }
-    std::vector<std::int16_t> samples(std::size_t(BufferFrames) * AudioOut::Channels);
-    const Nanos end = clicks.due.back() + std::chrono::milliseconds(500);
-    std::int64_t written = 0;
-    Nanos started{};
-    while (SteadyNow() < end) {
-        const pa_usec_t latency = pa_simple_get_latency(stream, &error);
-        const Nanos now = SteadyNow();
-        if (written == 0)
-            started = now;
-        // Until the stream's timing has come, its queue is what was written.
-        const double heard = latency != pa_usec_t(-1) && latency > 0
-                                 ? lumarek::Seconds(now) + double(latency) / 1e6
-                                 : lumarek::Seconds(started) + double(written) / AudioOut::SampleRate;
-        clicks.Mix(samples.data(), BufferFrames, heard);
-        if (pa_simple_write(stream, samples.data(), samples.size() * sizeof(std::int16_t), &error) < 0) {
-            std::fprintf(stderr, "yardstick: %s\n", pa_strerror(error));
-            pa_simple_free(stream);
-            return 1;
-        }
-        written += BufferFrames;
+    while (connected && !c.failed && SteadyNow() < end)
+        connected = pa_mainloop_iterate(loop, 1, nullptr) >= 0 && PA_STREAM_IS_GOOD(pa_stream_get_state(c.stream));
+    if (!connected)
+        std::fprintf(stderr, "yardstick: %s\n", pa_strerror(pa_context_errno(context)));
+    if (c.stream) {
+        pa_stream_disconnect(c.stream);
+        pa_stream_unref(c.stream);
     }
-    pa_simple_drain(stream, &error);
-    pa_simple_free(stream);
-    return 0;
+    pa_context_disconnect(context);
+    pa_context_unref(context);
+    pa_mainloop_free(loop);
+    return connected && !c.failed ? 0 : 1;
 }
 
 std::vector<Nanos> PlayYardstickClicks(int count)
