@@ -14,9 +14,10 @@
 
 #ifdef BARE_WINDOW_SOUND
 #include "sound/audio_out.h"
-#include "sound/sdl_hints.h"
+#include "sound/pulse/pulse_device.h"
+#include "sound/voice_mixer.h"
 
-#include <SDL.h>
+#include <memory>
 #endif
 
 #include <chrono>
@@ -51,13 +52,11 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
 #ifdef BARE_WINDOW_SOUND
-    // The program's stream: its rate, buffers and server queue; queued
-    // rather than fed, since it only has to be open.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    lumarek::AudioOut::ChooseServerLatency();
-    SDL_AudioSpec want = lumarek::ProgramStreamSpec(nullptr, nullptr);
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 || SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0) == 0)
-        std::fprintf(stderr, "no sound: %s\n", SDL_GetError());
+    // The program's stream: its rate and server queue, fed silence.
+    lumarek::VoiceMixer mixer(lumarek::AudioOut::SampleRate, lumarek::AudioOut::Channels, lumarek::Nanos(0));
+    const auto device = std::make_unique<lumarek::PulseDevice>();
+    if (const std::string error = device->Open(mixer); !error.empty())
+        std::fprintf(stderr, "no sound: %s\n", error.c_str());
 #endif
     Window window;
     window.resize(536, 165);

@@ -12,6 +12,7 @@
 
 #include "app/linux/lumarek_program.h"
 #include "sound/audio_out.h"
+#include "sound/pulse/pulse_device.h"
 
 #include <QTimer>
 #include <QWindow>
@@ -173,7 +174,7 @@ void ReportSeries(Report& report, const Series& s, const QString& how, SeriesKin
     if (queue.count > 0 && queue.max > 0)
         report.Note("sound server: queued before output, median / p99",
                     Fixed(queue.median, 1) + " / " + Fixed(queue.p99, 1) + " ms (asked for "
-                        + QString::number(AudioOut::ServerLatencyMs) + ")");
+                        + QString::number(lumarek::PulseDevice::TargetLatencyMs) + ")");
 }
 
 // A gap in this process's running (a SIGSTOP), seen by a thread that looks

@@ -77,8 +77,7 @@ export DISPLAY=:$(head -n1 "$work/display")
 # A running system: the server stays between the starts measured.
 wineserver -p
 "$server" start pulseaudio --suspend-idle
-# The yardstick's stream, played into the same sink, goes through SDL.
-export SDL_AUDIODRIVER=pulseaudio
+# The yardstick's stream is played into the same sink through libpulse.
 unset PULSE_SERVER PULSE_RUNTIME_PATH
 
 report_start

@@ -3,10 +3,12 @@
 # SPDX-License-Identifier: MIT
 # Runs the benchmark as a listener would meet the program: the real window
 # offscreen, its sound through a private sound server with a null sink whose
-# monitor is recorded to hear the beat. Three servers in turn: PulseAudio,
-# PipeWire through SDL's PipeWire driver, and PipeWire's pipewire-pulse
-# through SDL's PulseAudio driver. Prints every figure beside its target.
-#   bench/run.sh [--servers "pulseaudio pipewire pipewire-pulse"] [--startups N]
+# monitor is recorded to hear the beat. Two servers in turn, both through
+# libpulse: PulseAudio, and PipeWire's pipewire-pulse; or any of the rigs of
+# tools/sound-server.sh with a delay of their own (tunnel-120, tunnel-250,
+# loopback-250), recorded where they are heard. Prints every figure beside
+# its target.
+#   bench/run.sh [--servers "pulseaudio pipewire-pulse"] [--startups N]
 #                [--countdowns N] [--ticks N] [--load N] [--idle S] [--logs DIR]
 #                [--report FILE]
 # --logs keeps each run's log (every countdown's ticks and beeps) and
@@ -17,7 +19,7 @@ ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 . "$ROOT/tools/deps.sh"
 . "$ROOT/bench/report.sh"
 
-servers="pulseaudio pipewire pipewire-pulse"
+servers="pulseaudio pipewire-pulse"
 logs=
 report=
 args=()
@@ -56,21 +58,22 @@ echo "Lumarek benchmark on $(nproc) cores ($(uname -m)), $(date -u '+%Y-%m-%d %H
 reports=()
 for kind in $servers; do
     case $kind in
-    pulseaudio) daemon=pulseaudio driver=pulseaudio ;;
-    pipewire) daemon=pipewire driver=pipewire ;;
-    pipewire-pulse) daemon=pipewire driver=pulseaudio ;;
+    pulseaudio) daemon=pulseaudio ;;
+    pipewire-pulse) daemon=pipewire ;;
+    tunnel-* | loopback-*) daemon=$kind ;;
     *) echo "unknown server: $kind" >&2; exit 2 ;;
     esac
     # Each in a runtime folder of its own, a fresh server each time.
     export XDG_RUNTIME_DIR=$work/$kind
     mkdir -m 700 "$XDG_RUNTIME_DIR"
-    export SDL_AUDIODRIVER=$driver
     reports+=("$kind=$work/$kind-startup.json,$work/$kind-sound.json")
-    echo "== $kind (SDL_AUDIODRIVER=$driver) ..."
+    echo "== $kind ..."
     if ! "$server" start "$daemon" --suspend-idle; then
         echo "   the $daemon server did not start here; no figures through it"
         continue
     fi
+    LUMAREK_BENCH_HEARD=$("$server" heard)
+    export LUMAREK_BENCH_HEARD
     "$bench" startup --server "$server" --json "$work/$kind-startup.json" --work "$XDG_RUNTIME_DIR" "${args[@]}" \
         2>"$work/$kind-startup.log" || { echo "   the start-up run failed:"; tail -n 5 "$work/$kind-startup.log"; }
     "$bench" sound --server "$server" --json "$work/$kind-sound.json" --work "$XDG_RUNTIME_DIR" "${args[@]}" \

@@ -8,6 +8,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <thread>
@@ -106,14 +107,35 @@ bool ChildProcess::Running() const
     return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0;
 }
 
+HeardSink HeardSink::FromEnvironment()
+{
+    const QList<QByteArray> words = qgetenv("LUMAREK_BENCH_HEARD").split(' ');
+    HeardSink heard{"", "null"};
+    if (words.size() == 2 && words[1].endsWith(".monitor")) {
+        heard.server = words[0].toStdString();
+        heard.sink = words[1].chopped(int(std::strlen(".monitor"))).toStdString();
+    }
+    return heard;
+}
+
+namespace {
+std::vector<std::string> OnHeardServer(std::vector<std::string> command)
+{
+    const HeardSink heard = HeardSink::FromEnvironment();
+    if (!heard.server.empty())
+        command.insert(command.begin() + 1, {"-s", heard.server});
+    return command;
+}
+} // namespace
+
 OutputRecording::OutputRecording(QString file)
     : file_(std::move(file)),
       // At their default latency of 2 s, these two would have the sink work
       // in 2 s blocks.
-      keepRunning_({"pacat", "--latency-msec=10", "--raw", "-d", "null", "/dev/zero"}, "/dev/null"),
-      recorder_({"parec", "--latency-msec=10", "-d", "null.monitor", "--raw", "--format=s16le",
-                 "--rate=" + std::to_string(Rate),
-                 "--channels=2"},
+      keepRunning_(OnHeardServer({"pacat", "--latency-msec=10", "--raw", "-d", HeardSink::FromEnvironment().sink, "/dev/zero"}),
+                   "/dev/null"),
+      recorder_(OnHeardServer({"parec", "--latency-msec=10", "-d", HeardSink::FromEnvironment().Monitor(), "--raw",
+                               "--format=s16le", "--rate=" + std::to_string(Rate), "--channels=2"}),
                 file_.toStdString()),
       // The clock's time (CLOCK_REALTIME runs at the steady clock's rate) and the size.
       growth_({"sh", "-c", "while :; do echo \"$(date +%s%N) $(stat -c %s \"$0\")\"; sleep 0.1; done",

@@ -47,6 +47,16 @@ private:
     pid_t pid_ = -1;
 };
 
+// Where what is heard is recorded (tools/sound-server.sh heard, which run.sh
+// passes on in LUMAREK_BENCH_HEARD as "SERVER SOURCE"): on a rig, a sink of
+// another server than the program's, or one behind a delay.
+struct HeardSink {
+    std::string server; // empty: the default
+    std::string sink;
+    std::string Monitor() const { return sink + ".monitor"; }
+    static HeardSink FromEnvironment();
+};
+
 // The null sink's monitor recorded to a raw file (s16 stereo 44.1 kHz) for
 // as long as this lives; a stream of silence keeps the sink running
 // meanwhile, so that the recording has no gaps. The sink's clock is not the

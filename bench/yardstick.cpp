@@ -3,21 +3,25 @@
 
 #include "yardstick.h"
 
+#include "sound_server.h"
+
 #include "sound/audio_out.h"
 #include "sound/beep_waves.h"
-#include "sound/sdl_hints.h"
+#include "sound/pulse/pulse_device.h"
 #include "sound/voice_mixer.h"
 
 #include <QCoreApplication>
 #include <QProcess>
 
-#include <SDL.h>
+#include <pulse/pulseaudio.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <thread>
+#include <vector>
 
 using lumarek::AudioOut;
 using lumarek::Nanos;
@@ -28,71 +32,102 @@ namespace bench {
 
 namespace {
 
-// Where the yardstick's stream starts writing a click: its time and the
-// session's lead, less the queue the server is asked to keep after a buffer
-// is asked for, as the program's SDL output does.
-constexpr Nanos HeardAfterAsk = std::chrono::milliseconds(AudioOut::ServerLatencyMs);
+constexpr int BufferFrames = 256;
 
-// How many of the last buffers' asks the stream's clock is read from.
-constexpr std::size_t ClockWindow = 64;
-
+// Each click starts on the frame that the stream's latency (the sink's and
+// the transport's delay included), read just before its buffer is written,
+// says is heard at its time.
 struct Clicks {
     std::vector<Nanos> due; // when each is to be heard
     std::vector<float> wave;
     std::size_t next = 0;     // the first not yet begun
     std::size_t position = 0; // in the wave of the one playing
     bool playing = false;
-    // Each buffer's ask, less the time its frames took before it: their
-    // median over the last ClockWindow is where the stream's frames lie, so
-    // that one late ask does not move a click. The sink's clock runs some
-    // hundred ppm off the steady one, which this window follows.
-    std::int64_t framesDone = 0;
-    std::vector<double> asks;
-    std::size_t nextAsk = 0;
 
-    double AskOfNextBuffer(Nanos now)
+    void Mix(std::int16_t* out, int frames, double firstFrameHeard)
     {
-        const double ask = lumarek::Seconds(now) - double(framesDone) / AudioOut::SampleRate;
-        if (asks.size() < ClockWindow)
-            asks.push_back(ask);
-        else
-            asks[nextAsk++ % ClockWindow] = ask;
-        std::vector<double> sorted = asks;
-        std::nth_element(sorted.begin(), sorted.begin() + std::ptrdiff_t(sorted.size() / 2), sorted.end());
-        return sorted[sorted.size() / 2] + double(framesDone) / AudioOut::SampleRate;
+        std::fill(out, out + frames * AudioOut::Channels, std::int16_t(0));
+        int from = 0;
+        if (!playing && next < due.size()) {
+            const double at = (lumarek::Seconds(due[next]) - firstFrameHeard) * AudioOut::SampleRate;
+            if (at < frames) {
+                from = std::max(0, int(std::lround(at)));
+                playing = true;
+                position = 0;
+                ++next;
+            }
+        }
+        if (!playing)
+            return;
+        for (int f = from; f < frames && position < wave.size(); ++f, ++position) {
+            const auto sample = std::int16_t(std::lround(wave[position] * lumarek::VoiceMixer::VoicePeak * 32767));
+            for (int c = 0; c < AudioOut::Channels; ++c)
+                out[f * AudioOut::Channels + c] = sample;
+        }
+        if (position >= wave.size())
+            playing = false;
     }
 };
 
-void Mix(void* data, Uint8* stream, int bytes)
-{
-    auto& clicks = *static_cast<Clicks*>(data);
-    auto* out = reinterpret_cast<std::int16_t*>(stream);
-    const int frames = bytes / int(sizeof(std::int16_t)) / AudioOut::Channels;
-    const double firstFrameHeard = clicks.AskOfNextBuffer(SteadyNow()) + lumarek::Seconds(HeardAfterAsk);
-    clicks.framesDone += frames;
-    std::fill(out, out + frames * AudioOut::Channels, std::int16_t(0));
-    int from = 0;
-    if (!clicks.playing && clicks.next < clicks.due.size()) {
-        const double at = (lumarek::Seconds(clicks.due[clicks.next]) - firstFrameHeard) * AudioOut::SampleRate;
-        if (at < frames) {
-            from = std::max(0, int(std::lround(at)));
-            clicks.playing = true;
-            clicks.position = 0;
-            ++clicks.next;
+} // namespace
+
+// The yardstick's stream on a main loop of its own: each buffer's frames are
+// placed by the last of the server's timing answers, asked for every 20 ms,
+// which say which frame was heard when (libpulse's smoothed time between
+// answers strays by a millisecond).
+struct ClickStream {
+    Clicks clicks;
+    pa_stream* stream = nullptr;
+    std::int64_t written = 0;
+    bool asking = false;
+    Nanos lastAsk{};
+    bool known = false;
+    Nanos playingSince{};
+    Nanos heardAt{};            // the last answer: when
+    std::int64_t heardFrame = 0; // and which frame was heard then
+    bool failed = false;
+
+    static void Write(pa_stream* s, std::size_t bytes, void* data)
+    {
+        auto& c = *static_cast<ClickStream*>(data);
+        const Nanos now = SteadyNow();
+        if (!c.asking && now - c.lastAsk >= std::chrono::milliseconds(20))
+            if (pa_operation* o = pa_stream_update_timing_info(s, Timing, &c)) {
+                c.asking = true;
+                c.lastAsk = now;
+                pa_operation_unref(o);
+            }
+        std::vector<std::int16_t> samples(std::size_t(BufferFrames) * AudioOut::Channels);
+        constexpr std::size_t FrameBytes = AudioOut::Channels * sizeof(std::int16_t);
+        for (; bytes >= FrameBytes; bytes -= std::min(bytes, std::size_t(BufferFrames) * FrameBytes)) {
+            const int frames = int(std::min<std::size_t>(bytes / FrameBytes, BufferFrames));
+            // Nothing is placed before the first answer.
+            if (c.known)
+                c.clicks.Mix(samples.data(), frames,
+                             lumarek::Seconds(c.heardAt) + double(c.written - c.heardFrame) / AudioOut::SampleRate);
+            else
+                std::fill(samples.begin(), samples.end(), std::int16_t(0));
+            if (pa_stream_write(s, samples.data(), std::size_t(frames) * FrameBytes, nullptr, 0, PA_SEEK_RELATIVE) < 0)
+                c.failed = true;
+            c.written += frames;
         }
     }
-    if (!clicks.playing)
-        return;
-    for (int f = from; f < frames && clicks.position < clicks.wave.size(); ++f, ++clicks.position) {
-        const auto sample = std::int16_t(std::lround(clicks.wave[clicks.position] * lumarek::VoiceMixer::VoicePeak * 32767));
-        for (int c = 0; c < AudioOut::Channels; ++c)
-            out[f * AudioOut::Channels + c] = sample;
+    static void Timing(pa_stream* s, int success, void* data)
+    {
+        auto& c = *static_cast<ClickStream*>(data);
+        c.asking = false;
+        const pa_timing_info* timing = pa_stream_get_timing_info(s);
+        if (!success || !timing || !timing->playing)
+            return;
+        c.heardAt = SteadyNow();
+        c.heardFrame = std::llround(double(timing->read_index) / (AudioOut::Channels * sizeof(std::int16_t))
+                                    + (double(timing->transport_usec) - double(timing->sink_usec)) * AudioOut::SampleRate / 1e6);
+        // A sink that wakes from its suspend answers wrongly at first.
+        if (c.playingSince == Nanos(0))
+            c.playingSince = c.heardAt;
+        c.known = c.heardAt - c.playingSince >= std::chrono::milliseconds(300);
     }
-    if (clicks.position >= clicks.wave.size())
-        clicks.playing = false;
-}
-
-} // namespace
+};
 
 int RunClickChild(int argc, char** argv)
 {
@@ -100,34 +135,58 @@ int RunClickChild(int argc, char** argv)
         return 2;
     const Nanos first(std::atoll(argv[2]));
     const int count = std::atoi(argv[3]);
-    AudioOut::ChooseServerLatency();
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    // Not "Lumarek": the server's queue of the program's stream is sampled by its name.
-    SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Lumarek yardstick");
-    Clicks clicks;
-    clicks.wave = lumarek::SimpleBeepWave(AudioOut::SampleRate);
+    ClickStream c;
+    c.clicks.wave = lumarek::SimpleBeepWave(AudioOut::SampleRate);
     for (int k = 0; k < count; ++k)
-        clicks.due.push_back(first + k * lumarek::TickInterval + SoundSession::Lead);
-    SDL_AudioSpec want = lumarek::ProgramStreamSpec(Mix, &clicks);
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
-        return 1;
-    const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
-    if (device == 0)
-        return 1;
-    SDL_PauseAudioDevice(device, 0);
-    std::this_thread::sleep_until(std::chrono::steady_clock::time_point(clicks.due.back() + std::chrono::milliseconds(500)));
-    SDL_CloseAudioDevice(device);
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    return 0;
+        c.clicks.due.push_back(first + k * lumarek::TickInterval + SoundSession::Lead);
+    pa_mainloop* loop = pa_mainloop_new();
+    // Not "Lumarek": the server's queue of the program's stream is sampled by
+    // its name. PULSE_SERVER and PULSE_SINK, where the benchmark sets them,
+    // take it straight to the recorded sink.
+    pa_context* context = pa_context_new(pa_mainloop_get_api(loop), "Lumarek yardstick");
+    const Nanos end = c.clicks.due.back() + std::chrono::milliseconds(500);
+    bool connected = pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0;
+    while (connected && pa_context_get_state(context) != PA_CONTEXT_READY && SteadyNow() < end)
+        connected = pa_mainloop_iterate(loop, 1, nullptr) >= 0 && PA_CONTEXT_IS_GOOD(pa_context_get_state(context));
+    if (connected) {
+        const pa_sample_spec format{PA_SAMPLE_S16LE, AudioOut::SampleRate, AudioOut::Channels};
+        pa_buffer_attr buffer{};
+        buffer.maxlength = buffer.prebuf = buffer.minreq = buffer.fragsize = std::uint32_t(-1);
+        buffer.tlength = std::uint32_t(pa_usec_to_bytes(pa_usec_t(lumarek::PulseDevice::TargetLatencyMs) * 1000, &format));
+        c.stream = pa_stream_new(context, "clicks", &format, nullptr);
+        pa_stream_set_write_callback(c.stream, ClickStream::Write, &c);
+        connected = pa_stream_connect_playback(c.stream, nullptr, &buffer, PA_STREAM_ADJUST_LATENCY, nullptr, nullptr) >= 0;
+    }
+    while (connected && !c.failed && SteadyNow() < end)
+        connected = pa_mainloop_iterate(loop, 1, nullptr) >= 0 && PA_STREAM_IS_GOOD(pa_stream_get_state(c.stream));
+    if (!connected)
+        std::fprintf(stderr, "yardstick: %s\n", pa_strerror(pa_context_errno(context)));
+    if (c.stream) {
+        pa_stream_disconnect(c.stream);
+        pa_stream_unref(c.stream);
+    }
+    pa_context_disconnect(context);
+    pa_context_unref(context);
+    pa_mainloop_free(loop);
+    return connected && !c.failed ? 0 : 1;
 }
 
 std::vector<Nanos> PlayYardstickClicks(int count)
 {
     // Time for the stream to come up before the first.
     const Nanos first = SteadyNow() + std::chrono::milliseconds(1500);
-    const int code = QProcess::execute(QCoreApplication::applicationFilePath(),
-                                       {ClickChildOption, QString::number(first.count()), QString::number(count)});
-    if (code != 0)
+    // Straight into the recorded sink: a rig's delay is measured, not cancelled.
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    const HeardSink sink = HeardSink::FromEnvironment();
+    if (!sink.server.empty())
+        environment.insert("PULSE_SERVER", QString::fromStdString(sink.server));
+    environment.insert("PULSE_SINK", QString::fromStdString(sink.sink));
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {ClickChildOption, QString::number(first.count()), QString::number(count)});
+    if (!child.waitForFinished(int((first - SteadyNow()) / std::chrono::milliseconds(1)) + count * 500 + 5000)
+        || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
         return {};
     std::vector<Nanos> heard;
     for (int k = 0; k < count; ++k)

@@ -9,12 +9,13 @@
 
 namespace bench {
 
-// The yardstick of the recorder's own latency: a bare SDL stream, in a child
-// process, with the program's buffers and server queue, that plays the simple
-// beep at times it is told, laid where a buffer's frames are heard by the
-// queue it asked for, as the program's are. The recording of the same sink
-// hears them; the difference to their times is what the recorder (and the
-// reading of its file) adds, which then drops out of the program's figures.
+// The yardstick of the recorder's own latency: a bare libpulse stream, in a
+// child process, with the program's server queue, straight into the recorded
+// sink, that plays the simple beep at times it is told, laid where the
+// stream's latency says a buffer's frames are heard. The recording hears
+// them; the difference to their times is what the recorder (and the reading
+// of its file) adds, which then drops out of the program's figures, while a
+// rig's delay stays in them.
 constexpr const char* ClickChildOption = "--click-child";
 int RunClickChild(int argc, char** argv);
 

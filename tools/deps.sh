@@ -38,7 +38,7 @@ want_packages() {
     [ ${#missing[@]} -eq 0 ] || echo "Not installed, their tests are skipped: ${missing[*]}"
 }
 
-BUILD_PACKAGES=(cmake g++ make python3 qt6-base-dev libsdl2-dev fonts-dejavu-core)
+BUILD_PACKAGES=(cmake g++ make python3 qt6-base-dev libpulse-dev libasound2-dev pkg-config fonts-dejavu-core)
 # The tests also run the windows on a private X server, with a window manager,
 # and talk to it through libxcb (its RandR extension shrinks the screen); sox
 # makes the reference conversions of the start sound's test table.

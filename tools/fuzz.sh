@@ -18,7 +18,7 @@ cmake --preset fuzz -S "$ROOT" >/dev/null
 cmake --build "$ROOT/build-fuzz" --parallel "$(nproc)" --target "${targets[@]/#/fuzz_}" >/dev/null
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-export QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy DBUS_SESSION_BUS_ADDRESS=disabled:
+export QT_QPA_PLATFORM=offscreen LUMAREK_SOUND_OUTPUT=null DBUS_SESSION_BUS_ADDRESS=disabled:
 
 run() { # target
     local target=$1

@@ -25,7 +25,7 @@ export DISPLAY=$display
 for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
 
 cd "$ROOT/data"
-SDL_AUDIODRIVER=dummy "$program" >/dev/null 2>&1 & app=$!
+LUMAREK_SOUND_OUTPUT=null "$program" >/dev/null 2>&1 & app=$!
 for _ in $(seq 100); do window=$(xdotool search --name 'Startovní lumarek' 2>/dev/null | head -1) && [ -n "$window" ] && break; sleep 0.1; done
 if [ -z "${window:-}" ]; then
     echo "the window of $program did not appear" >&2

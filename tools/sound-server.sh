@@ -8,20 +8,41 @@
 #                               --suspend-idle: a sink with no stream is
 #                               suspended, as on a desktop (WirePlumber
 #                               does so with PipeWire's anyway)
+#   sound-server.sh start tunnel-120|tunnel-250|loopback-250
+#                               rigs of an output with a delay, PulseAudio's:
+#                               tunnel-N plays into a second private server's
+#                               null sink through module-tunnel-sink
+#                               latency_msec=N (a delay the server reports:
+#                               about 230 ms for 120, 465 for 250);
+#                               loopback-250 into a sink "delayed" whose
+#                               monitor module-loopback plays into the null
+#                               sink 250 ms later (a delay nobody reports)
 #   sound-server.sh end         ends what start started
 #   sound-server.sh restart     ends it and starts the same kind again
 #   sound-server.sh pids        the server's processes, one a line
+#   sound-server.sh heard       where what is heard is recorded: the server
+#                               and the source, on one line, for
+#                               parec -s SERVER -d SOURCE
 set -euo pipefail
 : "${XDG_RUNTIME_DIR:?a private runtime folder, please}"
 state=$XDG_RUNTIME_DIR/lumarek-server
 unset PULSE_SERVER
 
-answers() { # pactl answers and the null sink is the default
-    pactl info 2>/dev/null | grep -q '^Default Sink: null$'
+answers() { # pactl answers and the sink named is the default
+    pactl info 2>/dev/null | grep -q "^Default Sink: ${1:-null}\$"
+}
+
+# A PulseAudio server in runtime folder $1 with the modules given after it.
+pulseaudio_in() {
+    local runtime=$1; shift
+    mkdir -p -m 700 "$runtime"
+    XDG_RUNTIME_DIR=$runtime pulseaudio --daemonize=yes --exit-idle-time=-1 --system=false -n "$@" \
+        2>>"$state/pulseaudio.log"
+    cat "$runtime/pulse/pid" >>"$state/pids"
 }
 
 start() {
-    local kind=$1 suspend=${2:-}
+    local kind=$1 suspend=${2:-} default=null
     case $suspend in
     "" | --suspend-idle) ;;
     *) echo "unknown option: $suspend" >&2; return 2 ;;
@@ -29,13 +50,32 @@ start() {
     mkdir -p "$state"
     echo "$kind $suspend" >"$state/kind"
     : >"$state/pids"
+    echo "unix:$XDG_RUNTIME_DIR/pulse/native null.monitor" >"$state/heard"
     case $kind in
     pulseaudio)
         local modules=(--load=module-native-protocol-unix)
         if [ -n "$suspend" ]; then modules+=(--load=module-suspend-on-idle); fi
         modules+=(--load="module-null-sink sink_name=null rate=44100")
-        pulseaudio --daemonize=yes --exit-idle-time=-1 --system=false -n "${modules[@]}" 2>"$state/pulseaudio.log"
-        cat "$XDG_RUNTIME_DIR/pulse/pid" >>"$state/pids"
+        pulseaudio_in "$XDG_RUNTIME_DIR" "${modules[@]}"
+        ;;
+    tunnel-*)
+        # The far server, whose null sink is heard, in a folder of its own.
+        local far=$state/far latency=${kind#tunnel-}
+        pulseaudio_in "$far" --load="module-native-protocol-unix auth-anonymous=1" \
+            --load="module-null-sink sink_name=null rate=44100"
+        for _ in $(seq 100); do PULSE_SERVER=unix:$far/pulse/native answers && break; sleep 0.05; done
+        echo "unix:$far/pulse/native null.monitor" >"$state/heard"
+        pulseaudio_in "$XDG_RUNTIME_DIR" --load=module-native-protocol-unix \
+            --load="module-tunnel-sink server=unix:$far/pulse/native sink=null sink_name=tun latency_msec=$latency"
+        default=tun
+        ;;
+    loopback-*)
+        local latency=${kind#loopback-}
+        pulseaudio_in "$XDG_RUNTIME_DIR" --load=module-native-protocol-unix \
+            --load="module-null-sink sink_name=null rate=44100" \
+            --load="module-null-sink sink_name=delayed rate=44100" \
+            --load="module-loopback source=delayed.monitor sink=null latency_msec=$latency"
+        default=delayed
         ;;
     pipewire)
         # Its configuration, state and session bus stay in this folder too.
@@ -62,7 +102,11 @@ EOF
         ;;
     *) echo "unknown sound server: $kind" >&2; return 2 ;;
     esac
-    for _ in $(seq 100); do answers && return 0; sleep 0.05; done
+    for _ in $(seq 100); do
+        [ "$default" = null ] || pactl set-default-sink "$default" 2>/dev/null || true
+        answers "$default" && return 0
+        sleep 0.05
+    done
     echo "the $kind server did not come up; its log is in $state" >&2
     return 1
 }
@@ -81,7 +125,7 @@ end() {
         sleep 0.05
     done
     kill -KILL $pids 2>/dev/null || true
-    rm -f "$state/pids" "$state/dbus.pid" "$XDG_RUNTIME_DIR/pulse/pid"
+    rm -f "$state/pids" "$state/dbus.pid" "$state/heard" "$XDG_RUNTIME_DIR/pulse/pid"
 }
 
 case ${1:-} in
@@ -89,5 +133,6 @@ start) start "${2:?start which server?}" "${3:-}" ;;
 end) end ;;
 restart) read -r kind suspend <"$state/kind"; end; start "$kind" "${suspend:-}" ;;
 pids) cat "$state/pids" ;;
-*) echo "usage: $0 start pulseaudio|pipewire [--suspend-idle] | end | restart | pids" >&2; exit 2 ;;
+heard) cat "$state/heard" ;;
+*) echo "usage: $0 start pulseaudio|pipewire|tunnel-120|tunnel-250|loopback-250 [--suspend-idle] | end | restart | pids | heard" >&2; exit 2 ;;
 esac

@@ -3,13 +3,12 @@
 
 #include "audio_out.h"
 
-#include "sdl_hints.h"
+#include "alsa/alsa_device.h"
+#include "null/null_device.h"
+#include "pulse/pulse_device.h"
 #include "start_sound_file.h"
 
-#include <SDL.h>
-
 #include <cstdlib>
-#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -18,70 +17,70 @@ namespace lumarek {
 
 namespace {
 
-// SDL's audio functions are not made to be called from two threads at once;
-// a session left waiting for a stopped server keeps it, and later sessions
-// wait behind it as they would for the server itself.
-std::mutex sdlAudio;
-// A session that ends while its stream opens lets it go a moment later, on
-// its own thread; some of SDL's drivers (the dummy one) keep one stream at a
-// time, so the next session's stream waits for that one to go. Held by the
-// session thread from its open to its close.
-std::mutex sdlStream;
-
-// A stream through SDL's audio device, whose callback the mixer answers.
-class SdlDevice final : public SoundDevice {
+// The sound server, and where no server runs the card itself. Where one
+// should run and the card fails too, the server is what the user is told of:
+// on such a machine the card is no way to the speakers.
+class SystemOutput final : public SoundDevice {
 public:
     std::string Open(VoiceMixer& mixer) override
     {
-        std::unique_lock stream(sdlStream);
-        const std::lock_guard sdl(sdlAudio);
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
-            return SDL_GetError();
-        SDL_AudioSpec want = ProgramStreamSpec(Mix, &mixer);
-        SDL_AudioSpec have{};
-        id_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-        if (id_ == 0) {
-            std::string error = SDL_GetError();
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);
-            return error;
+        const std::string serverError = pulse_.Open(mixer);
+        if (serverError.empty() || !pulse_.NoServer()) {
+            current_ = &pulse_;
+            return serverError;
         }
-        SDL_PauseAudioDevice(id_, 0);
-        stream.release(); // until Close
-        return {};
+        current_ = &alsa_;
+        const std::string cardError = alsa_.Open(mixer);
+        return cardError.empty() ? cardError : "No sound server answers. " + cardError;
     }
-    // SDL stops a device the server has removed, or that went.
-    bool Playing() override { return SDL_GetAudioDeviceStatus(id_) == SDL_AUDIO_PLAYING; }
-    void Close() override
-    {
-        {
-            const std::lock_guard sdl(sdlAudio);
-            SDL_CloseAudioDevice(std::exchange(id_, 0));
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        }
-        sdlStream.unlock();
-    }
-    // What the server is asked to keep queued (ChooseServerLatency).
-    Nanos HeardAfterAsk() const override { return std::chrono::milliseconds(AudioOut::ServerLatencyMs); }
-    void ThreadEnds() override { SDL_TLSCleanup(); } // SDL's error text of the thread, which it does not free
+    bool Playing() override { return current_->Playing(); }
+    void Close() override { current_->Close(); }
+    Nanos HeardAfterAsk() const override { return current_->HeardAfterAsk(); }
 
 private:
-    static void Mix(void* mixer, Uint8* stream, int bytes)
-    {
-        const int frames = bytes / int(sizeof(std::int16_t)) / AudioOut::Channels;
-        static_cast<VoiceMixer*>(mixer)->Render(reinterpret_cast<std::int16_t*>(stream), frames, SteadyNow());
-    }
+    PulseDevice pulse_;
+    AlsaDevice alsa_;
+    SoundDevice* current_ = &pulse_;
+};
 
-    SDL_AudioDeviceID id_ = 0;
+// What a name the program does not know opens: a text that says so.
+class UnknownOutput final : public SoundDevice {
+public:
+    explicit UnknownOutput(std::string name) : name_(std::move(name)) {}
+    std::string Open(VoiceMixer&) override
+    {
+        return std::string("Unknown sound output \"") + name_ + "\" in " + AudioOut::OutputChoice
+               + " (pulse, alsa, null or file:PATH)";
+    }
+    bool Playing() override { return false; }
+    void Close() override {}
+    Nanos HeardAfterAsk() const override { return Nanos(0); }
+
+private:
+    std::string name_;
 };
 
 } // namespace
 
-AudioOut::AudioOut() : SoundSession(std::make_unique<SdlDevice>(), SampleRate, Channels) {}
-
-void AudioOut::ChooseServerLatency()
+std::unique_ptr<SoundDevice> AudioOut::ChosenOutput()
 {
-    setenv("PULSE_LATENCY_MSEC", std::to_string(ServerLatencyMs).c_str(), 0);
+    const char* chosen = std::getenv(OutputChoice);
+    const std::string name = chosen ? chosen : "";
+    const std::string file = "file:";
+    if (name.empty())
+        return std::make_unique<SystemOutput>();
+    if (name == "pulse")
+        return std::make_unique<PulseDevice>();
+    if (name == "alsa")
+        return std::make_unique<AlsaDevice>();
+    if (name == "null")
+        return std::make_unique<NullDevice>();
+    if (name.size() > file.size() && name.compare(0, file.size(), file) == 0)
+        return std::make_unique<NullDevice>(name.substr(file.size()));
+    return std::make_unique<UnknownOutput>(name);
 }
+
+AudioOut::AudioOut() : SoundSession(ChosenOutput(), SampleRate, Channels) {}
 
 void AudioOut::Open(const std::string& soundFile)
 {
@@ -91,7 +90,6 @@ void AudioOut::Open(const std::string& soundFile)
 
 void AudioOut::BeginOpen(const std::string& soundFile)
 {
-    SetSdlHints();
     soundFile_ = soundFile;
     SoundSession::BeginOpen();
 }

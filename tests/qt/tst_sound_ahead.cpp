@@ -23,9 +23,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// When each sound starts in the mix: its buffer's time and its place in it.
-// SDL's dummy output keeps no steady rate of its own, so this is the mix's
-// clock, which a held window thread would move by the time it is held.
+// When each sound starts in the mix: its buffer's time and its place in it,
+// on the mix's clock, which a held window thread would move by the time it
+// is held.
 struct Output : MixObserver {
     std::mutex lock;
     std::vector<Nanos> simple, lampBeeps;

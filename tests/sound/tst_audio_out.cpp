@@ -31,7 +31,7 @@ void WriteFile(const QString& path, const QByteArray& bytes)
     f.write(bytes);
 }
 
-// What the disk driver wrote: 16-bit stereo at 44.1 kHz, as 10 ms loudness steps.
+// What the recording output wrote: 16-bit stereo at 44.1 kHz, as 10 ms loudness steps.
 std::vector<double> Loudness(const QString& rawFile)
 {
     QFile f(rawFile);
@@ -79,8 +79,7 @@ private:
 private slots:
     void init()
     {
-        qputenv("SDL_AUDIODRIVER", "disk");
-        qputenv("SDL_DISKAUDIOFILE", OutFile().toLocal8Bit());
+        qputenv(AudioOut::OutputChoice, "file:" + OutFile().toLocal8Bit());
     }
 
     void startSoundPlaysOnceAndIsNotRestartedWhilePlaying()
@@ -180,15 +179,51 @@ private slots:
         audio.SimpleBeep({SteadyNow(), TickInterval}); // the device itself is open
     }
 
-    void serverLatencyIsAskedForUnlessTheUserChoseOne()
+    // An output the program cannot open says why, in words, and never the
+    // name of the sound library behind it.
+    void outputThatCannotBeOpenedSaysWhy_data()
     {
-        qunsetenv("PULSE_LATENCY_MSEC");
-        AudioOut::ChooseServerLatency();
-        QCOMPARE(qgetenv("PULSE_LATENCY_MSEC"), QByteArray::number(AudioOut::ServerLatencyMs));
-        qputenv("PULSE_LATENCY_MSEC", "40");
-        AudioOut::ChooseServerLatency();
-        QCOMPARE(qgetenv("PULSE_LATENCY_MSEC"), QByteArray("40"));
-        qunsetenv("PULSE_LATENCY_MSEC");
+        QTest::addColumn<QByteArray>("output");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("an unknown name") << QByteArray("jack")
+                                         << "Unknown sound output \"jack\" in LUMAREK_SOUND_OUTPUT (pulse, alsa, null or file:PATH)";
+        QTest::newRow("a file that cannot be written")
+            << QByteArray("file:/nonexistent/out.raw") << "Cannot write the sound to /nonexistent/out.raw: No such file or directory";
+        // No server, and no card on this machine (ALSA's own texts would say "ALSA").
+        QTest::newRow("no server") << QByteArray() << "";
+        QTest::newRow("no server, pulse named") << QByteArray("pulse") << "The sound server cannot be reached: Connection refused";
+    }
+    void outputThatCannotBeOpenedSaysWhy()
+    {
+        QFETCH(QByteArray, output);
+        QFETCH(QString, text);
+        const QTemporaryDir runtime; // where no server runs
+        const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+        qunsetenv("PULSE_SERVER");
+        if (output.isEmpty())
+            qunsetenv(AudioOut::OutputChoice);
+        else
+            qputenv(AudioOut::OutputChoice, output);
+        QString message;
+        {
+            AudioOut audio;
+            try {
+                audio.Open(DataFile("start.wav").toStdString());
+            } catch (const std::runtime_error& e) {
+                message = e.what();
+            }
+            QVERIFY(audio.SoundOpen()); // the file itself was fine
+        }
+        qputenv("XDG_RUNTIME_DIR", oldRuntime);
+        if (output.isEmpty() && message.isEmpty())
+            QSKIP("this machine has a sound card");
+        if (output.isEmpty() || output == "pulse")
+            QVERIFY2(!message.contains("ALSA", Qt::CaseInsensitive), qPrintable(message));
+        if (text.isEmpty())
+            QVERIFY2(message.startsWith("No sound server answers. The sound card cannot be opened: "), qPrintable(message));
+        else
+            QCOMPARE(message, text);
     }
 };
 

@@ -593,7 +593,6 @@ private slots:
 
 int main(int argc, char** argv)
 {
-    AudioOut::ChooseServerLatency(); // as the program does
     if (argc > 1 && std::string(argv[1]) == "--close-child")
         return RunCloseChild();
     QCoreApplication app(argc, argv);

@@ -24,7 +24,7 @@ public:
     PrivatePulse()
     {
         qputenv("XDG_RUNTIME_DIR", runtime_.path().toLocal8Bit());
-        qputenv("SDL_AUDIODRIVER", "pulseaudio");
+        qunsetenv("LUMAREK_SOUND_OUTPUT"); // the program's own choice
         qunsetenv("PULSE_SERVER");
         Start();
     }

@@ -5,7 +5,6 @@
 
 LumarekProgram::ProcessSetup::ProcessSetup()
 {
-    lumarek::AudioOut::ChooseServerLatency();
     BeatTimer::RaiseThreadPriority();
 }
 

@@ -21,7 +21,7 @@ public:
     int Run();
 
 private:
-    // Before any thread starts: the sound server's queue and the beat's priority.
+    // Before any thread starts: the beat's priority.
     struct ProcessSetup {
         ProcessSetup();
     };

@@ -1,0 +1,276 @@
+// SPDX-FileCopyrightText: 2026 The Lumarek developers
+// SPDX-License-Identifier: MIT
+
+#include "pulse_device.h"
+
+#include "sound/voice_mixer.h"
+
+#include "core/error_text.h"
+
+#include <pulse/pulseaudio.h>
+
+#include <cmath>
+#include <string>
+#include <thread>
+
+namespace lumarek {
+
+namespace {
+
+constexpr int Rate = 44100;
+constexpr int Channels = 2;
+constexpr std::size_t FrameBytes = Channels * sizeof(std::int16_t);
+
+std::string Waited()
+{
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(PulseDevice::ConnectWait).count();
+    return "The sound server did not answer within " + std::to_string(seconds) + " s";
+}
+
+} // namespace
+
+// The server's connection and the stream, and what their callbacks, on the
+// main loop's thread, leave for the session's thread. Everything here is
+// touched with the main loop's lock held.
+struct PulseDevice::Link {
+    explicit Link(VoiceMixer& m) : mixer(m) {}
+    ~Link()
+    {
+        if (loop)
+            pa_threaded_mainloop_stop(loop); // answers at once, whatever the server does
+        if (stream)
+            pa_stream_unref(stream);
+        if (context)
+            pa_context_unref(context);
+        if (loop)
+            pa_threaded_mainloop_free(loop);
+    }
+    Link(const Link&) = delete;
+    Link& operator=(const Link&) = delete;
+
+    VoiceMixer& mixer;
+    pa_threaded_mainloop* loop = nullptr;
+    pa_context* context = nullptr;
+    pa_stream* stream = nullptr;
+    std::string defaultSink; // at the open; another one makes this stream end
+    bool defaultChanged = false;
+    // Which frame is heard when comes from the server's own timing,
+    // asked for every TimingEvery: between two answers libpulse reads it on
+    // a smoothed rate, which after the stream stood still (the server or
+    // this process held up) runs some per cent off for seconds.
+    bool updating = false;
+    Nanos lastAsk{};
+
+    bool ContextReady() const { return pa_context_get_state(context) == PA_CONTEXT_READY; }
+    bool ContextEnded() const { return !PA_CONTEXT_IS_GOOD(pa_context_get_state(context)); }
+    bool StreamReady() const { return stream && pa_stream_get_state(stream) == PA_STREAM_READY; }
+    bool StreamEnded() const { return !stream || !PA_STREAM_IS_GOOD(pa_stream_get_state(stream)); }
+
+    // With the lock held: waits, letting the loop run, until `done` or the
+    // deadline. A stopped server never answers, and no wait may last.
+    template <typename Done>
+    bool WaitFor(Done done, Nanos deadline)
+    {
+        while (!done()) {
+            if (SteadyNow() >= deadline)
+                return false;
+            pa_threaded_mainloop_unlock(loop);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            pa_threaded_mainloop_lock(loop);
+        }
+        return true;
+    }
+
+    std::string Connect(Nanos deadline, bool& noServer);
+    std::string ConnectStream(Nanos deadline);
+    void WatchDefaultSink();
+
+    static constexpr Nanos TimingEvery = std::chrono::milliseconds(20);
+    void AskTiming(Nanos now);
+    static void Write(pa_stream* stream, std::size_t bytes, void* link);
+    static void TimingUpdated(pa_stream* stream, int success, void* link);
+    static void ServerInfo(pa_context*, const pa_server_info* info, void* link);
+    static void ServerEvent(pa_context* context, pa_subscription_event_type_t, std::uint32_t, void* link);
+};
+
+std::string PulseDevice::Link::Connect(Nanos deadline, bool& noServer)
+{
+    pa_proplist* properties = pa_proplist_new();
+    const std::string name(ApplicationTitle);
+    pa_proplist_sets(properties, PA_PROP_APPLICATION_NAME, name.c_str());
+    pa_proplist_sets(properties, PA_PROP_APPLICATION_ICON_NAME, "lumarek");
+    context = pa_context_new_with_proplist(pa_threaded_mainloop_get_api(loop), name.c_str(), properties);
+    pa_proplist_free(properties);
+    if (!context)
+        return "The sound server's connection could not be set up";
+    // A server is not started for us: where none runs, the sound card is
+    // opened instead.
+    if (pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0 || !WaitFor([this] { return ContextReady() || ContextEnded(); }, deadline)
+        || !ContextReady()) {
+        if (!ContextReady() && !ContextEnded())
+            return Waited();
+        const int error = pa_context_errno(context);
+        noServer = error == PA_ERR_CONNECTIONREFUSED || error == PA_ERR_INVALIDSERVER;
+        return std::string("The sound server cannot be reached: ") + pa_strerror(error);
+    }
+    return {};
+}
+
+std::string PulseDevice::Link::ConnectStream(Nanos deadline)
+{
+    const pa_sample_spec format{PA_SAMPLE_S16LE, Rate, Channels};
+    const std::string name(ApplicationTitle);
+    stream = pa_stream_new(context, name.c_str(), &format, nullptr);
+    if (!stream)
+        return std::string("The sound server refused the stream: ") + pa_strerror(pa_context_errno(context));
+    pa_buffer_attr buffer{};
+    buffer.maxlength = std::uint32_t(-1);
+    buffer.tlength = std::uint32_t(pa_usec_to_bytes(pa_usec_t(TargetLatencyMs) * 1000, &format));
+    buffer.prebuf = std::uint32_t(-1);
+    buffer.minreq = std::uint32_t(-1);
+    buffer.fragsize = std::uint32_t(-1);
+    pa_stream_set_write_callback(stream, Write, this);
+    // The server keeps the whole delay to the speaker at the target.
+    const auto flags = pa_stream_flags_t(PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_ADJUST_LATENCY);
+    if (pa_stream_connect_playback(stream, nullptr, &buffer, flags, nullptr, nullptr) < 0
+        || !WaitFor([this] { return StreamReady() || StreamEnded() || ContextEnded(); }, deadline))
+        return StreamEnded() || ContextEnded()
+                   ? std::string("The sound server refused the stream: ") + pa_strerror(pa_context_errno(context))
+                   : Waited();
+    if (!StreamReady())
+        return std::string("The sound server refused the stream: ") + pa_strerror(pa_context_errno(context));
+    return {};
+}
+
+// The stream follows the sink that was the default when it opened; when the
+// user picks another, the stream ends and the session opens one there.
+void PulseDevice::Link::WatchDefaultSink()
+{
+    pa_context_set_subscribe_callback(context, ServerEvent, this);
+    if (pa_operation* o = pa_context_subscribe(context, PA_SUBSCRIPTION_MASK_SERVER, nullptr, nullptr))
+        pa_operation_unref(o);
+    if (pa_operation* o = pa_context_get_server_info(context, ServerInfo, this))
+        pa_operation_unref(o);
+}
+
+void PulseDevice::Link::ServerInfo(pa_context*, const pa_server_info* info, void* data)
+{
+    auto& link = *static_cast<Link*>(data);
+    if (!info)
+        return;
+    const std::string sink = info->default_sink_name ? info->default_sink_name : "";
+    if (link.defaultSink.empty())
+        link.defaultSink = sink;
+    else if (sink != link.defaultSink)
+        link.defaultChanged = true;
+}
+
+void PulseDevice::Link::ServerEvent(pa_context* context, pa_subscription_event_type_t, std::uint32_t, void* link)
+{
+    if (pa_operation* o = pa_context_get_server_info(context, ServerInfo, link))
+        pa_operation_unref(o);
+}
+
+void PulseDevice::Link::AskTiming(Nanos now)
+{
+    if (updating || now - lastAsk < TimingEvery)
+        return;
+    if (pa_operation* o = pa_stream_update_timing_info(stream, TimingUpdated, this)) {
+        updating = true;
+        lastAsk = now;
+        pa_operation_unref(o);
+    }
+}
+
+void PulseDevice::Link::TimingUpdated(pa_stream* stream, int success, void* data)
+{
+    auto& link = *static_cast<Link*>(data);
+    link.updating = false;
+    const pa_timing_info* timing = pa_stream_get_timing_info(stream);
+    // A stream that has run dry, or has not begun, stands still: nothing of
+    // it is heard.
+    if (!success || !timing || !timing->playing || timing->read_index < 0)
+        return;
+    // What the sink has read of the stream, less what it holds on its way
+    // to the speaker, and more what it played while the answer came back.
+    const double frames = double(timing->read_index) / FrameBytes
+                          + (double(timing->transport_usec) - double(timing->sink_usec)) * Rate / 1e6;
+    if (frames > 0)
+        link.mixer.FrameHeard(SteadyNow(), std::llround(frames));
+}
+
+void PulseDevice::Link::Write(pa_stream* stream, std::size_t bytes, void* data)
+{
+    auto& link = *static_cast<Link*>(data);
+    const Nanos now = SteadyNow();
+    link.AskTiming(now);
+    while (bytes >= FrameBytes) {
+        void* buffer = nullptr;
+        std::size_t size = bytes;
+        if (pa_stream_begin_write(stream, &buffer, &size) < 0 || !buffer || size < FrameBytes)
+            return;
+        const int frames = int(std::min(size, bytes) / FrameBytes);
+        link.mixer.Render(static_cast<std::int16_t*>(buffer), frames, now);
+        if (pa_stream_write(stream, buffer, std::size_t(frames) * FrameBytes, nullptr, 0, PA_SEEK_RELATIVE) < 0)
+            return;
+        bytes -= std::size_t(frames) * FrameBytes;
+    }
+}
+
+PulseDevice::PulseDevice() = default;
+
+PulseDevice::~PulseDevice() { Close(); }
+
+std::string PulseDevice::Open(VoiceMixer& mixer)
+{
+    Close();
+    noServer_ = false;
+    const Nanos deadline = SteadyNow() + ConnectWait;
+    link_ = std::make_unique<Link>(mixer);
+    link_->loop = pa_threaded_mainloop_new();
+    if (!link_->loop || pa_threaded_mainloop_start(link_->loop) < 0) {
+        link_.reset();
+        return "The sound server's connection could not be set up";
+    }
+    pa_threaded_mainloop_set_name(link_->loop, "lumarek-sound");
+    pa_threaded_mainloop_lock(link_->loop);
+    std::string error = link_->Connect(deadline, noServer_);
+    if (error.empty())
+        error = link_->ConnectStream(deadline);
+    if (error.empty())
+        link_->WatchDefaultSink();
+    pa_threaded_mainloop_unlock(link_->loop);
+    if (!error.empty())
+        Close();
+    return error;
+}
+
+bool PulseDevice::Playing()
+{
+    if (!link_)
+        return false;
+    pa_threaded_mainloop_lock(link_->loop);
+    const bool playing = link_->ContextReady() && link_->StreamReady() && !link_->defaultChanged;
+    pa_threaded_mainloop_unlock(link_->loop);
+    return playing;
+}
+
+void PulseDevice::Close()
+{
+    if (!link_)
+        return;
+    pa_threaded_mainloop_lock(link_->loop);
+    if (link_->stream) {
+        pa_stream_set_write_callback(link_->stream, nullptr, nullptr);
+        if (pa_stream_get_state(link_->stream) == PA_STREAM_READY)
+            pa_stream_disconnect(link_->stream);
+    }
+    if (link_->context) {
+        pa_context_set_subscribe_callback(link_->context, nullptr, nullptr);
+        pa_context_disconnect(link_->context);
+    }
+    pa_threaded_mainloop_unlock(link_->loop);
+    link_.reset();
+}
+
+} // namespace lumarek

@@ -1,0 +1,41 @@
+// SPDX-FileCopyrightText: 2026 The Lumarek developers
+// SPDX-License-Identifier: MIT
+
+#pragma once
+
+#include "sound/sound_device.h"
+
+#include <memory>
+
+namespace lumarek {
+
+// A stream named after the program to the sound server's default sink,
+// through libpulse, which PulseAudio and PipeWire's pulse server both
+// answer, at the server PULSE_SERVER and the like name. The server asks for
+// each buffer; the stream's own timing (the sink's and the transport's delay
+// included) tells the mixer when each frame is heard.
+class PulseDevice final : public SoundDevice {
+public:
+    // What the stream asks the server to keep queued, the sink's part
+    // included: less runs dry when a thread wakes a little late.
+    static constexpr int TargetLatencyMs = 10;
+    // How long an open waits for the server.
+    static constexpr Nanos ConnectWait = std::chrono::seconds(3);
+
+    PulseDevice();
+    ~PulseDevice() override;
+    std::string Open(VoiceMixer& mixer) override;
+    bool Playing() override;
+    void Close() override;
+    Nanos HeardAfterAsk() const override { return Nanos(0); }
+    // After a failed Open: no server runs here (no socket, or no one listens
+    // at it), so another way to the sound card may be tried.
+    bool NoServer() const { return noServer_; }
+
+private:
+    struct Link;
+    std::unique_ptr<Link> link_;
+    bool noServer_ = false;
+};
+
+} // namespace lumarek
