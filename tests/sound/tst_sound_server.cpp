@@ -9,6 +9,7 @@
 #include "support/time_limits.h"
 
 #include "sound/audio_out.h"
+#include "sound/pulse/pulse_device.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -73,7 +74,7 @@ struct Beat {
 
 // When each sound's first sample was mixed, on the steady clock of the ask
 // it was mixed in: a sound laid for the beat at `due` is mixed for `due` +
-// Lead less the server's queue, so a mixed time far from that is a sound
+// Lead less the stream's queue, so a mixed time far from that is a sound
 // heard off its beat.
 struct Mixed : MixObserver {
     std::mutex lock;
@@ -98,7 +99,7 @@ struct Mixed : MixObserver {
     // starts at `start`.
     static double OffMs(Nanos at, Nanos start)
     {
-        const Nanos meant = at - start - SoundSession::Lead + std::chrono::milliseconds(AudioOut::ServerLatencyMs);
+        const Nanos meant = at - start - SoundSession::Lead + std::chrono::milliseconds(PulseDevice::TargetLatencyMs);
         const double ticks = double(meant.count()) / double(TickInterval.count());
         return (ticks - std::round(ticks)) * 500.0;
     }
