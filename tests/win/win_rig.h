@@ -8,8 +8,8 @@
 // the messages are dispatched.
 
 #include "app/windows/lumarek_program.h"
-#include "win/lumarek.h"
-#include "win/lumarek_help.h"
+#include "win/main_window.h"
+#include "win/about_window.h"
 
 #include <windows.h>
 

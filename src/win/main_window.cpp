@@ -1,13 +1,13 @@
 // SPDX-FileCopyrightText: 2026 The Lumarek developers
 // SPDX-License-Identifier: MIT
 
-#include "lumarek.h"
+#include "main_window.h"
 
 #include "dpi.h"
 #include "error_boundary.h"
-#include "lumarek_help.h"
+#include "about_window.h"
 #include "message_boxes.h"
-#include "picture_file.h"
+#include "picture_bitmap.h"
 #include "resource.h"
 #include "text.h"
 

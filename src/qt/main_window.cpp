@@ -1,18 +1,18 @@
 // SPDX-FileCopyrightText: 2026 The Lumarek developers
 // SPDX-License-Identifier: MIT
 
-#include "lumarek.h"
+#include "main_window.h"
 
 #include "circle_shape.h"
 #include "design.h"
 #include "error_boundary.h"
 #include "lamp_box.h"
-#include "lumarek_help.h"
+#include "about_window.h"
 #include "message_boxes.h"
 
 #include "core/button_keys.h"
 #include "files/data_folder.h"
-#include "qt/picture_file.h"
+#include "qt/picture_image.h"
 
 #include <QApplication>
 #include <QFocusEvent>
