@@ -124,6 +124,7 @@ struct Started {
     Windows windows;
     TForm1& form = windows.form1;
     HWND Item(int id) const { return Control(form, id); }
+    HWND Item(lumarek::FormControl control) const { return Control(form, IdOf(control)); }
     explicit Started(unsigned r = 0) : windows(r) {}
 };
 
