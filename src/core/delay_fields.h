@@ -27,7 +27,7 @@ constexpr std::optional<DelayField> FieldOf(FormControl control)
     return std::nullopt;
 }
 
-// Why it moves. Another program or window taking over (a box, a minimised
+// Why the focus moves. Another program or window taking over (a box, a minimised
 // window) and a menu opening leave the user in the field.
 enum class FocusReason { Keyboard, Mouse, Program, OtherWindow, Menu };
 
