@@ -36,10 +36,6 @@ namespace bench {
 
 namespace {
 
-double Ms(Nanos n) { return lumarek::Seconds(n) * 1000; }
-
-constexpr int YardstickClicks = 8;
-
 // Where a sound's first sample lies, on the steady clock of the mixer.
 Nanos MixedAt(const CountdownRecord::Mixed& m)
 {
@@ -120,31 +116,16 @@ void ReportSeries(Report& report, const Series& s, const QString& how, SeriesKin
         report.Missing("heard beat, |onset interval - 500 ms|, " + how + ": p99 / max", why, "");
         return;
     }
-    std::vector<double> tickError;
-    int ticks = 0;
-    for (const CountdownRecord& c : s.countdowns) {
-        for (std::size_t k = 0; k < c.ticks.size(); ++k)
-            tickError.push_back(std::abs(Ms(c.ticks[k] - (c.start + Nanos::rep(k + 1) * lumarek::TickInterval))));
-        ticks += int(c.ticks.size());
-    }
-    report.Note("countdowns " + how, QString("%1, %2 ticks in all").arg(s.countdowns.size()).arg(ticks));
+    ReportTicks(report, s.countdowns, how, kind, LinuxTargets);
     QStringList boxes;
     for (const CountdownRecord& c : s.countdowns)
         boxes << c.boxes;
     report.Note("error boxes in the countdowns, " + how,
                 boxes.isEmpty() ? QStringLiteral("none") : QString("%1: \"%2\"").arg(boxes.size()).arg(boxes.first()));
-    const double tickMax = tickError.empty() ? NAN : Summarise(tickError).max;
-    const double tickLimit = loaded ? 2.5 : 0.5;
-    if (kind == SeriesKind::Held) // the held ticks come late by design; what counts is what is heard
-        report.Note("tick error max, " + how, Fixed(tickMax, 2) + " ms");
-    else
-        report.Add("tick error max, " + how, Fixed(tickMax, 2) + " ms", "<= " + QString::number(tickLimit) + " ms",
-                   tickMax <= tickLimit);
     for (std::size_t c = 0; c < s.countdowns.size(); ++c) {
         QStringList line;
-        const CountdownRecord& cd = s.countdowns[c];
-        for (std::size_t k = 0; k < cd.ticks.size(); ++k)
-            line << Fixed(Ms(cd.ticks[k] - (cd.start + Nanos::rep(k + 1) * lumarek::TickInterval)), 2);
+        for (double error : TickErrors(s.countdowns[c]))
+            line << Fixed(error, 2);
         std::fprintf(stderr, "%s countdown %zu ticks: %s\n", qPrintable(how), c + 1, qPrintable(line.join(' ')));
     }
     ReportHeard(report, s.heard, s.countdowns.size(), s.recordingRate, how, kind, LinuxTargets);
@@ -226,7 +207,7 @@ private:
 void StallSeries(Report& report, TForm1& window, const SoundRunOptions& options)
 {
     using namespace std::chrono_literals;
-    const std::vector<double> stalls{0.6, 3.0};
+    const std::vector<double>& stalls = StallSeconds;
     Listening listening(options.workFolder, "stall");
     StallWatch watch;
     std::vector<std::unique_ptr<ChildProcess>> stoppers;
@@ -296,15 +277,16 @@ int RunSoundBenchmark(int argc, char** argv, const SoundRunOptions& options, con
         const Series idle = RunSeries(window, options, std::move(listening), 0);
         MeasureIdle(report, window, server, std::chrono::seconds(options.idleSeconds));
         CountdownCpu(report, idle);
-        ReportSeries(report, idle, "idle", SeriesKind::Idle);
-        ReportTickToHeard(report, idle.heard, idle.yardstick.size(), "idle", LinuxTargets);
+        const QString idleHow = SeriesHow(SeriesKind::Idle, 0);
+        ReportSeries(report, idle, idleHow, SeriesKind::Idle);
+        ReportTickToHeard(report, idle.heard, idle.yardstick.size(), idleHow, LinuxTargets);
         const Series loaded =
             RunSeries(window, options, std::make_unique<Listening>(options.workFolder, "loaded"), options.loadThreads);
-        const QString loadedHow = QString("loaded, %1 busy threads").arg(options.loadThreads);
+        const QString loadedHow = SeriesHow(SeriesKind::Loaded, options.loadThreads);
         ReportSeries(report, loaded, loadedHow, SeriesKind::Loaded);
         ReportTickToHeard(report, loaded.heard, loaded.yardstick.size(), loadedHow, LinuxTargets);
         const Series held = RunSeries(window, options, std::make_unique<Listening>(options.workFolder, "held"), 0, 400ms);
-        ReportSeries(report, held, "the window thread held 0.4 s across every 5th tick", SeriesKind::Held);
+        ReportSeries(report, held, SeriesHow(SeriesKind::Held, 0), SeriesKind::Held);
         StallSeries(report, window, options);
         MeasureIdle(report, window, server, std::chrono::seconds(options.idleSeconds), IdleKind::Paused);
         report.Save(jsonFile);

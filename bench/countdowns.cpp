@@ -4,7 +4,7 @@
 #include "countdowns.h"
 #include "process_figures.h"
 
-#include "qt/lumarek.h"
+#include "qt/main_window.h"
 #include "sound/mix_observer.h"
 
 #include <QApplication>

@@ -36,6 +36,24 @@ struct CountdownRecord {
     lumarek::Nanos length{};
 };
 
+// A span of the steady clock in milliseconds.
+inline double Ms(lumarek::Nanos n) { return lumarek::Seconds(n) * 1000; }
+
+// How far each tick of a countdown came from its place on the beat's grid, ms.
+inline std::vector<double> TickErrors(const CountdownRecord& c)
+{
+    std::vector<double> errors;
+    for (std::size_t k = 0; k < c.ticks.size(); ++k)
+        errors.push_back(Ms(c.ticks[k] - (c.start + lumarek::Nanos::rep(k + 1) * lumarek::TickInterval)));
+    return errors;
+}
+
+// What both benchmarks play into each recording after the program's
+// countdowns (the Linux one) or before them (the Windows one), and how long
+// each stall of the stopped program lasts, seconds.
+inline constexpr int YardstickClicks = 8;
+inline const std::vector<double> StallSeconds{0.6, 3.0};
+
 // Busy threads for a loaded run: two a core unless told otherwise, at
 // ordinary priority, as other programs' work would be.
 class CpuLoad {

@@ -12,7 +12,7 @@ namespace bench {
 
 namespace {
 
-QString Ms(double limit) { return QString::number(limit) + " ms"; }
+QString MsText(double ms) { return QString::number(ms) + " ms"; }
 
 std::vector<double> Abs(std::vector<double> v)
 {
@@ -39,13 +39,51 @@ double WorstAbs(const std::vector<double>& v)
     return worst;
 }
 
+QString SeriesHow(SeriesKind kind, int loadThreads)
+{
+    switch (kind) {
+    case SeriesKind::Idle: return "idle";
+    case SeriesKind::Loaded: return QString("loaded, %1 busy threads").arg(loadThreads);
+    case SeriesKind::Held: return "the window thread held 0.4 s across every 5th tick";
+    }
+    return {};
+}
+
+void ReportTicks(Report& report, const std::vector<CountdownRecord>& countdowns, const QString& how, SeriesKind kind,
+                 const HeardTargets& targets)
+{
+    std::vector<double> error, drift;
+    for (const CountdownRecord& c : countdowns) {
+        const std::vector<double> ticks = TickErrors(c);
+        for (double e : ticks)
+            error.push_back(std::abs(e));
+        if (!ticks.empty())
+            drift.push_back(ticks.back());
+    }
+    report.Note("countdowns " + how, QString("%1, %2 ticks in all").arg(countdowns.size()).arg(error.size()));
+    const std::optional<double> limit = kind == SeriesKind::Idle     ? std::optional(targets.idleTick)
+                                        : kind == SeriesKind::Loaded ? std::optional(targets.loadedTick)
+                                                                     : std::nullopt;
+    const QString target = limit ? "<= " + MsText(*limit) : QString();
+    if (error.empty()) {
+        report.Missing("tick error max, " + how, "no tick came", target);
+        return;
+    }
+    const double worst = Summarise(error).max;
+    if (limit)
+        report.Add("tick error max, " + how, Fixed(worst, 2) + " ms", target, worst <= *limit);
+    else
+        report.Note("tick error max, " + how, Fixed(worst, 2) + " ms");
+    report.Note("drift at the last tick, " + how + ", each countdown", List(drift) + " ms");
+}
+
 void ReportHeard(Report& report, const HeardFigures& h, std::size_t countdowns, std::optional<double> rate,
                  const QString& how, SeriesKind kind, const HeardTargets& targets)
 {
     const bool loaded = kind == SeriesKind::Loaded;
     const double p99Limit = loaded ? targets.loadedP99 : targets.idleP99;
     const double maxLimit = loaded ? targets.loadedMax : targets.idleMax;
-    const QString heardTarget = "p99 <= " + QString::number(p99Limit) + ", max <= " + Ms(maxLimit);
+    const QString heardTarget = "p99 <= " + QString::number(p99Limit) + ", max <= " + MsText(maxLimit);
     // The heard times are read against the steady clock at this rate.
     report.Note("the recorded sink's rate, " + how,
                 rate ? Fixed(*rate, 1) + " frames a steady second ("
@@ -57,7 +95,7 @@ void ReportHeard(Report& report, const HeardFigures& h, std::size_t countdowns, 
         // Held shorter than a beat, the window's thread moves no sound.
         const Summary beat = Summarise(Abs(h.beat));
         report.Add("heard beat, |onset interval - 500 ms|, " + how + ": max",
-                   Fixed(beat.max, 2) + " ms (" + QString::number(beat.count) + ")", "<= " + Ms(targets.heldMax),
+                   Fixed(beat.max, 2) + " ms (" + QString::number(beat.count) + ")", "<= " + MsText(targets.heldMax),
                    beat.max <= targets.heldMax && h.problems.isEmpty());
         return;
     }
@@ -77,11 +115,11 @@ void ReportHeard(Report& report, const HeardFigures& h, std::size_t countdowns, 
     const bool everyFirst = h.firstBeep.size() == countdowns;
     report.Add("first beep after Start, heard - (Start + 500 ms + fixed delay), " + how + ", each countdown",
                h.firstBeep.empty() ? QStringLiteral("none heard") : List(h.firstBeep) + " ms",
-               "within +-" + Ms(targets.firstBeep) + " each", everyFirst && WorstAbs(h.firstBeep) <= targets.firstBeep);
+               "within +-" + MsText(targets.firstBeep) + " each", everyFirst && WorstAbs(h.firstBeep) <= targets.firstBeep);
     if (loaded)
         return;
     report.Add("start sound onset - its tick's heard beat (the beep before + 500 ms), heard",
-               h.startSound.empty() ? "none heard" : List(h.startSound) + " ms", "within +-" + Ms(targets.startSound),
+               h.startSound.empty() ? "none heard" : List(h.startSound) + " ms", "within +-" + MsText(targets.startSound),
                !h.startSound.empty() && WorstAbs(h.startSound) <= targets.startSound);
     report.Note("start sound onset - Start - its tick's time - the series' fixed delay, heard",
                 h.startSoundOnSeriesGrid.empty() ? "none heard" : List(h.startSoundOnSeriesGrid) + " ms");
@@ -91,7 +129,7 @@ void ReportTickToHeard(Report& report, const HeardFigures& h, std::size_t yardst
                        const HeardTargets& targets)
 {
     const QString figure = "start sound and beeps, tick -> heard (by the yardstick), " + how + ": median / worst";
-    const QString target = "<= " + Ms(targets.tickToHeard);
+    const QString target = "<= " + MsText(targets.tickToHeard);
     if (h.recorderLatency.empty()) {
         report.Missing(figure,
                        yardstickClicks == 0 ? "the yardstick's stream did not play"
@@ -129,7 +167,7 @@ void ReportStall(Report& report, double seconds, const std::optional<StallHeard>
                  lumarek::Nanos stopped, const HeardTargets& targets)
 {
     const QString figure = "process stopped " + QString::number(seconds) + " s mid-countdown, then went on: heard after";
-    const QString target = "no beep at the resume; the next on the grid (<= " + Ms(targets.stallOffGrid) + ")";
+    const QString target = "no beep at the resume; the next on the grid (<= " + MsText(targets.stallOffGrid) + ")";
     if (!h || !h->problem.isEmpty() || h->after == 0) {
         report.Missing(figure,
                        !h ? why : h->problem.isEmpty() ? QStringLiteral("nothing heard after the resume") : h->problem,

@@ -20,11 +20,21 @@ struct HeardTargets {
     double tickToHeard;          // worst, ms
     double stallOffGrid;         // the beeps after a process stall, ms off their grid
     double startSound;           // +- ms of its tick's heard beat
+    double idleTick, loadedTick; // the worst tick's error against the beat's grid, ms
 };
-constexpr HeardTargets LinuxTargets{0.5, 1, 1, 2, 1, 1, 5, 1, 1};
-constexpr HeardTargets WineTargets{1, 2, 2, 5, 1, 2, 10, 2, 2};
+constexpr HeardTargets LinuxTargets{0.5, 1, 1, 2, 1, 1, 5, 1, 1, 0.5, 2.5};
+constexpr HeardTargets WineTargets{1, 2, 2, 5, 1, 2, 10, 2, 2, 2, 5};
 
+// The series both benchmarks run: the machine idle, loaded by busy threads,
+// and the window thread held across every fifth tick.
 enum class SeriesKind { Idle, Loaded, Held };
+QString SeriesHow(SeriesKind kind, int loadThreads);
+
+// The ticks of a series' countdowns: how many, the worst one's error
+// against the beat's grid (the held series' ticks come late by design, and
+// what counts is what is heard) and each countdown's drift at its last tick.
+void ReportTicks(Report& report, const std::vector<CountdownRecord>& countdowns, const QString& how, SeriesKind kind,
+                 const HeardTargets& targets);
 
 // The heard beat, the first beep after Start and the start sound against
 // its beat, from a series' recording; `rate` is the recorded sink's

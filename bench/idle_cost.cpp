@@ -5,7 +5,7 @@
 #include "countdowns.h"
 #include "process_figures.h"
 
-#include "qt/lumarek.h"
+#include "qt/main_window.h"
 
 #include <QEventLoop>
 #include <QPushButton>

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 
 #include "startup.h"
+#include "countdowns.h"
 #include "stats.h"
 
 #include "app/linux/lumarek_program.h"
@@ -22,8 +23,6 @@ using lumarek::SteadyNow;
 namespace bench {
 
 namespace {
-
-double Ms(Nanos n) { return lumarek::Seconds(n) * 1000; }
 
 void Say(const char* what, Nanos at)
 {

@@ -30,11 +30,6 @@ namespace bench {
 
 namespace {
 
-constexpr int YardstickClicks = 8;
-const std::vector<double> Stalls{0.6, 3.0}; // seconds, as the Linux benchmark's
-
-double Ms(Nanos n) { return lumarek::Seconds(n) * 1000; }
-
 long long WallNanos()
 {
     timespec now{};
@@ -159,30 +154,6 @@ struct Stall {
     Nanos stopped{}, resumed{};
 };
 
-// `limit` empty: the ticks come late by design, and what counts is what is heard.
-void ReportTicks(Report& report, const WineSeries& s, const QString& how, std::optional<double> limit)
-{
-    std::vector<double> error, drift;
-    for (const CountdownRecord& c : s.countdowns) {
-        for (std::size_t k = 0; k < c.ticks.size(); ++k)
-            error.push_back(std::abs(Ms(c.ticks[k] - (c.start + Nanos::rep(k + 1) * lumarek::TickInterval))));
-        if (!c.ticks.empty())
-            drift.push_back(Ms(c.ticks.back() - (c.start + Nanos::rep(c.ticks.size()) * lumarek::TickInterval)));
-    }
-    report.Note("countdowns " + how, QString("%1, %2 ticks in all").arg(s.countdowns.size()).arg(error.size()));
-    const QString target = limit ? "<= " + QString::number(*limit) + " ms" : QString();
-    if (error.empty()) {
-        report.Missing("tick error max, " + how, "no tick came", target);
-        return;
-    }
-    const double worst = Summarise(error).max;
-    if (limit)
-        report.Add("tick error max, " + how, Fixed(worst, 2) + " ms", target, worst <= *limit);
-    else
-        report.Note("tick error max, " + how, Fixed(worst, 2) + " ms");
-    report.Note("drift at the last tick, " + how + ", each countdown", List(drift) + " ms");
-}
-
 } // namespace
 
 int RunWineBenchmark(const WineRunOptions& options, const SoundServer& server, const QString& jsonFile)
@@ -235,12 +206,12 @@ int RunWineBenchmark(const WineRunOptions& options, const SoundServer& server, c
             } else if (name == "end" && !series[current].countdowns.empty()) {
                 CountdownRecord& c = series[current].countdowns.back();
                 c.length = OnSteadyClock(value.toLongLong()) - c.start;
-            } else if (name == "stall" && program && std::size_t(value.toInt()) < Stalls.size()) {
+            } else if (name == "stall" && program && std::size_t(value.toInt()) < StallSeconds.size()) {
                 // Half a beat after the sixth tick, as on Linux.
                 std::this_thread::sleep_for(250ms);
                 Stall stall{SteadyNow(), {}};
                 ::kill(program, SIGSTOP);
-                std::this_thread::sleep_for(std::chrono::duration<double>(Stalls[std::size_t(value.toInt())]));
+                std::this_thread::sleep_for(std::chrono::duration<double>(StallSeconds[std::size_t(value.toInt())]));
                 ::kill(program, SIGCONT);
                 stall.resumed = SteadyNow();
                 stalls.push_back(stall);
@@ -285,33 +256,28 @@ int RunWineBenchmark(const WineRunOptions& options, const SoundServer& server, c
     recording.reset();
 
     const double framesPerSecond = rate.value_or(OutputRecording::Rate);
-    const QString loadedHow = QString("loaded, %1 busy threads").arg(options.loadThreads);
-    struct Heard {
-        QString key, how;
-        SeriesKind kind;
-        std::optional<double> tickLimit;
-    };
-    const std::vector<Heard> heardSeries{{"idle", "idle", SeriesKind::Idle, 2},
-                                         {"loaded", loadedHow, SeriesKind::Loaded, 5},
-                                         {"held", "the window thread held 0.4 s across every 5th tick", SeriesKind::Held, {}}};
-    for (const Heard& h : heardSeries) {
-        const WineSeries& s = series[h.key];
-        ReportTicks(report, s, h.how, h.tickLimit);
+    // By the names the Windows program gives its series.
+    const std::vector<std::pair<QString, SeriesKind>> heardSeries{
+        {"idle", SeriesKind::Idle}, {"loaded", SeriesKind::Loaded}, {"held", SeriesKind::Held}};
+    for (const auto& [key, kind] : heardSeries) {
+        const QString how = SeriesHow(kind, options.loadThreads);
+        const WineSeries& s = series[key];
+        ReportTicks(report, s.countdowns, how, kind, WineTargets);
         if (s.countdowns.empty())
             continue;
         const HeardFigures heard = ReadHeard(recordingFile, began, framesPerSecond, s.countdowns, yardstick);
-        ReportHeard(report, heard, s.countdowns.size(), rate, h.how, h.kind, WineTargets);
-        if (h.kind != SeriesKind::Held)
-            ReportTickToHeard(report, heard, yardstick.size(), h.how, WineTargets);
+        ReportHeard(report, heard, s.countdowns.size(), rate, how, kind, WineTargets);
+        if (kind != SeriesKind::Held)
+            ReportTickToHeard(report, heard, yardstick.size(), how, WineTargets);
     }
     const std::vector<Onset> onsets = HeardOnSteadyClock(recordingFile, began, framesPerSecond);
     const std::vector<CountdownRecord>& stalled = series["stall"].countdowns;
-    for (std::size_t i = 0; i < Stalls.size(); ++i) {
+    for (std::size_t i = 0; i < StallSeconds.size(); ++i) {
         if (i >= stalls.size() || i >= stalled.size()) {
-            ReportStall(report, Stalls[i], std::nullopt, "the process was not stopped", Nanos(0), WineTargets);
+            ReportStall(report, StallSeconds[i], std::nullopt, "the process was not stopped", Nanos(0), WineTargets);
             continue;
         }
-        ReportStall(report, Stalls[i], ReadStall(onsets, stalled[i], stalls[i].stopped, stalls[i].resumed), "",
+        ReportStall(report, StallSeconds[i], ReadStall(onsets, stalled[i], stalls[i].stopped, stalls[i].resumed), "",
                     stalls[i].resumed - stalls[i].stopped, WineTargets);
     }
     return report.Save(jsonFile) ? 0 : 1;

@@ -1,44 +1,31 @@
 // SPDX-FileCopyrightText: 2026 The Lumarek developers
 // SPDX-License-Identifier: MIT
 
-// Any bytes as a lamp picture, through the program's own loading code: it
-// either gives a picture or says the bitmap is not valid.
-#include "qt/picture_file.h"
-
-#include <QtGlobal>
+// Any bytes as a lamp picture, through the check and the plain form both
+// windows decode: it either gives a complete picture in that form, which
+// reads back as itself, or says the bitmap is not valid.
+#include "files/bitmap_check.h"
+#include "files/plain_picture.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
-
-// Qt's warnings about odd pictures are no findings, and would fill the log.
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
-        if (type == QtFatalMsg)
-            std::fprintf(stderr, "%s\n", qPrintable(text));
-    });
-    return 0;
-}
+#include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    std::vector<unsigned char> plain;
     try {
-        const QImage picture = LoadBitmapData(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
-        if (picture.isNull())
-            std::abort();
-        // Touch every pixel: uninitialised rows show up under the sanitizers.
-        std::uint32_t sum = 0;
-        for (int y = 0; y < picture.height(); ++y)
-            for (int x = 0; x < picture.width(); ++x)
-                sum += picture.pixel(x, y);
-        volatile std::uint32_t keep = sum;
-        (void)keep;
+        plain = lumarek::PlainPictureData(data, size);
     } catch (const std::runtime_error& error) {
-        if (std::string(error.what()) != "Bitmap image is not valid")
+        if (std::string(error.what()) != lumarek::InvalidPictureText)
             std::abort();
+        return 0;
     }
+    if (!lumarek::BitmapIsComplete(plain.data(), plain.size()))
+        std::abort();
+    if (lumarek::PlainBitmap(plain.data(), plain.size()) != plain)
+        std::abort();
     return 0;
 }

@@ -13,7 +13,7 @@ ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 . "$ROOT/tools/deps.sh"
 need_packages "${BUILD_PACKAGES[@]}" clang-14 libclang-rt-14-dev
 seconds=${1:-60}
-targets=(delay_number bitmap wav)
+targets=(delay_number bitmap bitmap_qt wav)
 cmake --preset fuzz -S "$ROOT" >/dev/null
 cmake --build "$ROOT/build-fuzz" --parallel "$(nproc)" --target "${targets[@]/#/fuzz_}" >/dev/null
 work=$(mktemp -d)
@@ -21,7 +21,7 @@ trap 'rm -rf "$work"' EXIT
 export QT_QPA_PLATFORM=offscreen LUMAREK_SOUND_OUTPUT=null DBUS_SESSION_BUS_ADDRESS=disabled:
 
 run() { # target
-    local target=$1
+    local target=$1 corpus=${1%_qt} # Qt's decoding starts from the plain form's corpus
     mkdir -p "$work/$target"
     # Qt and the sound libraries keep caches for the whole run; leaks are the
     # sanitizer build's and the soak test's business. The libraries' own
@@ -31,8 +31,8 @@ run() { # target
     UBSAN_OPTIONS=print_stacktrace=1:log_path="$work/$target.report" \
     "$ROOT/build-fuzz/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
         -max_len=65536 -print_final_stats=1 -close_fd_mask=3 \
-        -artifact_prefix="$ROOT/fuzz/corpus/$target/" \
-        "$work/$target" "$ROOT/fuzz/corpus/$target" >"$work/$target.log" 2>&1
+        -artifact_prefix="$ROOT/fuzz/corpus/$corpus/" \
+        "$work/$target" "$ROOT/fuzz/corpus/$corpus" >"$work/$target.log" 2>&1
 }
 
 echo "== ${targets[*]} for $seconds s each, side by side"

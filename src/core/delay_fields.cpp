@@ -15,14 +15,9 @@ const char* const DelayFields::Time1Message = "Cislo musi byt v rozsahu 0..255";
 
 namespace {
 
-FocusTarget ControlOf(DelayField field)
-{
-    return field == DelayField::LightDelay ? FocusTarget::LightDelayEdit : FocusTarget::Time1Edit;
-}
-
 bool StaysInWindow(FocusTarget next, FocusReason reason)
 {
-    return next != FocusTarget::Elsewhere && reason != FocusReason::OtherWindow && reason != FocusReason::Menu;
+    return next && TakesFocus(*next) && reason != FocusReason::OtherWindow && reason != FocusReason::Menu;
 }
 
 } // namespace
@@ -49,17 +44,14 @@ void DelayFields::FieldLeft(DelayField field, FocusTarget next, FocusReason reas
         SetTime1();
 }
 
-// Enter leaves the field for Start/Stop, which takes its text over.
-void DelayFields::SetLightDelayKey(int key)
+// Enter leaves the field for Start/Stop, which takes its text over; every
+// other key is the field's own.
+bool DelayFields::FieldKey(DelayField, int key)
 {
-    if (key == EnterKey)
-        host_.FocusStartStop();
-}
-
-void DelayFields::SetTime1Key(int key)
-{
-    if (key == EnterKey)
-        host_.FocusStartStop();
+    if (key != EnterKey)
+        return false;
+    host_.FocusStartStop();
+    return true;
 }
 
 TickNumber DelayFields::TakeOver(DelayField field, const char* message, TickNumber resetValue)

@@ -3,6 +3,7 @@
 
 #pragma once
 
+#include "form_design.h"
 #include "sequencer.h"
 
 #include <array>
@@ -12,11 +13,21 @@ namespace lumarek {
 
 enum class DelayField { LightDelay, Time1 };
 
-// Where the keyboard focus goes when it leaves a field: one of the main
-// window's controls that take the focus, or somewhere outside them.
-enum class FocusTarget { StartStopButton, PausaButton, Button1, LightDelayEdit, Time1Edit, Elsewhere };
+// A field's control in the form, and the field a control is, if any.
+constexpr FormControl ControlOf(DelayField field)
+{
+    return field == DelayField::LightDelay ? FormControl::LightDelayEdit : FormControl::Time1Edit;
+}
+constexpr std::optional<DelayField> FieldOf(FormControl control)
+{
+    if (control == FormControl::LightDelayEdit)
+        return DelayField::LightDelay;
+    if (control == FormControl::Time1Edit)
+        return DelayField::Time1;
+    return std::nullopt;
+}
 
-// Why it moves. Another program or window taking over (a box, a minimised
+// Why the focus moves. Another program or window taking over (a box, a minimised
 // window) and a menu opening leave the user in the field.
 enum class FocusReason { Keyboard, Mouse, Program, OtherWindow, Menu };
 
@@ -34,7 +45,7 @@ public:
 // The two delay fields: a field's text is taken over when the focus leaves
 // it for another control of the window, and Enter moves the focus to
 // Start/Stop. Each front end turns its own focus and key events into the
-// three events below and judges nothing: a field is reported entered as the
+// three events below (FieldEntered, FieldLeft, FieldKey) and judges nothing: a field is reported entered as the
 // focus arrives, and left once the focus change is complete (at once, or
 // later from the window's queue: the order between the two fields' reports
 // does not matter).
@@ -45,12 +56,16 @@ public:
     void FieldEntered(DelayField field);
     void FieldLeft(DelayField field, FocusTarget next, FocusReason reason);
 
+    // A key pressed in a field (a virtual key code): true when the field
+    // takes it, so that the window passes it on to the control no further.
+    bool FieldKey(DelayField field, int key);
+
     // The handlers: leaving a field that counts runs its exit handler; a key
-    // pressed in it (a virtual key code) its key handler.
+    // pressed in it its key handler.
     void SetLightDelay();
     void SetTime1();
-    void SetLightDelayKey(int key);
-    void SetTime1Key(int key);
+    void SetLightDelayKey(int key) { FieldKey(DelayField::LightDelay, key); }
+    void SetTime1Key(int key) { FieldKey(DelayField::Time1, key); }
 
     static constexpr int EnterKey = 13; // with or without modifiers
 

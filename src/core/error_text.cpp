@@ -14,11 +14,4 @@ std::string ErrorBoxText(std::string_view text)
     return shown;
 }
 
-std::string LibraryErrorText(std::string_view libraryText, std::string_view fileName)
-{
-    if (!libraryText.empty())
-        return std::string(libraryText);
-    return "Cannot load file " + std::string(fileName);
-}
-
 } // namespace lumarek

@@ -15,9 +15,4 @@ inline constexpr std::string_view ApplicationTitle = "Lumarek";
 // stop added when its last character sorts after ".".
 std::string ErrorBoxText(std::string_view text);
 
-// A library's error about a data file, as the program passes it on: the
-// library's own text, or, where it gives none, one that says what failed and
-// names the file, so that no error box is ever empty.
-std::string LibraryErrorText(std::string_view libraryText, std::string_view fileName);
-
 } // namespace lumarek

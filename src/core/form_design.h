@@ -14,7 +14,9 @@
 
 #include "placement.h"
 
+#include <algorithm>
 #include <array>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -37,8 +39,10 @@ enum class ControlKind {
     Counter, // a label sized to its text
 };
 
-// The main window's controls, in the order they are made: the first five in
-// tab order. The Windows window numbers them in this order.
+// The main window's controls, in the order they are made, which is also the
+// tab order of those that take the focus. The Windows window numbers them in
+// this order. A control is added as a name here and a row in FormControls:
+// the windows make it, and take it into the tab order, by its kind.
 enum class FormControl {
     StartStopButton,
     PausaButton,
@@ -92,12 +96,28 @@ inline constexpr std::array<ControlDesign, FormControlCount> FormControls = {{
     {FormControl::Label3, "Label3", ControlKind::Label, {424, 120, 54, 13}, "Zpoždění 2", ""},
 }};
 
-// The order the focus moves in with Tab; the focus starts on the first.
-inline constexpr std::array<FormControl, 5> TabOrder = {FormControl::StartStopButton, FormControl::PausaButton,
-                                                        FormControl::LightDelayEdit, FormControl::Time1Edit,
-                                                        FormControl::Button1};
-
 constexpr const ControlDesign& DesignOf(FormControl control) { return FormControls[std::size_t(control)]; }
+
+// Buttons and fields take the keyboard focus; pictures and labels do not.
+constexpr bool TakesFocus(ControlKind kind) { return kind == ControlKind::PushButton || kind == ControlKind::Field; }
+constexpr bool TakesFocus(FormControl control) { return TakesFocus(DesignOf(control).kind); }
+
+// Where the keyboard focus is or goes: one of the main window's controls, or
+// somewhere outside them (std::nullopt).
+using FocusTarget = std::optional<FormControl>;
+
+// The order the focus moves in with Tab, the form's order; the focus starts
+// on the first.
+inline constexpr auto TabOrder = [] {
+    constexpr auto count = std::count_if(FormControls.begin(), FormControls.end(),
+                                         [](const ControlDesign& design) { return TakesFocus(design.kind); });
+    std::array<FormControl, std::size_t(count)> order{};
+    std::size_t at = 0;
+    for (const ControlDesign& design : FormControls)
+        if (TakesFocus(design.kind))
+            order[at++] = design.control;
+    return order;
+}();
 
 // Where a window goes when it is first shown.
 enum class FirstPlace {

@@ -117,8 +117,6 @@ bool InBuildFolder(const fs::path& program)
 
 } // namespace
 
-fs::path InstalledDataFolder() { return InstalledDataFolderOf(ProgramPath()); }
-
 std::vector<fs::path> DataFolders(const fs::path& program)
 {
     std::vector<fs::path> folders{fs::path()};

@@ -17,13 +17,10 @@ namespace lumarek {
 // for the open to report. Returns an empty path when no folder has it.
 std::filesystem::path FindDataFile(const std::string& name, const std::vector<std::filesystem::path>& folders);
 
-// The installed data folder, worked out from where the running program lies
-// so that an installed tree can be moved as a whole; empty when the program's
-// own path cannot be had.
-std::filesystem::path InstalledDataFolder();
-
 // The folders a data file is looked for in, in order, by the program at
-// `program`: the current one (an empty path), the installed data folder and,
+// `program`: the current one (an empty path), the installed data folder
+// (worked out from where the program lies, so that an installed tree can be
+// moved as a whole) and,
 // for the program in the build folder it was built in, which has no
 // installed data folder, the source tree's data folder.
 std::vector<std::filesystem::path> DataFolders(const std::filesystem::path& program);

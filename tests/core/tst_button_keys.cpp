@@ -60,10 +60,3 @@ TEST_CASE("the error box's text ends in a full stop unless its last character so
         CHECK(ErrorBoxText(text) == shown);
     }
 }
-
-TEST_CASE("a library's error about a data file is never empty and names the file when the library names nothing")
-{
-    CHECK(LibraryErrorText("Unrecognized audio format", "start.wav") == "Unrecognized audio format");
-    CHECK(LibraryErrorText("", "start.wav") == "Cannot load file start.wav");
-    CHECK(ErrorBoxText(LibraryErrorText("", "start.wav")) == "Cannot load file start.wav.");
-}

@@ -39,7 +39,7 @@ public:
     const Order order;
     Sequencer countdownRig;
     DelayFields fields;
-    FocusTarget focus = FocusTarget::StartStopButton;
+    FocusTarget focus = FormControl::StartStopButton;
     std::deque<std::function<void()>> posted;
 
     void MoveFocus(FocusTarget to, FocusReason reason)
@@ -73,32 +73,28 @@ public:
     void FocusStartStop() override
     {
         Recorder::FocusStartStop();
-        MoveFocus(FocusTarget::StartStopButton, FocusReason::Program);
+        MoveFocus(FormControl::StartStopButton, FocusReason::Program);
     }
 
     static std::optional<DelayField> FieldOf(FocusTarget target)
     {
-        if (target == FocusTarget::LightDelayEdit)
-            return DelayField::LightDelay;
-        if (target == FocusTarget::Time1Edit)
-            return DelayField::Time1;
-        return std::nullopt;
+        return target ? lumarek::FieldOf(*target) : std::nullopt;
     }
 };
 
 FocusTarget TargetNamed(const std::string& name)
 {
     if (name == "L")
-        return FocusTarget::LightDelayEdit;
+        return FormControl::LightDelayEdit;
     if (name == "T")
-        return FocusTarget::Time1Edit;
+        return FormControl::Time1Edit;
     if (name == "S")
-        return FocusTarget::StartStopButton;
+        return FormControl::StartStopButton;
     if (name == "P")
-        return FocusTarget::PausaButton;
+        return FormControl::PausaButton;
     if (name == "?")
-        return FocusTarget::Button1;
-    return FocusTarget::Elsewhere;
+        return FormControl::Button1;
+    return FocusTarget();
 }
 
 FocusReason ReasonNamed(const std::string& name)
@@ -169,38 +165,38 @@ TEST_CASE("leaving a delay field: values, boxes and focus")
     };
     const Row rows[] = {
         {"a valid delay, Tab: taken, and the focus ends on Start/Stop instead of the next field",
-         "L tab; L=5; T tab", "", "focus StartStopButton", 5, 20, 22, FocusTarget::StartStopButton},
+         "L tab; L=5; T tab", "", "focus StartStopButton", 5, 20, 22, FormControl::StartStopButton},
         {"an empty delay: the 1..255 message, reset to 1", "L tab; L=; P mouse", "",
-         one + " | LightDelayEdit := 1 | focus StartStopButton", 1, 20, 22, FocusTarget::StartStopButton},
+         one + " | LightDelayEdit := 1 | focus StartStopButton", 1, 20, 22, FormControl::StartStopButton},
         {"letters in Time1: the 0..255 message, reset to 0, the lamps follow at once", "T mouse; T=abc; P mouse", "",
-         zero + " | Time1Edit := 0", 2, 0, 2, FocusTarget::PausaButton},
-        {"Time1 keeps the focus where the user put it", "T tab; T=40; ? tab", "", "", 2, 40, 42, FocusTarget::Button1},
+         zero + " | Time1Edit := 0", 2, 0, 2, FormControl::PausaButton},
+        {"Time1 keeps the focus where the user put it", "T tab; T=40; ? tab", "", "", 2, 40, 42, FormControl::Button1},
         {"300 is refused, not wrapped", "T tab; T=300; S tab", "", zero + " | Time1Edit := 0", 2, 0, 2,
-         FocusTarget::StartStopButton},
+         FormControl::StartStopButton},
         {"a new delay waits for the next Time1 exit", "L tab; L=5; T mouse; T mouse; T=20; S mouse", "",
-         "focus StartStopButton", 5, 20, 25, FocusTarget::StartStopButton},
+         "focus StartStopButton", 5, 20, 25, FormControl::StartStopButton},
         {"Enter in a field moves the focus to Start/Stop, which takes it over", "L tab; L=7; L enter", "",
-         "focus StartStopButton | focus StartStopButton", 7, 20, 22, FocusTarget::StartStopButton},
-        {"Enter in Time1", "T tab; T=3; T enter", "", "focus StartStopButton", 2, 3, 5, FocusTarget::StartStopButton},
-        {"other keys are the field's own", "L tab; L key; T key", "", "", 2, 20, 22, FocusTarget::LightDelayEdit},
+         "focus StartStopButton | focus StartStopButton", 7, 20, 22, FormControl::StartStopButton},
+        {"Enter in Time1", "T tab; T=3; T enter", "", "focus StartStopButton", 2, 3, 5, FormControl::StartStopButton},
+        {"other keys are the field's own", "L tab; L key; T key", "", "", 2, 20, 22, FormControl::LightDelayEdit},
         {"another program taking over is no leaving", "L tab; L=x; - window; L window; L=9; S mouse", "",
-         "focus StartStopButton", 9, 20, 22, FocusTarget::StartStopButton},
+         "focus StartStopButton", 9, 20, 22, FormControl::StartStopButton},
         {"a menu opening is no leaving", "T tab; T=x; - menu; T menu; T=4; S tab", "", "", 2, 4, 6,
-         FocusTarget::StartStopButton},
+         FormControl::StartStopButton},
         {"focus moved outside the window's controls is no leaving", "L tab; L=x; - mouse", "", "", 2, 20, 22,
-         FocusTarget::Elsewhere},
+         FocusTarget()},
         {"the field tabbed into from Time1 counts, whichever field's report comes first", "T tab; T=30; L tab; L=6; S mouse",
-         "", "focus StartStopButton", 6, 30, 32, FocusTarget::StartStopButton},
+         "", "focus StartStopButton", 6, 30, 32, FormControl::StartStopButton},
         {"a field only passed through is not taken over", "T=zzz; L tab; L=4; T tab", "", "focus StartStopButton", 4,
-         20, 22, FocusTarget::StartStopButton},
+         20, 22, FormControl::StartStopButton},
         {"the focus handed back to the field while its box is open starts no second box", "L tab; L=; P mouse",
          "L window; L=junk", one + " | LightDelayEdit := 1 | focus StartStopButton", 1, 20, 22,
-         FocusTarget::StartStopButton},
+         FormControl::StartStopButton},
         {"the other field gaining and losing the focus while a box is open is not taken over", "L tab; L=; T tab",
          "- window; T window; T=junk", one + " | LightDelayEdit := 1 | focus StartStopButton", 1, 20, 22,
-         FocusTarget::StartStopButton},
+         FormControl::StartStopButton},
         {"the field the focus came back to during its box counts when left afterwards", "T tab; T=; P mouse; T=9; S mouse",
-         "- window; T window", zero + " | Time1Edit := 0", 2, 9, 11, FocusTarget::StartStopButton},
+         "- window; T window", zero + " | Time1Edit := 0", 2, 9, 11, FormControl::StartStopButton},
     };
     for (const Order order : {Order::Qt, Order::Win32}) {
         for (const Row& row : rows) {
@@ -218,7 +214,7 @@ TEST_CASE("leaving a delay field: values, boxes and focus")
             CHECK(int(w.countdownRig.LightDelay) == row.lightDelay);
             CHECK(int(w.countdownRig.Time1) == row.time1);
             CHECK(int(w.countdownRig.Time2) == row.time2);
-            CHECK(int(w.focus) == int(row.focus));
+            CHECK((w.focus == row.focus));
         }
     }
 }

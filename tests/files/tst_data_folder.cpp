@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: MIT
 
 #include "files/data_folder.h"
-#include "files/picture_file.h"
+#include "files/plain_picture.h"
 #include "files/wave_check.h"
 
 #include <doctest/doctest.h>
@@ -181,20 +181,21 @@ TEST_CASE("the program opens the file here by its own name, and names a file fou
 
 TEST_CASE("the installed data folder follows the program, not the current folder")
 {
-    const fs::path installed = lumarek::InstalledDataFolder();
-    REQUIRE(!installed.empty());
+    Folders folders;
+    const fs::path program = folders.root / "bin" / "lumarek";
+    const std::vector<fs::path> searched = lumarek::DataFolders(program);
+    REQUIRE(searched.size() >= 2);
+    const fs::path installed = searched[1];
     CHECK(installed.is_absolute());
 #ifdef _WIN32
     // Beside the program, as the zip lays them out.
-    std::wstring program(MAX_PATH, L'\0');
-    program.resize(GetModuleFileNameW(nullptr, program.data(), DWORD(program.size())));
-    CHECK(installed == fs::path(program).parent_path());
+    CHECK(installed == program.parent_path());
 #else
     CHECK(installed.filename() == "lumarek");
+    CHECK(installed.parent_path().parent_path() == program.parent_path().parent_path());
 #endif
-    Folders folders;
     InFolder in(folders.here);
-    CHECK(lumarek::InstalledDataFolder() == installed);
+    CHECK(lumarek::DataFolders(program) == searched);
 }
 
 #ifndef _WIN32

@@ -5,12 +5,12 @@
 
 #include "support/modal_boxes.h"
 
-#include "qt/picture_file.h"
+#include "qt/picture_image.h"
 #include "qt/circle_shape.h"
 #include "qt/error_boundary.h"
 #include "qt/lamp_box.h"
-#include "qt/lumarek.h"
-#include "qt/lumarek_help.h"
+#include "qt/main_window.h"
+#include "qt/about_window.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -4,7 +4,7 @@
 #include "support/test_main.h"
 #include "support/window_fixture.h"
 
-#include "qt/lumarek_help.h"
+#include "qt/about_window.h"
 #include "support/time_limits.h"
 
 #include "core/about_text.h"

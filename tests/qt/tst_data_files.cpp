@@ -7,7 +7,7 @@
 #include "support/test_files.h"
 #include "support/time_limits.h"
 #include "sound/audio_out.h"
-#include "qt/picture_file.h"
+#include "qt/picture_image.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -8,7 +8,7 @@
 #include "support/test_main.h"
 #include "support/window_fixture.h"
 
-#include "qt/lumarek_help.h"
+#include "qt/about_window.h"
 
 #include "core/form_design.h"
 

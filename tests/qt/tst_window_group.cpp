@@ -9,7 +9,7 @@
 #include "support/while_modal.h"
 #include "support/window_fixture.h"
 
-#include "qt/lumarek_help.h"
+#include "qt/about_window.h"
 #include "qt/message_boxes.h"
 
 #include <QMessageBox>

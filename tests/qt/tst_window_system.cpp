@@ -8,7 +8,7 @@
 #include "support/window_fixture.h"
 #include "support/x_window_system.h"
 
-#include "qt/lumarek_help.h"
+#include "qt/about_window.h"
 #include "qt/message_boxes.h"
 
 #include <QClipboard>

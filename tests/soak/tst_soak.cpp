@@ -7,7 +7,7 @@
 #include "support/window_fixture.h"
 
 #include "qt/lamp_box.h"
-#include "qt/lumarek_help.h"
+#include "qt/about_window.h"
 
 #include <QLineEdit>
 

@@ -151,27 +151,34 @@ struct FieldRow {
     const char* text;
     const char* message; // empty: none
     const char* shown;   // the field's text afterwards
-    int value;
+    // The delays and lamp ticks afterwards: the lamp ticks follow Time1 at
+    // once; a new delay waits for the next start.
+    const char* values;
 };
 
 inline const char* const NoMessage = "";
 
 inline const FieldRow FieldRows[] = {
-    {"delay 5", "LightDelayEdit", "5", NoMessage, "5", 5},
-    {"delay 0 is valid", "LightDelayEdit", "0", NoMessage, "0", 0},
-    {"delay empty", "LightDelayEdit", "", DelayFields::LightDelayMessage, "1", 1},
-    {"delay letters", "LightDelayEdit", "abc", DelayFields::LightDelayMessage, "1", 1},
-    {"delay 300 refused", "LightDelayEdit", "300", DelayFields::LightDelayMessage, "1", 1},
-    {"delay -1 refused", "LightDelayEdit", "-1", DelayFields::LightDelayMessage, "1", 1},
-    {"delay $1F", "LightDelayEdit", "$1F", NoMessage, "$1F", 31},
-    {"delay leading space", "LightDelayEdit", " 7", NoMessage, " 7", 7},
-    {"delay trailing space", "LightDelayEdit", "7 ", DelayFields::LightDelayMessage, "1", 1},
-    {"time1 40", "Time1Edit", "40", NoMessage, "40", 40},
-    {"time1 letters", "Time1Edit", "xyz", DelayFields::Time1Message, "0", 0},
-    {"time1 256 refused", "Time1Edit", "256", DelayFields::Time1Message, "0", 0},
-    {"time1 300 refused", "Time1Edit", "300", DelayFields::Time1Message, "0", 0},
-    {"time1 $FF", "Time1Edit", "$FF", NoMessage, "$FF", 255},
-    {"time1 $FFFFFFFF refused", "Time1Edit", "$FFFFFFFF", DelayFields::Time1Message, "0", 0},
+    {"delay 5", "LightDelayEdit", "5", NoMessage, "5", "delays 5 20 lamp ticks 22 24 26 28"},
+    {"delay 0 is valid", "LightDelayEdit", "0", NoMessage, "0", "delays 0 20 lamp ticks 22 24 26 28"},
+    {"delay empty", "LightDelayEdit", "", DelayFields::LightDelayMessage, "1", "delays 1 20 lamp ticks 22 24 26 28"},
+    {"delay letters", "LightDelayEdit", "abc", DelayFields::LightDelayMessage, "1",
+     "delays 1 20 lamp ticks 22 24 26 28"},
+    {"delay 300 refused", "LightDelayEdit", "300", DelayFields::LightDelayMessage, "1",
+     "delays 1 20 lamp ticks 22 24 26 28"},
+    {"delay -1 refused", "LightDelayEdit", "-1", DelayFields::LightDelayMessage, "1",
+     "delays 1 20 lamp ticks 22 24 26 28"},
+    {"delay $1F", "LightDelayEdit", "$1F", NoMessage, "$1F", "delays 31 20 lamp ticks 22 24 26 28"},
+    {"delay leading space", "LightDelayEdit", " 7", NoMessage, " 7", "delays 7 20 lamp ticks 22 24 26 28"},
+    {"delay trailing space", "LightDelayEdit", "7 ", DelayFields::LightDelayMessage, "1",
+     "delays 1 20 lamp ticks 22 24 26 28"},
+    {"time1 40", "Time1Edit", "40", NoMessage, "40", "delays 2 40 lamp ticks 42 44 46 48"},
+    {"time1 letters", "Time1Edit", "xyz", DelayFields::Time1Message, "0", "delays 2 0 lamp ticks 2 4 6 8"},
+    {"time1 256 refused", "Time1Edit", "256", DelayFields::Time1Message, "0", "delays 2 0 lamp ticks 2 4 6 8"},
+    {"time1 300 refused", "Time1Edit", "300", DelayFields::Time1Message, "0", "delays 2 0 lamp ticks 2 4 6 8"},
+    {"time1 $FF", "Time1Edit", "$FF", NoMessage, "$FF", "delays 2 255 lamp ticks 1 3 5 7"},
+    {"time1 $FFFFFFFF refused", "Time1Edit", "$FFFFFFFF", DelayFields::Time1Message, "0",
+     "delays 2 0 lamp ticks 2 4 6 8"},
 };
 
 inline std::string Expected(const FieldRow& row)
@@ -179,12 +186,8 @@ inline std::string Expected(const FieldRow& row)
     const bool light = std::string(row.field) == "LightDelayEdit";
     const std::string message = row.message;
     const std::string boxes = message.empty() ? "[]" : "[box \"Lumarek\" \"" + message + "\" no icon 1 button centred]";
-    // The lamp ticks follow Time1 at once; a new delay waits for the next start.
-    const int time1 = light ? 20 : row.value, lightDelay = light ? row.value : 2;
-    const auto tick = [&](int lamp) { return std::to_string((time1 + (light ? 2 : lightDelay) * lamp) % 256); };
     return "entered " + std::string(row.field) + " all selected; boxes " + boxes + "; field \"" + row.shown
-        + "\" focus " + (light ? "StartStopButton" : "Button1") + " delays " + std::to_string(lightDelay) + " "
-        + std::to_string(time1) + " lamp ticks " + tick(1) + " " + tick(2) + " " + tick(3) + " " + tick(4);
+        + "\" focus " + (light ? "StartStopButton" : "Button1") + " " + row.values;
 }
 
 inline std::string Play(WindowDriver& d, const FieldRow& row)

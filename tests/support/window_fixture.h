@@ -5,7 +5,7 @@
 
 #include "qt/circle_shape.h"
 #include "qt/lamp_box.h"
-#include "qt/lumarek.h"
+#include "qt/main_window.h"
 
 #include <QApplication>
 #include <QDir>

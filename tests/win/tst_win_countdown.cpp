@@ -18,6 +18,7 @@
 #include <string>
 
 using namespace rig;
+using lumarek::FormControl;
 using namespace std::chrono;
 
 namespace {
@@ -39,14 +40,14 @@ TEST_CASE("a whole countdown from Enter: seen and heard on the beat")
     Started s(2);
     Heard heard;
     s.form.MediaPlayer().SetMixObserver(&heard);
-    SetWindowTextW(s.Item(LightDelayEdit), L"1");
-    SetWindowTextW(s.Item(Time1Edit), L"4");
+    SetWindowTextW(s.Item(FormControl::LightDelayEdit), L"1");
+    SetWindowTextW(s.Item(FormControl::Time1Edit), L"4");
     // Each field taken over by Enter, which moves the focus to Start/Stop;
     // then Enter there starts.
-    for (int field : {LightDelayEdit, Time1Edit}) {
+    for (int field : {IdOf(FormControl::LightDelayEdit), IdOf(FormControl::Time1Edit)}) {
         REQUIRE(FocusOn(s.form.Handle(), s.Item(field)));
         Press({VK_RETURN});
-        REQUIRE(WaitFor([&] { return GetFocus() == s.Item(StartStopButton); }));
+        REQUIRE(WaitFor([&] { return GetFocus() == s.Item(FormControl::StartStopButton); }));
     }
     REQUIRE(int(s.form.Countdown().LightDelay) == 1);
     REQUIRE(int(s.form.Countdown().Time1) == 4);
@@ -62,7 +63,7 @@ TEST_CASE("a whole countdown from Enter: seen and heard on the beat")
     Press({VK_RETURN});
     forNextTick = laid;
     REQUIRE(s.form.Countdown().Running);
-    CHECK(Utf8Text(s.Item(StartStopButton)) == "&Stop");
+    CHECK(Utf8Text(s.Item(FormControl::StartStopButton)) == "&Stop");
     // Lamps at 4 to 8 a tick apart; the release one interval and r = 2 later.
     REQUIRE(WaitFor([&] { return !s.form.Countdown().Running; }, seconds(10)));
     REQUIRE(ticks.ticks.size() == 12);
@@ -85,8 +86,8 @@ TEST_CASE("a whole countdown from Enter: seen and heard on the beat")
         CHECK(tick.came >= tick.due); // never early
         CHECK(tick.came - tick.due < milliseconds(100));
     }
-    CHECK(Utf8Text(s.Item(StartStopButton)) == "&Start");
-    CHECK(Utf8Text(s.Item(Label1)) == "11");
+    CHECK(Utf8Text(s.Item(FormControl::StartStopButton)) == "&Start");
+    CHECK(Utf8Text(s.Item(FormControl::Label1)) == "11");
     for (int lamp = 1; lamp <= 5; ++lamp)
         CHECK(!LampLit(s.form, lamp));
     CHECK(!s.form.Timer().isActive());
@@ -103,19 +104,14 @@ TEST_CASE("a whole countdown from Enter: seen and heard on the beat")
 TEST_CASE("whole countdowns, the delays typed and ticked to the end by the test")
 {
     Folder data{ShippedDataFiles()};
-    WinDriver driver;
-    for (const auto& row : lumarek::testing::TimelineRows) {
-        const std::string name = row.name;
-        CAPTURE(name);
-        CHECK(lumarek::testing::Play(driver, row) == lumarek::testing::Expected(row));
-    }
+    PlayTable(lumarek::testing::TimelineRows);
 }
 
 TEST_CASE("Stop, Pauza and the beat: no tick while paused, the counter goes on after")
 {
     Started s;
     TickWatcher ticks(s.form);
-    REQUIRE(FocusOn(s.form.Handle(), s.Item(StartStopButton)));
+    REQUIRE(FocusOn(s.form.Handle(), s.Item(FormControl::StartStopButton)));
     Press({'S'});
     REQUIRE(WaitFor([&] { return ticks.ticks.size() == 2; }, seconds(3)));
     Press({'P'});
@@ -129,7 +125,7 @@ TEST_CASE("Stop, Pauza and the beat: no tick while paused, the counter goes on a
     Press({VK_MENU, 'S'});
     CHECK(!s.form.Countdown().Running);
     CHECK(!WaitFor([&] { return ticks.ticks.size() > 3; }, milliseconds(1000)));
-    CHECK(Utf8Text(s.Item(Label1)) == "2"); // left as the last tick showed it
+    CHECK(Utf8Text(s.Item(FormControl::Label1)) == "2"); // left as the last tick showed it
 }
 
 TEST_CASE("on a monitor of 144 DPI every place and size grows by half, and back at 96")
@@ -144,9 +140,9 @@ TEST_CASE("on a monitor of 144 DPI every place and size grows by half, and back 
     const struct {
         int id, left, top, width, height;
     } rows[] = {
-        {StartStopButton, 72, 128, 105, 25}, {PausaButton, 184, 128, 105, 25}, {LightDelayEdit, 352, 136, 65, 21},
-        {Time1Edit, 424, 136, 65, 21},       {Button1, 40, 128, 25, 25},       {Image1, 8, 8, 105, 105},
-        {Image5, 424, 8, 105, 105},          {Shape1, 296, 136, 9, 9},
+        {IdOf(FormControl::StartStopButton), 72, 128, 105, 25}, {IdOf(FormControl::PausaButton), 184, 128, 105, 25}, {IdOf(FormControl::LightDelayEdit), 352, 136, 65, 21},
+        {IdOf(FormControl::Time1Edit), 424, 136, 65, 21},       {IdOf(FormControl::Button1), 40, 128, 25, 25},       {IdOf(FormControl::Image1), 8, 8, 105, 105},
+        {IdOf(FormControl::Image5), 424, 8, 105, 105},          {IdOf(FormControl::Shape1), 296, 136, 9, 9},
     };
     for (int dpi : {144, 96}) {
         CAPTURE(dpi);
@@ -165,7 +161,7 @@ TEST_CASE("on a monitor of 144 DPI every place and size grows by half, and back 
             CHECK(place.bottom - place.top == scaled(row.height));
         }
         LOGFONTW font{};
-        GetObjectW(reinterpret_cast<HFONT>(SendMessageW(s.Item(StartStopButton), WM_GETFONT, 0, 0)), sizeof font, &font);
+        GetObjectW(reinterpret_cast<HFONT>(SendMessageW(s.Item(FormControl::StartStopButton), WM_GETFONT, 0, 0)), sizeof font, &font);
         CHECK(font.lfHeight == -MulDiv(8, dpi, 72));
     }
 }

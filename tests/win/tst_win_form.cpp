@@ -141,7 +141,7 @@ TEST_CASE("every control: its kind, place, text and font")
         CHECK(font.lfHeight == -MulDiv(FormFontPoints, dpi, 72));
     }
     // The counter keeps fitting its text as the count grows.
-    const HWND counter = s.Item(Label1);
+    const HWND counter = s.Item(FormControl::Label1);
     const LONG narrow = ClientRectOf(counter).right - ClientRectOf(counter).left;
     s.form.Countdown().ImpulseCount = 123;
     s.form.Tick();

@@ -6,7 +6,7 @@
 // it, the same table the Linux window's tests run.
 
 #include "support/test_files.h"
-#include "win/picture_file.h"
+#include "win/picture_bitmap.h"
 
 #include <doctest/doctest.h>
 

@@ -17,6 +17,7 @@
 #include <string>
 
 using namespace rig;
+using lumarek::FormControl;
 using namespace std::chrono;
 namespace fs = std::filesystem;
 
@@ -109,7 +110,7 @@ StartUpSeen BoxesUntilWindow(const Process& program)
             }
             seen.main = WindowsOf(id, TForm1::WindowClass);
             return !seen.main.empty() && WindowsOf(id, L"#32770").empty()
-                && TextOf(GetDlgItem(seen.main[0], LightDelayEdit)) == "2"; // start-up went on to the end
+                && TextOf(GetDlgItem(seen.main[0], IdOf(FormControl::LightDelayEdit))) == "2"; // start-up went on to the end
         },
         seconds(20)));
     return seen;
@@ -119,12 +120,7 @@ StartUpSeen BoxesUntilWindow(const Process& program)
 
 TEST_CASE("each bad data file has its own error box, and start-up goes on")
 {
-    WinDriver driver;
-    for (const auto& row : lumarek::testing::StartUpRows) {
-        const std::string name = row.name;
-        CAPTURE(name);
-        CHECK(lumarek::testing::Play(driver, row) == lumarek::testing::Expected(row));
-    }
+    PlayTable(lumarek::testing::StartUpRows);
 }
 
 TEST_CASE("lumarek.exe in an empty folder: a box for each file, then the window; closing ends it at once")
@@ -140,9 +136,9 @@ TEST_CASE("lumarek.exe in an empty folder: a box for each file, then the window;
     CHECK(Utf8Text(main[0]) == "Startovní lumarek");
 
     // Ticking, with the About window open over it: the close still ends it.
-    PostMessageW(main[0], WM_COMMAND, MAKEWPARAM(StartStopButton, BN_CLICKED), LPARAM(GetDlgItem(main[0], StartStopButton)));
-    REQUIRE(WaitFor([&] { return Utf8Text(GetDlgItem(main[0], Label1)) == "1"; }, seconds(3)));
-    PostMessageW(main[0], WM_COMMAND, MAKEWPARAM(Button1, BN_CLICKED), LPARAM(GetDlgItem(main[0], Button1)));
+    PostMessageW(main[0], WM_COMMAND, MAKEWPARAM(IdOf(FormControl::StartStopButton), BN_CLICKED), LPARAM(GetDlgItem(main[0], IdOf(FormControl::StartStopButton))));
+    REQUIRE(WaitFor([&] { return Utf8Text(GetDlgItem(main[0], IdOf(FormControl::Label1))) == "1"; }, seconds(3)));
+    PostMessageW(main[0], WM_COMMAND, MAKEWPARAM(IdOf(FormControl::Button1), BN_CLICKED), LPARAM(GetDlgItem(main[0], IdOf(FormControl::Button1))));
     REQUIRE(WaitFor([&] { return !WindowsOf(id, TForm2::WindowClass).empty(); }));
     const auto asked = steady_clock::now();
     PostMessageW(main[0], WM_CLOSE, 0, 0);
@@ -193,7 +189,7 @@ TEST_CASE("lumarek.exe started in a folder with its own pictures draws those, no
     REQUIRE(main);
     // Its own sound is found beside it; so no box comes.
     CHECK(WindowsOf(started.info.dwProcessId, L"#32770").empty());
-    const HWND lamp = GetDlgItem(main, Image1);
+    const HWND lamp = GetDlgItem(main, IdOf(FormControl::Image1));
     std::uint32_t centre = 0, mark = 0, corner = 0;
     const bool drawn = WaitFor([&] {
         centre = ScreenPixel(lamp, 52, 52);
@@ -239,7 +235,7 @@ TEST_CASE("lumarek.exe with its files: no box, the window at the centre with the
     DWORD thread = GetWindowThreadProcessId(main[0], nullptr);
     GUITHREADINFO gui{};
     gui.cbSize = sizeof gui;
-    REQUIRE(WaitFor([&] { return GetGUIThreadInfo(thread, &gui) && gui.hwndFocus == GetDlgItem(main[0], StartStopButton); }));
+    REQUIRE(WaitFor([&] { return GetGUIThreadInfo(thread, &gui) && gui.hwndFocus == GetDlgItem(main[0], IdOf(FormControl::StartStopButton)); }));
     HWND about = nullptr;
     while ((about = FindWindowExW(nullptr, about, TForm2::WindowClass, nullptr))) {
         DWORD owner = 0;

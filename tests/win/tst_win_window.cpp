@@ -22,6 +22,7 @@
 #include <string>
 
 using namespace rig;
+using lumarek::FormControl;
 
 namespace {
 
@@ -76,58 +77,59 @@ TEST_CASE("the lamps and the LED as drawn")
     CHECK(ledEdge == RGB(0, 0, 0));
     CHECK(lampCentre != GetSysColor(COLOR_BTNFACE));
     s.form.Tick();
-    CHECK(State(s.form, Shape1) == LONG_PTR(lumarek::DimYellow));
+    CHECK(State(s.form, IdOf(FormControl::Shape1)) == LONG_PTR(lumarek::DimYellow));
 }
 
 TEST_CASE("tab order: Start/Stop, Pauza, the fields, ?; leaving Zpoždění 1 ends on Start/Stop")
 {
     Started s;
-    REQUIRE(FocusOn(s.form.Handle(), s.Item(StartStopButton)));
+    REQUIRE(FocusOn(s.form.Handle(), s.Item(FormControl::StartStopButton)));
     Press({VK_TAB});
-    CHECK(GetFocus() == s.Item(PausaButton));
+    CHECK(GetFocus() == s.Item(FormControl::PausaButton));
     Press({VK_TAB});
-    CHECK(GetFocus() == s.Item(LightDelayEdit));
+    CHECK(GetFocus() == s.Item(FormControl::LightDelayEdit));
     // Entered by keyboard: the whole text is selected, so that typing replaces it.
     DWORD from = 1, to = 0;
-    SendMessageW(s.Item(LightDelayEdit), EM_GETSEL, WPARAM(&from), LPARAM(&to));
+    SendMessageW(s.Item(FormControl::LightDelayEdit), EM_GETSEL, WPARAM(&from), LPARAM(&to));
     CHECK(from == 0);
     CHECK(to == 1);
     Press({VK_TAB});
-    CHECK(WaitFor([&] { return GetFocus() == s.Item(StartStopButton); }));
-    REQUIRE(FocusOn(s.form.Handle(), s.Item(Time1Edit)));
+    CHECK(WaitFor([&] { return GetFocus() == s.Item(FormControl::StartStopButton); }));
+    REQUIRE(FocusOn(s.form.Handle(), s.Item(FormControl::Time1Edit)));
     Press({VK_TAB});
-    CHECK(GetFocus() == s.Item(Button1));
+    CHECK(GetFocus() == s.Item(FormControl::Button1));
     Press({VK_TAB});
-    CHECK(GetFocus() == s.Item(StartStopButton));
+    CHECK(GetFocus() == s.Item(FormControl::StartStopButton));
     Press({VK_SHIFT, VK_TAB});
-    CHECK(GetFocus() == s.Item(Button1));
+    CHECK(GetFocus() == s.Item(FormControl::Button1));
     CHECK(s.boxes.seen.empty());
 }
 
 namespace {
 
-// Plays each row of a table that both windows run, on a fresh window.
-template <class Row, std::size_t N>
-void PlayTable(const Row (&rows)[N])
-{
+// The shipped data files in the current folder.
+struct ShippedData {
     Folder data{ShippedDataFiles()};
-    WinDriver driver;
-    for (const Row& row : rows) {
-        const std::string name = row.name;
-        CAPTURE(name);
-        CHECK(lumarek::testing::Play(driver, row) == lumarek::testing::Expected(row));
-    }
-}
+};
 
 } // namespace
 
-TEST_CASE("keys on the buttons and mnemonics, through the input queue") { PlayTable(lumarek::testing::KeyRows); }
+TEST_CASE_FIXTURE(ShippedData, "keys on the buttons and mnemonics, through the input queue")
+{
+    PlayTable(lumarek::testing::KeyRows);
+}
 
-TEST_CASE("a delay field's text taken over as Tab leaves it") { PlayTable(lumarek::testing::FieldRows); }
+TEST_CASE_FIXTURE(ShippedData, "a delay field's text taken over as Tab leaves it")
+{
+    PlayTable(lumarek::testing::FieldRows);
+}
 
-TEST_CASE("Enter in a field moves to Start/Stop, and a second Enter starts") { PlayTable(lumarek::testing::EnterRows); }
+TEST_CASE_FIXTURE(ShippedData, "Enter in a field moves to Start/Stop, and a second Enter starts")
+{
+    PlayTable(lumarek::testing::EnterRows);
+}
 
-TEST_CASE("the error box: icon, caption, one OK, the full stop; the program goes on")
+TEST_CASE_FIXTURE(ShippedData, "the error box: icon, caption, one OK, the full stop; the program goes on")
 {
     PlayTable(lumarek::testing::ErrorBoxRows);
 }
@@ -136,14 +138,14 @@ TEST_CASE("a delay field's message, closed by Escape or Enter, while ticks go on
 {
     Started s;
     s.form.StartStop(); // ticking behind the box
-    const HWND light = s.Item(LightDelayEdit);
+    const HWND light = s.Item(FormControl::LightDelayEdit);
     REQUIRE(FocusOn(s.form.Handle(), light));
     SetWindowTextW(light, L"abc");
     TickWatcher ticks(s.form);
     std::size_t ticksAtOpen = 0;
     s.boxes.onBox = CloseAfterTwoTicks(ticks, ticksAtOpen, [](HWND box) { BoxWatcher::PressKey(box, VK_ESCAPE); });
     Press({VK_RETURN});
-    REQUIRE(WaitFor([&] { return s.boxes.seen.size() == 1 && GetFocus() == s.Item(StartStopButton); }));
+    REQUIRE(WaitFor([&] { return s.boxes.seen.size() == 1 && GetFocus() == s.Item(FormControl::StartStopButton); }));
     CHECK(s.boxes.seen[0].text == lumarek::DelayFields::LightDelayMessage);
     CHECK(ticks.ticks.size() >= ticksAtOpen + 2);
     CHECK(Utf8Text(light) == "1");
@@ -157,7 +159,7 @@ TEST_CASE("a delay field's message, closed by Escape or Enter, while ticks go on
         });
         return false;
     };
-    const HWND time1 = s.Item(Time1Edit);
+    const HWND time1 = s.Item(FormControl::Time1Edit);
     REQUIRE(FocusOn(s.form.Handle(), time1));
     SetWindowTextW(time1, L"xy");
     Press({VK_TAB});
@@ -241,7 +243,7 @@ TEST_CASE("the About window: its sixteen lines, modal, ticks go on, Escape does 
         }
         return true;
     });
-    REQUIRE(FocusOn(s.form.Handle(), s.Item(Button1)));
+    REQUIRE(FocusOn(s.form.Handle(), s.Item(FormControl::Button1)));
     Press({VK_RETURN});
     CHECK(sawItOpen);
     CHECK(!IsWindowVisible(about.Handle()));
@@ -316,7 +318,7 @@ TEST_CASE("the About window destroyed from outside leaves the main window answer
         CHECK(IsWindowEnabled(s.form.Handle()));
         CHECK(!about.Handle());
         // The main window answers the keyboard: Enter on Start/Stop starts the countdown.
-        REQUIRE(FocusOn(s.form.Handle(), s.Item(StartStopButton)));
+        REQUIRE(FocusOn(s.form.Handle(), s.Item(FormControl::StartStopButton)));
         Press({VK_RETURN});
         CHECK(WaitFor([&] { return s.form.Countdown().Running; }));
         // "?" opens it again, made anew with its text.

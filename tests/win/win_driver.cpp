@@ -18,13 +18,6 @@ namespace rig {
 
 namespace {
 
-const std::map<std::string, int> ControlIds = {
-    {"StartStopButton", StartStopButton}, {"PausaButton", PausaButton}, {"LightDelayEdit", LightDelayEdit},
-    {"Time1Edit", Time1Edit}, {"Button1", Button1}, {"Image1", Image1}, {"Image2", Image2}, {"Image3", Image3},
-    {"Image4", Image4}, {"Image5", Image5}, {"Shape1", Shape1}, {"Label1", Label1}, {"Label2", Label2},
-    {"Label3", Label3},
-};
-
 // The beat is the test's: the timer runs, but its ticks reach no one.
 LRESULT CALLBACK HoldBeat(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR)
 {
@@ -76,10 +69,10 @@ bool WinDriver::SoundRead() { return Form().MediaPlayer().HasStartSound(); }
 
 HWND WinDriver::Item(const std::string& name) const
 {
-    const auto id = ControlIds.find(name);
-    if (id == ControlIds.end())
-        throw std::logic_error("no control " + name);
-    return Control(windows_->form1, id->second);
+    for (const lumarek::ControlDesign& design : lumarek::FormControls)
+        if (design.name == name)
+            return Control(windows_->form1, IdOf(design.control));
+    throw std::logic_error("no control " + name);
 }
 
 void WinDriver::Focus(const std::string& control) { FocusOn(Form().Handle(), Item(control)); }
@@ -141,7 +134,7 @@ void WinDriver::Tick()
 
 LampShows WinDriver::Lamp(int lamp)
 {
-    const LONG_PTR holds = State(Form(), Image1 + lamp - 1);
+    const LONG_PTR holds = State(Form(), IdOf(FormControl::Image1) + lamp - 1);
     if (holds == LampShowsNothing)
         return LampShows::Nothing;
     // A lamp given a picture that did not load shows the background: looked
@@ -163,16 +156,16 @@ Shown WinDriver::Read()
     Shown shown;
     for (int lamp = 1; lamp <= 5; ++lamp)
         shown.lamps[std::size_t(lamp - 1)] = Lamp(lamp);
-    shown.led = Colour(State(Form(), Shape1));
+    shown.led = Colour(State(Form(), IdOf(FormControl::Shape1)));
     shown.counter = Utf8Text(Item("Label1"));
     shown.caption = Utf8Text(Item("StartStopButton"));
     shown.lightDelayField = Utf8Text(Item("LightDelayEdit"));
     shown.time1Field = Utf8Text(Item("Time1Edit"));
     shown.focus = "elsewhere";
     const HWND focus = GetFocus();
-    for (const auto& [name, id] : ControlIds)
-        if (focus && focus == Control(Form(), id))
-            shown.focus = name;
+    for (const lumarek::ControlDesign& design : lumarek::FormControls)
+        if (focus && focus == Control(Form(), IdOf(design.control)))
+            shown.focus = std::string(design.name);
     shown.timer = Form().Timer().isActive();
     return shown;
 }

@@ -3,13 +3,16 @@
 
 #pragma once
 
-// The Windows window's driver: the controls found by their ControlId, keys
-// through the system's input queue, clicks as mouse messages, the boxes
+// The Windows window's driver: the controls found by their name in the form,
+// keys through the system's input queue, clicks as mouse messages, the boxes
 // closed as they open.
 
 #include "win_rig.h"
 
+#include "support/behaviour_tables.h"
 #include "support/window_driver.h"
+
+#include <doctest/doctest.h>
 
 #include <map>
 #include <memory>
@@ -48,6 +51,18 @@ private:
     std::optional<lumarek::TickSounds> laid_;
     std::map<LONG_PTR, bool> drawn_; // whether a lamp's picture shows, by what it holds
 };
+
+// Plays each row of a table that both windows run, on a fresh window each.
+template <class Row, std::size_t N>
+void PlayTable(const Row (&rows)[N])
+{
+    WinDriver driver;
+    for (const Row& row : rows) {
+        const std::string name = row.name;
+        CAPTURE(name);
+        CHECK(lumarek::testing::Play(driver, row) == lumarek::testing::Expected(row));
+    }
+}
 
 // Whether a box or window stands at the centre of its monitor's work area.
 bool CentredOnWorkArea(const RECT& frame);

@@ -8,8 +8,8 @@
 // the messages are dispatched.
 
 #include "app/windows/lumarek_program.h"
-#include "win/lumarek.h"
-#include "win/lumarek_help.h"
+#include "win/main_window.h"
+#include "win/about_window.h"
 
 #include <windows.h>
 
@@ -124,6 +124,7 @@ struct Started {
     Windows windows;
     TForm1& form = windows.form1;
     HWND Item(int id) const { return Control(form, id); }
+    HWND Item(lumarek::FormControl control) const { return Control(form, IdOf(control)); }
     explicit Started(unsigned r = 0) : windows(r) {}
 };
 

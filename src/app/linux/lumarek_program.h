@@ -3,9 +3,9 @@
 
 #pragma once
 
-#include "qt/lumarek.h"
+#include "qt/main_window.h"
 #include "qt/lumarek_application.h"
-#include "qt/lumarek_help.h"
+#include "qt/about_window.h"
 
 // The program as it starts: the process prepared, then the application
 // object, the main window Form1 (whose creation runs start-up) and the

@@ -3,8 +3,8 @@
 
 #pragma once
 
-#include "win/lumarek.h"
-#include "win/lumarek_help.h"
+#include "win/main_window.h"
+#include "win/about_window.h"
 
 #include <windows.h>
 

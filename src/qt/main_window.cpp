@@ -1,18 +1,18 @@
 // SPDX-FileCopyrightText: 2026 The Lumarek developers
 // SPDX-License-Identifier: MIT
 
-#include "lumarek.h"
+#include "main_window.h"
 
 #include "circle_shape.h"
 #include "design.h"
 #include "error_boundary.h"
 #include "lamp_box.h"
-#include "lumarek_help.h"
+#include "about_window.h"
 #include "message_boxes.h"
 
 #include "core/button_keys.h"
 #include "files/data_folder.h"
-#include "qt/picture_file.h"
+#include "qt/picture_image.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -187,12 +187,13 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
 {
     bool handled = false;
     ReportingErrors([&] {
-        if (watched == FieldEdit(DelayField::LightDelay))
-            handled = FieldEvent(DelayField::LightDelay, event);
-        else if (watched == FieldEdit(DelayField::Time1))
-            handled = FieldEvent(DelayField::Time1, event);
-        else if (auto* button = qobject_cast<QPushButton*>(watched))
-            handled = ButtonEvent(button, event);
+        const FocusTarget control = FormControlOf(watched);
+        if (!control)
+            return;
+        if (const auto field = FieldOf(*control))
+            handled = FieldEvent(*field, event);
+        else if (DesignOf(*control).kind == ControlKind::PushButton)
+            handled = ButtonEvent(Button(*control), event);
     });
     return handled;
 }
@@ -217,19 +218,12 @@ bool TForm1::ButtonEvent(QPushButton* button, QEvent* event)
     return false;
 }
 
-FocusTarget TForm1::FocusTargetOf(const QWidget* widget) const
+FocusTarget TForm1::FormControlOf(const QObject* widget) const
 {
-    if (widget == Control(FormControl::StartStopButton))
-        return FocusTarget::StartStopButton;
-    if (widget == Control(FormControl::PausaButton))
-        return FocusTarget::PausaButton;
-    if (widget == Control(FormControl::Button1))
-        return FocusTarget::Button1;
-    if (widget == Control(FormControl::LightDelayEdit))
-        return FocusTarget::LightDelayEdit;
-    if (widget == Control(FormControl::Time1Edit))
-        return FocusTarget::Time1Edit;
-    return FocusTarget::Elsewhere;
+    for (const ControlDesign& design : FormControls)
+        if (widget && widget == Control(design.control))
+            return design.control;
+    return std::nullopt;
 }
 
 bool TForm1::FieldEvent(DelayField field, QEvent* event)
@@ -241,18 +235,12 @@ bool TForm1::FieldEvent(DelayField field, QEvent* event)
     case QEvent::FocusOut:
         // Qt has already given the focus to its new owner; a window being
         // hidden or closed has none of its own.
-        delayFields_.FieldLeft(field, FocusTargetOf(QApplication::focusWidget()),
+        delayFields_.FieldLeft(field, FormControlOf(QApplication::focusWidget()),
                                FocusReasonOf(static_cast<QFocusEvent*>(event)->reason()));
         return false;
     case QEvent::KeyPress: {
         const int key = static_cast<QKeyEvent*>(event)->key();
-        if (!IsEnter(key))
-            return false;
-        if (field == DelayField::LightDelay)
-            delayFields_.SetLightDelayKey(DelayFields::EnterKey);
-        else
-            delayFields_.SetTime1Key(DelayFields::EnterKey);
-        return true;
+        return delayFields_.FieldKey(field, IsEnter(key) ? DelayFields::EnterKey : key);
     }
     default:
         return false;
@@ -308,11 +296,7 @@ void TForm1::SetTimerEnabled(bool enabled)
 
 void TForm1::ShowErrorBox(const std::string& text) { ::ShowErrorBox(QString::fromStdString(text)); }
 
-QLineEdit* TForm1::FieldEdit(DelayField field) const
-{
-    return static_cast<QLineEdit*>(
-        Control(field == DelayField::LightDelay ? FormControl::LightDelayEdit : FormControl::Time1Edit));
-}
+QLineEdit* TForm1::FieldEdit(DelayField field) const { return static_cast<QLineEdit*>(Control(ControlOf(field))); }
 
 std::string TForm1::FieldText(DelayField field) const { return FieldEdit(field)->text().toStdString(); }
 

@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The Lumarek developers
 // SPDX-License-Identifier: MIT
 
-#include "picture_file.h"
+#include "plain_picture.h"
 
 #include "bitmap_check.h"
 #include "safe_read.h"

@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The Lumarek developers
 // SPDX-License-Identifier: MIT
 
-#include "lumarek_help.h"
+#include "about_window.h"
 
 #include "dpi.h"
 #include "text.h"

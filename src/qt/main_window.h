@@ -65,7 +65,7 @@ protected:
 private:
     bool ButtonEvent(QPushButton* button, QEvent* event);
     bool FieldEvent(lumarek::DelayField field, QEvent* event);
-    lumarek::FocusTarget FocusTargetOf(const QWidget* widget) const;
+    lumarek::FocusTarget FormControlOf(const QObject* widget) const;
     void CreateControls();
     void FitLabel(lumarek::FormControl label);
     QWidget* Control(lumarek::FormControl control) const { return controls_[std::size_t(control)]; }

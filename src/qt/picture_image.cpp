@@ -1,9 +1,9 @@
 // SPDX-FileCopyrightText: 2026 The Lumarek developers
 // SPDX-License-Identifier: MIT
 
-#include "picture_file.h"
+#include "picture_image.h"
 
-#include "files/picture_file.h"
+#include "files/plain_picture.h"
 
 #include <stdexcept>
 

@@ -1,13 +1,13 @@
 // SPDX-FileCopyrightText: 2026 The Lumarek developers
 // SPDX-License-Identifier: MIT
 
-#include "lumarek.h"
+#include "main_window.h"
 
 #include "dpi.h"
 #include "error_boundary.h"
-#include "lumarek_help.h"
+#include "about_window.h"
 #include "message_boxes.h"
-#include "picture_file.h"
+#include "picture_bitmap.h"
 #include "resource.h"
 #include "text.h"
 
@@ -25,7 +25,8 @@ using namespace lumarek;
 
 namespace {
 
-constexpr UINT FieldLeftMessage = WM_APP + 3; // wParam: the DelayField; lParam: FocusTarget | FocusReason << 8
+constexpr UINT FieldLeftMessage = WM_APP + 3; // wParam: the DelayField; lParam: FormControl | FocusReason << 8
+constexpr int Elsewhere = 0xFF;                // the FormControl of a focus outside the window's controls
 constexpr UINT SoundErrorMessage = WM_APP + 4;
 
 constexpr DWORD FormStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
@@ -92,7 +93,7 @@ TForm1::TForm1(HINSTANCE instance, DigitSource drawDigit, BeatTimer::Clock clock
         }
         PostMessageW(window, SoundErrorMessage, 0, 0);
     });
-    savedFocus_ = Control(IdOf(TabOrder.front()));
+    savedFocus_ = Control(TabOrder.front());
     ReportingErrors(handle_, [this] { StartUp(*this, *this, *this, countdown_).NactiObrazky(); });
 }
 
@@ -115,7 +116,7 @@ void TForm1::CreateControls()
             throw std::runtime_error("Cannot create the window's controls");
         SetWindowSubclass(control, &TForm1::ControlProcedure, 0, reinterpret_cast<DWORD_PTR>(this));
     }
-    SetWindowLongPtrW(Control(Shape1), GWLP_USERDATA, LONG_PTR(White));
+    SetWindowLongPtrW(Control(FormControl::Shape1), GWLP_USERDATA, LONG_PTR(White));
 
     // Hints only for the four controls that have one.
     tooltip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
@@ -129,7 +130,7 @@ void TForm1::CreateControls()
         tool.cbSize = sizeof tool;
         tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
         tool.hwnd = handle_;
-        tool.uId = reinterpret_cast<UINT_PTR>(Control(IdOf(design.control)));
+        tool.uId = reinterpret_cast<UINT_PTR>(Control(design.control));
         tool.lpszText = hint.data();
         SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
     }
@@ -143,7 +144,7 @@ void TForm1::Layout(int dpi)
     dpi_ = dpi;
     font_.reset(CreateFormFont(dpi));
     for (const ControlDesign& design : FormControls) {
-        const HWND control = Control(IdOf(design.control));
+        const HWND control = Control(design.control);
         const ScreenRect& place = design.place;
         SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
         SetWindowPos(control, nullptr, Scaled(place.left, dpi), Scaled(place.top, dpi), Scaled(place.width, dpi),
@@ -158,7 +159,7 @@ void TForm1::Layout(int dpi)
 void TForm1::FitLabel(FormControl control)
 {
     const ControlDesign& design = DesignOf(control);
-    const HWND label = Control(IdOf(control));
+    const HWND label = Control(control);
     const std::wstring text = WindowText(label);
     const HDC dc = GetDC(label);
     const HGDIOBJ old = SelectObject(dc, font_.get());
@@ -210,7 +211,9 @@ LRESULT TForm1::Message(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case FieldLeftMessage:
         ReportingErrors(handle_, [&] {
-            delayFields_.FieldLeft(DelayField(wParam), FocusTarget(lParam & 0xFF), FocusReason(lParam >> 8));
+            const int target = int(lParam & 0xFF);
+            delayFields_.FieldLeft(DelayField(wParam), target == Elsewhere ? FocusTarget() : FormControl(target),
+                                   FocusReason(lParam >> 8));
         });
         return 0;
     case SoundErrorMessage: {
@@ -273,18 +276,18 @@ void TForm1::Command(int id)
 {
     ReportingErrors(handle_, [&] {
         switch (id) {
-        case StartStopButton: StartStop(); break;
-        case PausaButton: Paused(); break;
-        case Button1: Button1Click(); break;
+        case IdOf(FormControl::StartStopButton): StartStop(); break;
+        case IdOf(FormControl::PausaButton): Paused(); break;
+        case IdOf(FormControl::Button1): Button1Click(); break;
         default: break;
         }
     });
 }
 
 // A click as the window system makes one, without moving the focus.
-void TForm1::Click(ControlId button)
+void TForm1::Click(FormControl button)
 {
-    SendMessageW(handle_, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), reinterpret_cast<LPARAM>(Control(button)));
+    SendMessageW(handle_, WM_COMMAND, MAKEWPARAM(IdOf(button), BN_CLICKED), reinterpret_cast<LPARAM>(Control(button)));
 }
 
 LRESULT CALLBACK TForm1::ControlProcedure(HWND control, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
@@ -301,7 +304,6 @@ LRESULT CALLBACK TForm1::ControlProcedure(HWND control, UINT message, WPARAM wPa
 bool TForm1::ControlMessage(HWND control, UINT message, WPARAM wParam, LRESULT& result)
 {
     result = 0;
-    const int id = GetDlgCtrlID(control);
     if (message == WM_KEYDOWN && wParam == VK_TAB) {
         MoveFocusInTabOrder(control, KeyHeld(VK_SHIFT));
         return true;
@@ -310,15 +312,14 @@ bool TForm1::ControlMessage(HWND control, UINT message, WPARAM wParam, LRESULT& 
         return true;
     if (message == WM_SYSCHAR && Mnemonic(wchar_t(wParam)))
         return true;
-    switch (id) {
-    case StartStopButton:
-    case PausaButton:
-    case Button1:
+    const FocusTarget which = FormControlOf(control);
+    if (!which)
+        return false;
+    if (const auto field = FieldOf(*which))
+        return FieldMessage(*field, message, wParam);
+    if (DesignOf(*which).kind == ControlKind::PushButton)
         return ButtonKey(control, message, wParam);
-    case LightDelayEdit: return FieldMessage(DelayField::LightDelay, message, wParam);
-    case Time1Edit: return FieldMessage(DelayField::Time1, message, wParam);
-    default: return false;
-    }
+    return false;
 }
 
 bool TForm1::ButtonKey(HWND button, UINT message, WPARAM wParam)
@@ -353,9 +354,9 @@ bool TForm1::ButtonKey(HWND button, UINT message, WPARAM wParam)
     press.control = KeyHeld(VK_CONTROL);
     press.alt = press.alt || KeyHeld(VK_MENU);
     switch (ActionOfButtonKey(press)) {
-    case ButtonKeyAction::ClickStartStop: Click(StartStopButton); return true;
-    case ButtonKeyAction::ClickPausa: Click(PausaButton); return true;
-    case ButtonKeyAction::ClickFocusedButton: Click(ControlId(GetDlgCtrlID(button))); return true;
+    case ButtonKeyAction::ClickStartStop: Click(FormControl::StartStopButton); return true;
+    case ButtonKeyAction::ClickPausa: Click(FormControl::PausaButton); return true;
+    case ButtonKeyAction::ClickFocusedButton: Click(*FormControlOf(button)); return true;
     case ButtonKeyAction::Ignore: return true;
     case ButtonKeyAction::LeaveToControl: return false;
     }
@@ -373,22 +374,18 @@ bool TForm1::FieldMessage(DelayField field, UINT message, WPARAM wParam)
         return false;
     case WM_KILLFOCUS: {
         const HWND next = reinterpret_cast<HWND>(wParam);
-        FocusTarget target = FocusTargetOf(next);
-        const FocusReason reason = target == FocusTarget::Elsewhere ? FocusReason::OtherWindow : movingFocus_;
-        PostMessageW(handle_, FieldLeftMessage, WPARAM(field), LPARAM(int(target) | int(reason) << 8));
+        const FocusTarget target = FormControlOf(next);
+        const FocusReason reason = target ? movingFocus_ : FocusReason::OtherWindow;
+        const int to = target ? int(*target) : Elsewhere;
+        PostMessageW(handle_, FieldLeftMessage, WPARAM(field), LPARAM(to | int(reason) << 8));
         return false;
     }
     case WM_KEYDOWN:
-    case WM_SYSKEYDOWN:
-        if (wParam != VK_RETURN)
-            return false;
-        ReportingErrors(handle_, [&] {
-            if (field == DelayField::LightDelay)
-                delayFields_.SetLightDelayKey(DelayFields::EnterKey);
-            else
-                delayFields_.SetTime1Key(DelayFields::EnterKey);
-        });
-        return true;
+    case WM_SYSKEYDOWN: {
+        bool taken = false;
+        ReportingErrors(handle_, [&] { taken = delayFields_.FieldKey(field, int(wParam)); });
+        return taken;
+    }
     case WM_CHAR:
     case WM_SYSCHAR:
         return wParam == L'\r' || wParam == L'\n'; // no beep for the Enter taken above
@@ -401,10 +398,10 @@ bool TForm1::Mnemonic(wchar_t character)
 {
     const wchar_t key = Lower(character);
     for (const ControlDesign& design : FormControls) {
-        const auto id = ControlId(IdOf(design.control));
-        if (design.kind == ControlKind::PushButton && MnemonicOf(WindowText(Control(id))) == key
-            && IsWindowEnabled(Control(id))) {
-            Click(id);
+        const HWND control = Control(design.control);
+        if (design.kind == ControlKind::PushButton && MnemonicOf(WindowText(control)) == key
+            && IsWindowEnabled(control)) {
+            Click(design.control);
             return true;
         }
     }
@@ -415,15 +412,15 @@ void TForm1::MoveFocusInTabOrder(HWND from, bool backwards)
 {
     const int count = int(TabOrder.size());
     int at = 0;
-    while (at < count && Control(IdOf(TabOrder[std::size_t(at)])) != from)
+    while (at < count && Control(TabOrder[std::size_t(at)]) != from)
         ++at;
     for (int step = 1; step <= count; ++step) {
         const int next = ((backwards ? at - step : at + step) % count + count) % count;
-        const HWND control = Control(IdOf(TabOrder[std::size_t(next)]));
+        const HWND control = Control(TabOrder[std::size_t(next)]);
         if (IsWindowEnabled(control) && IsWindowVisible(control)) {
             MoveFocus(control, FocusReason::Keyboard);
             // Entering a field by keyboard selects its text, so that typing replaces it.
-            if (FocusTargetOf(control) == FocusTarget::LightDelayEdit || FocusTargetOf(control) == FocusTarget::Time1Edit)
+            if (DesignOf(TabOrder[std::size_t(next)]).kind == ControlKind::Field)
                 SendMessageW(control, EM_SETSEL, 0, -1);
             return;
         }
@@ -437,18 +434,14 @@ void TForm1::MoveFocus(HWND to, FocusReason reason)
     movingFocus_ = FocusReason::Mouse; // what moves the focus without us
 }
 
-FocusTarget TForm1::FocusTargetOf(HWND control) const
+FocusTarget TForm1::FormControlOf(HWND control) const
 {
     if (!control || GetParent(control) != handle_)
-        return FocusTarget::Elsewhere;
-    switch (GetDlgCtrlID(control)) {
-    case StartStopButton: return FocusTarget::StartStopButton;
-    case PausaButton: return FocusTarget::PausaButton;
-    case Button1: return FocusTarget::Button1;
-    case LightDelayEdit: return FocusTarget::LightDelayEdit;
-    case Time1Edit: return FocusTarget::Time1Edit;
-    default: return FocusTarget::Elsewhere;
-    }
+        return std::nullopt;
+    const int at = GetDlgCtrlID(control) - FirstControlId;
+    if (at < 0 || at >= FormControlCount)
+        return std::nullopt;
+    return FormControl(at);
 }
 
 void TForm1::DrawControl(const DRAWITEMSTRUCT& item)
@@ -457,7 +450,7 @@ void TForm1::DrawControl(const DRAWITEMSTRUCT& item)
     const RECT& box = item.rcItem;
     FillRect(dc, &box, GetSysColorBrush(COLOR_BTNFACE));
     const LONG_PTR state = GetWindowLongPtrW(item.hwndItem, GWLP_USERDATA);
-    if (item.CtlID == Shape1) {
+    if (item.CtlID == UINT(IdOf(FormControl::Shape1))) {
         const HBRUSH fill = CreateSolidBrush(COLORREF(state));
         const HGDIOBJ oldBrush = SelectObject(dc, fill);
         const HGDIOBJ oldPen = SelectObject(dc, GetStockObject(BLACK_PEN));
@@ -487,31 +480,31 @@ void TForm1::DrawControl(const DRAWITEMSTRUCT& item)
 
 HWND TForm1::FieldEdit(DelayField field) const
 {
-    return Control(field == DelayField::LightDelay ? LightDelayEdit : Time1Edit);
+    return Control(ControlOf(field));
 }
 
 // WindowOps
 
 void TForm1::ShowLampPicture(int lamp, LampPicture picture)
 {
-    const HWND box = Control(Image1 + lamp - 1);
+    const HWND box = Control(FormControl(int(FormControl::Image1) + lamp - 1));
     SetWindowLongPtrW(box, GWLP_USERDATA, LONG_PTR(picture) + 1);
     InvalidateRect(box, nullptr, FALSE);
 }
 
-Colour TForm1::LedColour() const { return Colour(GetWindowLongPtrW(Control(Shape1), GWLP_USERDATA)); }
+Colour TForm1::LedColour() const { return Colour(GetWindowLongPtrW(Control(FormControl::Shape1), GWLP_USERDATA)); }
 
 void TForm1::SetLedColour(Colour colour)
 {
     if (colour == LedColour())
         return;
-    SetWindowLongPtrW(Control(Shape1), GWLP_USERDATA, LONG_PTR(colour));
-    InvalidateRect(Control(Shape1), nullptr, FALSE);
+    SetWindowLongPtrW(Control(FormControl::Shape1), GWLP_USERDATA, LONG_PTR(colour));
+    InvalidateRect(Control(FormControl::Shape1), nullptr, FALSE);
 }
 
 void TForm1::SetCounterText(const std::string& text)
 {
-    SetWindowTextW(Control(Label1), Wide(text).c_str());
+    SetWindowTextW(Control(FormControl::Label1), Wide(text).c_str());
     FitLabel(FormControl::Label1);
 }
 
@@ -525,7 +518,7 @@ void TForm1::SetSoundWanted(bool wanted) { sound_.SetStreamWanted(wanted); }
 
 void TForm1::SetStartStopCaption(const std::string& caption)
 {
-    SetWindowTextW(Control(StartStopButton), Wide(caption).c_str());
+    SetWindowTextW(Control(FormControl::StartStopButton), Wide(caption).c_str());
 }
 
 bool TForm1::TimerEnabled() const { return timer_ && timer_->isActive(); }
@@ -553,7 +546,7 @@ void TForm1::SetFieldText(DelayField field, const std::string& text)
 
 void TForm1::ShowFieldMessage(const std::string& text) { ShowMessage(handle_, text); }
 
-void TForm1::FocusStartStop() { MoveFocus(Control(StartStopButton), FocusReason::Program); }
+void TForm1::FocusStartStop() { MoveFocus(Control(FormControl::StartStopButton), FocusReason::Program); }
 
 // StartUpHost
 

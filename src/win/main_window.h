@@ -36,22 +36,6 @@ class TForm2;
 // their order, from 101. GetDlgItem(form, id) finds them.
 constexpr int FirstControlId = 101;
 constexpr int IdOf(lumarek::FormControl control) { return FirstControlId + int(control); }
-enum ControlId : int {
-    StartStopButton = IdOf(lumarek::FormControl::StartStopButton),
-    PausaButton = IdOf(lumarek::FormControl::PausaButton),
-    LightDelayEdit = IdOf(lumarek::FormControl::LightDelayEdit),
-    Time1Edit = IdOf(lumarek::FormControl::Time1Edit),
-    Button1 = IdOf(lumarek::FormControl::Button1),
-    Image1 = IdOf(lumarek::FormControl::Image1),
-    Image2 = IdOf(lumarek::FormControl::Image2),
-    Image3 = IdOf(lumarek::FormControl::Image3),
-    Image4 = IdOf(lumarek::FormControl::Image4),
-    Image5 = IdOf(lumarek::FormControl::Image5),
-    Shape1 = IdOf(lumarek::FormControl::Shape1),
-    Label1 = IdOf(lumarek::FormControl::Label1),
-    Label2 = IdOf(lumarek::FormControl::Label2),
-    Label3 = IdOf(lumarek::FormControl::Label3),
-};
 
 // What a lamp box shows, kept in its GWLP_USERDATA: nothing yet (0), or a
 // LampPicture + 1. The LED keeps its fill colour there.
@@ -93,15 +77,15 @@ private:
     bool Mnemonic(wchar_t character);
     void MoveFocusInTabOrder(HWND from, bool backwards);
     void MoveFocus(HWND to, lumarek::FocusReason reason);
-    void Click(ControlId button);
+    void Click(lumarek::FormControl button);
     void Command(int id);
 
     void CreateControls();
     void Layout(int dpi);
     void FitLabel(lumarek::FormControl label);
     void DrawControl(const DRAWITEMSTRUCT& item);
-    lumarek::FocusTarget FocusTargetOf(HWND control) const;
-    HWND Control(int id) const { return GetDlgItem(handle_, id); }
+    lumarek::FocusTarget FormControlOf(HWND control) const;
+    HWND Control(lumarek::FormControl control) const { return GetDlgItem(handle_, IdOf(control)); }
     HWND FieldEdit(lumarek::DelayField field) const;
 
     // WindowOps

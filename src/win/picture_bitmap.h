@@ -6,7 +6,6 @@
 #include <windows.h>
 
 #include <string>
-#include <vector>
 
 // Loads a BMP whole, behind the same check the Linux build makes: only a
 // regular file is read, once, and only a picture that holds every row and
@@ -14,5 +13,3 @@
 // Throws std::runtime_error with "Cannot open file <name>" or "Bitmap image
 // is not valid". The caller owns the bitmap (DeleteObject).
 HBITMAP LoadBitmapFile(const std::string& fileName);
-// The same for a file's bytes already read.
-HBITMAP BitmapFromData(const std::vector<unsigned char>& bytes);

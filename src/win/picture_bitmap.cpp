@@ -1,13 +1,14 @@
 // SPDX-FileCopyrightText: 2026 The Lumarek developers
 // SPDX-License-Identifier: MIT
 
-#include "picture_file.h"
+#include "picture_bitmap.h"
 
 #include "files/little_endian.h"
-#include "files/picture_file.h"
+#include "files/plain_picture.h"
 
 #include <algorithm>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -37,8 +38,3 @@ HBITMAP BitmapFromPlain(const std::vector<unsigned char>& plain)
 } // namespace
 
 HBITMAP LoadBitmapFile(const std::string& fileName) { return BitmapFromPlain(lumarek::PlainPictureFile(fileName)); }
-
-HBITMAP BitmapFromData(const std::vector<unsigned char>& bytes)
-{
-    return BitmapFromPlain(lumarek::PlainPictureData(bytes.data(), bytes.size()));
-}
