@@ -46,7 +46,7 @@ struct SoundSession::State {
     };
 
     State(std::unique_ptr<SoundDevice> output, int sampleRate, int channels)
-        : device(std::move(output)), mixer(sampleRate, channels, Lead)
+        : device(std::move(output)), mixer(sampleRate, channels, Nanos(0))
     {
     }
 
@@ -113,7 +113,7 @@ void SoundSession::State::Open(std::unique_lock<std::mutex>& held)
     mixer.Clear();
     std::string error = device->Open(mixer);
     if (error.empty())
-        mixer.SetLead(Lead - device->HeardAfterAsk());
+        mixer.SetLead(-device->HeardAfterAsk());
     held.lock();
     stream = error.empty() ? Stream::Open : Stream::Closed;
     if (!wanted)

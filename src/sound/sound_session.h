@@ -19,8 +19,8 @@ namespace lumarek {
 // countdown runs, and IdleClose after its last sound; a stream the output
 // loses comes back at once on the default device, and one that cannot be
 // opened is tried again every RetryEvery while the countdown runs, told
-// once; a tick's sounds are laid ahead and heard Lead after their time, or
-// not at all. Every call into the device runs on the session's own thread, so
+// once; a tick's sounds are laid ahead and heard on their time, or not at
+// all. Every call into the device runs on the session's own thread, so
 // neither window thread ever waits for a sound server, and a server that
 // does not answer keeps no one from ending. The window threads call the rest.
 class SoundSession : public CountdownSound {
@@ -28,8 +28,9 @@ public:
     // Told, on the session's thread, of a failure after start-up.
     using ErrorReport = std::function<void(const std::string& text)>;
 
-    // How long after its tick a sound is heard: what the output path needs.
-    static constexpr Nanos Lead = std::chrono::milliseconds(4);
+    // How long after its tick a sound is heard: none, the output's whole
+    // delay is laid ahead instead. Kept for the benchmark's yardstick.
+    static constexpr Nanos Lead{0};
     // How long start-up waits for the device to answer.
     static constexpr Nanos StartupWait = std::chrono::milliseconds(800);
     // A Start whose stream has not come up by then is told of once.

@@ -60,8 +60,9 @@ public:
     static constexpr float Budget = 0.5f;
     static constexpr float VoicePeak = 0.25f; // two beeps at once still fit at full level
 
-    // lead: how long after its time a sound is heard; it covers a late tick
-    // and the wait for the next buffer.
+    // lead: how long after its time a sound's frame is heard by the clock;
+    // less than zero for an output that delays its sound by more than the
+    // clock knows, so that it is given that much earlier.
     VoiceMixer(int sampleRate, int channels, Nanos lead);
 
     // Any thread.
