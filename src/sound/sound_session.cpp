@@ -67,7 +67,12 @@ struct SoundSession::State {
     Attempt attempt;
     ErrorReport report;
     std::shared_ptr<const StartSound> startSound;
+    // What the user adds to the delay the output reports.
+    std::atomic<Nanos::rep> soundDelay{0};
+    std::atomic<Nanos::rep> heardAfterAsk{0};
 
+    // Each sound is given the output's whole delay before its tick.
+    void SetLead() { mixer.SetLead(-Nanos(heardAfterAsk.load() + soundDelay.load())); }
     void RequestOpen(bool atStartup);
     void Run();
     void Open(std::unique_lock<std::mutex>& held);
@@ -112,8 +117,10 @@ void SoundSession::State::Open(std::unique_lock<std::mutex>& held)
     held.unlock();
     mixer.Clear();
     std::string error = device->Open(mixer);
-    if (error.empty())
-        mixer.SetLead(-device->HeardAfterAsk());
+    if (error.empty()) {
+        heardAfterAsk.store(device->HeardAfterAsk().count());
+        SetLead();
+    }
     held.lock();
     stream = error.empty() ? Stream::Open : Stream::Closed;
     if (!wanted)
@@ -180,7 +187,7 @@ void SoundSession::State::Run()
         }
         if (wanted && !toldDelay) {
             held.unlock();
-            const Nanos delay = mixer.MixedAhead() + device->HeardAfterAsk();
+            const Nanos delay = mixer.MixedAhead() + device->HeardAfterAsk() + Nanos(soundDelay.load());
             held.lock();
             if (delay > MaxDelay) {
                 toldDelay = true;
@@ -293,6 +300,12 @@ void SoundSession::SetStreamWanted(bool wanted)
         state_->unwantedSince = SteadyNow();
     }
     state_->changed.notify_all();
+}
+
+void SoundSession::SetSoundDelay(Nanos delay)
+{
+    state_->soundDelay.store(delay.count());
+    state_->SetLead();
 }
 
 void SoundSession::SetErrorReport(ErrorReport report)

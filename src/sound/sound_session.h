@@ -76,6 +76,9 @@ public:
     // once until the next time it is wanted.
     void SetStreamWanted(bool wanted);
     void SetErrorReport(ErrorReport report);
+    // How much later than the output reports its sound is heard
+    // (--sound-delay): every sound is given that much earlier.
+    void SetSoundDelay(Nanos delay);
     bool StreamOpen() const;
     // A thread of a session or of its device was left stuck in the sound
     // system when it ended. The process then ends without waiting for it;
