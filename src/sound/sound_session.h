@@ -48,9 +48,12 @@ public:
     // Told once a countdown when its stream cannot be opened, before the system's text.
     static constexpr const char* OutputLost =
         "The sound output was lost; the countdown goes on and the sound comes back when the output does.";
-    // The most an output may delay its sound: each tick's sounds are laid
-    // when the tick before comes, and placed PlaceAhead before they are mixed.
-    static constexpr Nanos MaxDelay = TickInterval - VoiceMixer::PlaceAhead;
+    // The most an output may delay its sound, with what the user adds.
+    static constexpr Nanos MaxDelay = std::chrono::milliseconds(1500);
+    // How far ahead of its tick the session's thread lays a tick's sounds
+    // from the countdown's schedule: before its frame is placed, PlaceAhead
+    // before it is mixed, with some checks to spare.
+    static constexpr Nanos LayAhead = MaxDelay + VoiceMixer::PlaceAhead + std::chrono::milliseconds(50);
     // Told once a countdown, with its figures, of an output that delays more.
     static std::string TooLongDelay(Nanos delay);
     // Told when the release's start sound came too late to be heard on it.
@@ -87,6 +90,11 @@ public:
     static void NoteThreadLeftBehind();
     static bool ThreadsLeftBehind();
 
+    // CountdownSound: the countdown's schedule, laid tick by tick LayAhead
+    // before each tick on the session's own thread; a tick laid already
+    // whose sounds the new schedule changes is withdrawn.
+    void Give(const CountdownSchedule& schedule) override;
+    void TakeBack() override;
     // The sounds of the tick at `at`, laid ahead; what was laid for a later
     // beat, or for one before the tick just shown (one the timer dropped as
     // late), and is not yet being heard, is withdrawn.
@@ -104,8 +112,9 @@ public:
     bool StartSoundPlaying() const;
 
     void SetMixObserver(MixObserver* observer);
-    // For tests: told, on the caller's thread, what each LayTick lays (the
-    // start sound only where there is one), and nothing at each Withdraw.
+    // For tests: told, on the caller's thread, what each LayTick lays and
+    // what each Give holds for its next tick (the start sound only where
+    // there is one), and nothing at each Withdraw, TakeBack and Silence.
     using LaidReport = std::function<void(const std::optional<TickSounds>& laid)>;
     void SetLaidReport(LaidReport report) { laidReport_ = std::move(report); }
 
