@@ -138,7 +138,7 @@ int RunClickChild(int argc, char** argv)
     ClickStream c;
     c.clicks.wave = lumarek::SimpleBeepWave(AudioOut::SampleRate);
     for (int k = 0; k < count; ++k)
-        c.clicks.due.push_back(first + k * lumarek::TickInterval + SoundSession::Lead);
+        c.clicks.due.push_back(first + k * lumarek::TickInterval);
     pa_mainloop* loop = pa_mainloop_new();
     // Not "Lumarek": the server's queue of the program's stream is sampled by
     // its name. PULSE_SERVER and PULSE_SINK, where the benchmark sets them,
@@ -190,7 +190,7 @@ std::vector<Nanos> PlayYardstickClicks(int count)
         return {};
     std::vector<Nanos> heard;
     for (int k = 0; k < count; ++k)
-        heard.push_back(first + k * lumarek::TickInterval + SoundSession::Lead);
+        heard.push_back(first + k * lumarek::TickInterval);
     return heard;
 }
 

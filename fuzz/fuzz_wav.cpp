@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             || sound->Frames() != lumarek::OutputConverter::OutputFrames(wave.frames, int(wave.rate), AudioOut::SampleRate)
             || sound->samples.size() != sound->Frames() * AudioOut::Channels)
             std::abort();
-        lumarek::VoiceMixer mixer(AudioOut::SampleRate, AudioOut::Channels, AudioOut::Lead);
+        lumarek::VoiceMixer mixer(AudioOut::SampleRate, AudioOut::Channels, lumarek::Nanos(0));
         mixer.SetStartSound(sound);
         const lumarek::BeepTime now{lumarek::Nanos(0), lumarek::Nanos(0)};
         mixer.ScheduleStartSound(now);

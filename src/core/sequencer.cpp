@@ -36,21 +36,20 @@ void Sequencer::CalcLightTimes()
     // A delay changed during a countdown can move a lamp onto or off the
     // next tick: what it will show is what must be heard.
     if (window_.TimerEnabled())
-        LayNextTickSounds();
+        GiveSchedule();
 }
 
 TickSounds Sequencer::SoundsOf(TickNumber count) const
 {
-    TickSounds sounds;
-    for (int lamp = 1; lamp <= LampCount; ++lamp)
-        sounds.defaultBeeps += count == LampTime(lamp);
-    sounds.startSound = count == ReleaseTime;
-    return sounds;
+    return CountdownSchedule{{}, {}, 0, {Time1, Time2, Time3, Time4, Time5}, ReleaseTime}.SoundsOf(count);
 }
 
-void Sequencer::LayNextTickSounds()
+void Sequencer::GiveSchedule()
 {
-    window_.LayNextTickSounds(SoundsOf(ImpulseCount));
+    if (!sound_)
+        return;
+    const BeatSchedule& beat = window_.Beat();
+    sound_->Give({beat.BeatStart(), beat.Due(), ImpulseCount, {Time1, Time2, Time3, Time4, Time5}, ReleaseTime});
 }
 
 void Sequencer::StartCounting()
@@ -60,9 +59,8 @@ void Sequencer::StartCounting()
     CalcLightTimes();
     const unsigned r = drawDigit_() % 10;
     ReleaseTime = TickNumber(Time5 + LightDelay + r);
-    window_.SetSoundWanted(true);
     window_.SetTimerEnabled(true);
-    LayNextTickSounds();
+    GiveSchedule();
     Running = true;
     window_.SetStartStopCaption(std::string(StopCaption));
 }
@@ -71,10 +69,10 @@ void Sequencer::StopCounting()
 {
     AllLightsOff();
     window_.SetTimerEnabled(false);
-    window_.WithdrawTickSounds();
+    if (sound_)
+        sound_->TakeBack();
     Running = false;
     window_.SetStartStopCaption(std::string(StartCaption));
-    window_.SetSoundWanted(false);
 }
 
 bool Sequencer::SilenceReleased()
@@ -96,15 +94,11 @@ void Sequencer::PauseCounting()
         Tick();
         return;
     }
-    if (resume)
-        window_.SetSoundWanted(true);
     window_.SetTimerEnabled(resume);
-    if (resume) {
-        LayNextTickSounds();
-    } else {
-        window_.WithdrawTickSounds();
-        window_.SetSoundWanted(false);
-    }
+    if (resume)
+        GiveSchedule();
+    else if (sound_)
+        sound_->TakeBack();
 }
 
 void Sequencer::StartStop()
@@ -121,7 +115,7 @@ void Sequencer::Tick()
 {
     window_.SetLedColour(window_.LedColour() == BrightYellow ? DimYellow : BrightYellow);
     window_.SetCounterText(std::to_string(ImpulseCount));
-    // This tick's beeps and start sound were laid when the last tick came.
+    // This tick's beeps and start sound were given long before it came.
     for (int lamp = 1; lamp <= LampCount; ++lamp) {
         if (ImpulseCount == LampTime(lamp))
             window_.ShowLampPicture(lamp, LampPicture::Lit);
@@ -130,7 +124,7 @@ void Sequencer::Tick()
         StopCounting();
     ++ImpulseCount;
     if (window_.TimerEnabled())
-        LayNextTickSounds();
+        GiveSchedule();
 }
 
 } // namespace lumarek

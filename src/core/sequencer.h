@@ -15,12 +15,13 @@ namespace lumarek {
 // The countdown: on each 500 ms tick it blinks the LED, shows the counter and
 // beeps, lights the lamps at their ticks and, on the release tick, plays the
 // start sound and darkens them all. It knows the window only as WindowOps.
-// Nothing about a tick is unknown before it comes, so its sounds are laid a
-// tick ahead (at Start, after each tick, at a resume, and again when the lamp
-// ticks move), and heard on the beat whatever holds up the window; the tick
-// itself only changes what is shown. A Stop or Pauza asks the sound to be
-// silent; where the release's start sound is already beyond taking back, the
-// start signal has been given, and the countdown ends in its release.
+// Nothing about a tick is unknown before it comes, so the sound is given the
+// whole schedule (at Start, at a resume, when the lamp ticks move, and again
+// at each tick, in case the timer dropped a beat) and lays each sound on its
+// beat whatever holds up the window; the tick itself only changes what is
+// shown. A Stop or Pauza asks the sound to be silent; where the release's
+// start sound is already beyond taking back, the start signal has been
+// given, and the countdown ends in its release.
 class Sequencer {
 public:
     Sequencer(WindowOps& window, DigitSource drawDigit, CountdownSound* sound = nullptr);
@@ -52,7 +53,7 @@ public:
     TickSounds SoundsOf(TickNumber count) const;
 
 private:
-    void LayNextTickSounds();
+    void GiveSchedule();
     // Stop and Pauza: true where the release was heard all the same.
     bool SilenceReleased();
 

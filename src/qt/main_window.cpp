@@ -270,12 +270,7 @@ void TForm1::SetCounterText(const std::string& text)
     FitLabel(FormControl::Label1);
 }
 
-void TForm1::LayNextTickSounds(const TickSounds& sounds)
-{
-    mediaPlayer_.LayTick(sounds, NextTickTime(timer_->Schedule()));
-}
-void TForm1::WithdrawTickSounds() { mediaPlayer_.Withdraw(); }
-void TForm1::SetSoundWanted(bool wanted) { mediaPlayer_.SetStreamWanted(wanted); }
+const lumarek::BeatSchedule& TForm1::Beat() const { return timer_->Schedule(); }
 
 void TForm1::SetStartStopCaption(const std::string& caption)
 {

@@ -3,12 +3,14 @@
 
 #include "sound_session.h"
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace lumarek {
 
@@ -46,7 +48,7 @@ struct SoundSession::State {
     };
 
     State(std::unique_ptr<SoundDevice> output, int sampleRate, int channels)
-        : device(std::move(output)), mixer(sampleRate, channels, Lead)
+        : device(std::move(output)), mixer(sampleRate, channels, Nanos(0))
     {
     }
 
@@ -67,8 +69,23 @@ struct SoundSession::State {
     Attempt attempt;
     ErrorReport report;
     std::shared_ptr<const StartSound> startSound;
+    std::optional<CountdownSchedule> schedule;
+    struct LaidTick {
+        Nanos due;
+        TickSounds sounds;
+    };
+    std::vector<LaidTick> laid; // of the schedule, still to come or just gone
+    // What the user adds to the delay the output reports.
+    std::atomic<Nanos::rep> soundDelay{0};
+    std::atomic<Nanos::rep> heardAfterAsk{0};
 
+    // Each sound is given the output's whole delay before its tick.
+    void SetLead() { mixer.SetLead(-Nanos(heardAfterAsk.load() + soundDelay.load())); }
     void RequestOpen(bool atStartup);
+    void Want(bool wanted);
+    TickSounds Playable(TickSounds sounds) const;
+    // Lays the schedule's ticks that come within LayAhead of `now`.
+    void LayDue(Nanos now);
     void Run();
     void Open(std::unique_lock<std::mutex>& held);
     void Close(std::unique_lock<std::mutex>& held);
@@ -87,6 +104,45 @@ void SoundSession::State::RequestOpen(bool atStartup)
     }
     openRequested = true;
     changed.notify_all();
+}
+
+void SoundSession::State::Want(bool wanting)
+{
+    if (wanting == wanted)
+        return;
+    wanted = wanting;
+    if (wanting) {
+        told = false; // each countdown tries the device again
+        toldDelay = false;
+        mixer.Reanchor();
+        RequestOpen(false);
+    } else {
+        unwantedSince = SteadyNow();
+    }
+    changed.notify_all();
+}
+
+TickSounds SoundSession::State::Playable(TickSounds sounds) const
+{
+    sounds.startSound = sounds.startSound && startSound;
+    return sounds;
+}
+
+void SoundSession::State::LayDue(Nanos now)
+{
+    std::erase_if(laid, [&](const LaidTick& tick) { return tick.due < now - TickInterval; });
+    if (!schedule)
+        return;
+    for (int k = 0; k < schedule->Ticks(); ++k) {
+        const Nanos due = schedule->DueOf(k);
+        if (due > now + LayAhead)
+            break;
+        if (due <= now || std::any_of(laid.begin(), laid.end(), [&](const LaidTick& tick) { return tick.due == due; }))
+            continue;
+        const TickSounds sounds = Playable(schedule->SoundsOf(schedule->Count(k)));
+        mixer.ScheduleTick(sounds, {schedule->beatStart, due - schedule->beatStart});
+        laid.push_back({due, sounds});
+    }
 }
 
 void SoundSession::State::Tell(std::unique_lock<std::mutex>& held, const std::string& error)
@@ -112,8 +168,10 @@ void SoundSession::State::Open(std::unique_lock<std::mutex>& held)
     held.unlock();
     mixer.Clear();
     std::string error = device->Open(mixer);
-    if (error.empty())
-        mixer.SetLead(Lead - device->HeardAfterAsk());
+    if (error.empty()) {
+        heardAfterAsk.store(device->HeardAfterAsk().count());
+        SetLead();
+    }
     held.lock();
     stream = error.empty() ? Stream::Open : Stream::Closed;
     if (!wanted)
@@ -142,6 +200,8 @@ void SoundSession::State::Run()
 {
     std::unique_lock held(lock);
     while (!quit) {
+        if (wanted)
+            LayDue(SteadyNow());
         if (mixer.TakeStartSoundMissed())
             Report(held, StartSoundMissed);
         if (openRequested && stream == Stream::Open) {
@@ -164,7 +224,10 @@ void SoundSession::State::Run()
             continue;
         }
         if (stream != Stream::Open) {
-            changed.wait(held);
+            if (wanted)
+                changed.wait_until(held, SteadyPoint(SteadyNow() + CheckWhileCounting));
+            else
+                changed.wait(held);
             continue;
         }
         held.unlock();
@@ -180,7 +243,7 @@ void SoundSession::State::Run()
         }
         if (wanted && !toldDelay) {
             held.unlock();
-            const Nanos delay = mixer.MixedAhead() + device->HeardAfterAsk();
+            const Nanos delay = mixer.MixedAhead() + device->HeardAfterAsk() + Nanos(soundDelay.load());
             held.lock();
             if (delay > MaxDelay) {
                 toldDelay = true;
@@ -281,18 +344,56 @@ bool SoundSession::HasStartSound() const
 void SoundSession::SetStreamWanted(bool wanted)
 {
     const std::lock_guard held(state_->lock);
-    if (wanted == state_->wanted)
-        return;
-    state_->wanted = wanted;
-    if (wanted) {
-        state_->told = false; // each countdown tries the device again
-        state_->toldDelay = false;
-        state_->mixer.Reanchor();
-        state_->RequestOpen(false);
-    } else {
-        state_->unwantedSince = SteadyNow();
+    state_->Want(wanted);
+}
+
+void SoundSession::Give(const CountdownSchedule& schedule)
+{
+    TellSlowOpen();
+    const Nanos now = SteadyNow();
+    TickSounds next;
+    {
+        const std::lock_guard held(state_->lock);
+        State& state = *state_;
+        state.Want(true);
+        // A tick laid already stays where the new schedule sounds it the same.
+        std::erase_if(state.laid, [&](const State::LaidTick& tick) {
+            if (tick.due <= now)
+                return false;
+            const Nanos along = tick.due - schedule.nextDue;
+            const auto k = along / TickInterval;
+            const bool same = along >= Nanos(0) && along % TickInterval == Nanos(0) && k < schedule.Ticks()
+                && state.Playable(schedule.SoundsOf(schedule.Count(int(k)))) == tick.sounds;
+            if (!same)
+                state.mixer.WithdrawAt(tick.due);
+            return !same;
+        });
+        state.schedule = schedule;
+        state.LayDue(now);
+        next = state.Playable(schedule.SoundsOf(schedule.next));
+        state.changed.notify_all();
     }
-    state_->changed.notify_all();
+    if (laidReport_)
+        laidReport_(next);
+}
+
+void SoundSession::TakeBack()
+{
+    {
+        const std::lock_guard held(state_->lock);
+        state_->schedule.reset();
+        state_->laid.clear();
+        state_->mixer.Withdraw(Nanos::min(), SteadyNow());
+        state_->Want(false);
+    }
+    if (laidReport_)
+        laidReport_(std::nullopt);
+}
+
+void SoundSession::SetSoundDelay(Nanos delay)
+{
+    state_->soundDelay.store(delay.count());
+    state_->SetLead();
 }
 
 void SoundSession::SetErrorReport(ErrorReport report)

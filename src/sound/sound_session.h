@@ -19,8 +19,8 @@ namespace lumarek {
 // countdown runs, and IdleClose after its last sound; a stream the output
 // loses comes back at once on the default device, and one that cannot be
 // opened is tried again every RetryEvery while the countdown runs, told
-// once; a tick's sounds are laid ahead and heard Lead after their time, or
-// not at all. Every call into the device runs on the session's own thread, so
+// once; a tick's sounds are laid ahead and heard on their time, or not at
+// all. Every call into the device runs on the session's own thread, so
 // neither window thread ever waits for a sound server, and a server that
 // does not answer keeps no one from ending. The window threads call the rest.
 class SoundSession : public CountdownSound {
@@ -28,8 +28,6 @@ public:
     // Told, on the session's thread, of a failure after start-up.
     using ErrorReport = std::function<void(const std::string& text)>;
 
-    // How long after its tick a sound is heard: what the output path needs.
-    static constexpr Nanos Lead = std::chrono::milliseconds(4);
     // How long start-up waits for the device to answer.
     static constexpr Nanos StartupWait = std::chrono::milliseconds(800);
     // A Start whose stream has not come up by then is told of once.
@@ -47,9 +45,12 @@ public:
     // Told once a countdown when its stream cannot be opened, before the system's text.
     static constexpr const char* OutputLost =
         "The sound output was lost; the countdown goes on and the sound comes back when the output does.";
-    // The most an output may delay its sound: each tick's sounds are laid
-    // when the tick before comes, and placed PlaceAhead before they are mixed.
-    static constexpr Nanos MaxDelay = TickInterval - VoiceMixer::PlaceAhead;
+    // The most an output may delay its sound, with what the user adds.
+    static constexpr Nanos MaxDelay = std::chrono::milliseconds(1500);
+    // How far ahead of its tick the session's thread lays a tick's sounds
+    // from the countdown's schedule: before its frame is placed, PlaceAhead
+    // before it is mixed, with some checks to spare.
+    static constexpr Nanos LayAhead = MaxDelay + VoiceMixer::PlaceAhead + std::chrono::milliseconds(50);
     // Told once a countdown, with its figures, of an output that delays more.
     static std::string TooLongDelay(Nanos delay);
     // Told when the release's start sound came too late to be heard on it.
@@ -75,6 +76,9 @@ public:
     // once until the next time it is wanted.
     void SetStreamWanted(bool wanted);
     void SetErrorReport(ErrorReport report);
+    // How much later than the output reports its sound is heard
+    // (--sound-delay): every sound is given that much earlier.
+    void SetSoundDelay(Nanos delay);
     bool StreamOpen() const;
     // A thread of a session or of its device was left stuck in the sound
     // system when it ended. The process then ends without waiting for it;
@@ -83,6 +87,11 @@ public:
     static void NoteThreadLeftBehind();
     static bool ThreadsLeftBehind();
 
+    // CountdownSound: the countdown's schedule, laid tick by tick LayAhead
+    // before each tick on the session's own thread; a tick laid already
+    // whose sounds the new schedule changes is withdrawn.
+    void Give(const CountdownSchedule& schedule) override;
+    void TakeBack() override;
     // The sounds of the tick at `at`, laid ahead; what was laid for a later
     // beat, or for one before the tick just shown (one the timer dropped as
     // late), and is not yet being heard, is withdrawn.
@@ -100,8 +109,9 @@ public:
     bool StartSoundPlaying() const;
 
     void SetMixObserver(MixObserver* observer);
-    // For tests: told, on the caller's thread, what each LayTick lays (the
-    // start sound only where there is one), and nothing at each Withdraw.
+    // For tests: told, on the caller's thread, what each LayTick lays and
+    // what each Give holds for its next tick (the start sound only where
+    // there is one), and nothing at each Withdraw, TakeBack and Silence.
     using LaidReport = std::function<void(const std::optional<TickSounds>& laid)>;
     void SetLaidReport(LaidReport report) { laidReport_ = std::move(report); }
 

@@ -97,6 +97,14 @@ void VoiceMixer::Withdraw(Nanos before, Nanos after)
     requests_.push_back(withdrawal);
 }
 
+void VoiceMixer::WithdrawAt(Nanos due)
+{
+    const std::lock_guard lock(requestsLock_);
+    const Request withdrawal{Ask::WithdrawAt, Beep::Simple, {due, Nanos(0)}};
+    std::erase_if(requests_, [&](const Request& r) { return r.ask == Ask::Beep || r.ask == Ask::StartSound ? withdrawal.Withdrawn(r.at) : false; });
+    requests_.push_back(withdrawal);
+}
+
 bool VoiceMixer::Silence()
 {
     const std::lock_guard lock(requestsLock_);
@@ -181,7 +189,7 @@ float VoiceMixer::FreeBudgetAt(std::int64_t frame, std::size_t length) const
 void VoiceMixer::TakeRequests()
 {
     for (Request& request : requests_) {
-        if (request.ask == Ask::Withdraw || request.ask == Ask::Silence) {
+        if (request.ask == Ask::Withdraw || request.ask == Ask::WithdrawAt || request.ask == Ask::Silence) {
             // Of what earlier buffers took; what was asked since came after it.
             std::erase_if(waiting_, [&](const Request& r) { return request.Withdrawn(r.at); });
             WithdrawVoices(request);
@@ -229,12 +237,12 @@ void VoiceMixer::StartRequestedVoices(Nanos now, int frames)
             continue;
         }
         // A sound is placed as its frame comes near to being mixed, however
-        // long the output then takes to play it. A frame more than a second
-        // ahead is on no beat of ours: it plays at once. On a line not yet
+        // long the output then takes to play it. A frame beyond FarAhead is on
+        // no beat of ours: it plays at once. On a line not yet
         // settled, a sound waits for more of it as long as its frame is not
         // too near.
         const Nanos ahead = -clock_.LateBy(heard);
-        const bool placed = ahead <= (clock_.Settled() ? PlaceAhead : ClockFollower::SettleSpan) || ahead > std::chrono::seconds(1);
+        const bool placed = ahead <= (clock_.Settled() ? PlaceAhead : ClockFollower::SettleSpan) || ahead > FarAhead;
         if (placed)
             request.frame = clock_.FrameFor(heard);
         (placed ? taken_ : kept_).push_back(request);

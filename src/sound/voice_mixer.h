@@ -8,7 +8,7 @@
 #include "mix_observer.h"
 
 #include "core/beat_schedule.h"
-#include "core/window_ops.h"
+#include "core/countdown_sound.h"
 
 #include <array>
 #include <atomic>
@@ -60,8 +60,9 @@ public:
     static constexpr float Budget = 0.5f;
     static constexpr float VoicePeak = 0.25f; // two beeps at once still fit at full level
 
-    // lead: how long after its time a sound is heard; it covers a late tick
-    // and the wait for the next buffer.
+    // lead: how long after its time a sound's frame is heard by the clock;
+    // less than zero for an output that delays its sound by more than the
+    // clock knows, so that it is given that much earlier.
     VoiceMixer(int sampleRate, int channels, Nanos lead);
 
     // Any thread.
@@ -75,6 +76,8 @@ public:
     // Sounds meant for before `before` or after `after` that have not begun
     // to be mixed are not heard.
     void Withdraw(Nanos before, Nanos after);
+    // The sounds meant for `due` alone, the same way.
+    void WithdrawAt(Nanos due);
     // Stop and Pauza: nothing more is heard but what the output already
     // holds, save a start sound that has begun: its release was given, and
     // this is false.
@@ -88,6 +91,9 @@ public:
     static constexpr Nanos Stale = std::chrono::milliseconds(50);
     // How long before its frame is mixed a sound laid ahead is placed on it.
     static constexpr Nanos PlaceAhead = std::chrono::milliseconds(100);
+    // A sound whose frame lies further ahead than this is on no beat of
+    // ours: it plays at once.
+    static constexpr Nanos FarAhead = std::chrono::seconds(2);
     // Any thread: how far ahead of what is heard the last buffer was mixed,
     // for an output that tells when frames are heard; about zero for one
     // that does not.
@@ -123,7 +129,7 @@ public:
     int Channels() const { return channels_; }
 
 private:
-    enum class Ask { Beep, StartSound, Withdraw, Silence };
+    enum class Ask { Beep, StartSound, Withdraw, WithdrawAt, Silence };
     struct Request {
         Ask ask;
         Beep kind;
@@ -132,7 +138,11 @@ private:
         Nanos before{}, after{}; // of a withdrawal
         bool Withdrawn(const BeepTime& sound) const
         {
-            return ask == Ask::Silence || (sound != AtOnce && (sound.Due() < before || sound.Due() > after));
+            if (ask == Ask::Silence)
+                return true;
+            if (sound == AtOnce)
+                return false;
+            return ask == Ask::WithdrawAt ? sound.Due() == at.Due() : sound.Due() < before || sound.Due() > after;
         }
     };
     struct Voice {

@@ -508,13 +508,7 @@ void TForm1::SetCounterText(const std::string& text)
     FitLabel(FormControl::Label1);
 }
 
-void TForm1::LayNextTickSounds(const TickSounds& sounds)
-{
-    sound_.LayTick(sounds, NextTickTime(timer_->Schedule()));
-}
-void TForm1::WithdrawTickSounds() { sound_.Withdraw(); }
-
-void TForm1::SetSoundWanted(bool wanted) { sound_.SetStreamWanted(wanted); }
+const lumarek::BeatSchedule& TForm1::Beat() const { return timer_->Schedule(); }
 
 void TForm1::SetStartStopCaption(const std::string& caption)
 {

@@ -93,12 +93,10 @@ private:
     lumarek::Colour LedColour() const override;
     void SetLedColour(lumarek::Colour colour) override;
     void SetCounterText(const std::string& text) override;
-    void LayNextTickSounds(const lumarek::TickSounds& sounds) override;
-    void WithdrawTickSounds() override;
     void SetStartStopCaption(const std::string& caption) override;
     bool TimerEnabled() const override;
     void SetTimerEnabled(bool enabled) override;
-    void SetSoundWanted(bool wanted) override;
+    const lumarek::BeatSchedule& Beat() const override;
     void ShowErrorBox(const std::string& text) override;
 
     // DelayFieldsHost

@@ -8,6 +8,20 @@
 
 #include <csignal>
 
+namespace {
+
+void StartWithoutDisplay(QProcess& program, const QStringList& arguments)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("DISPLAY");
+    environment.remove("WAYLAND_DISPLAY");
+    environment.remove("QT_QPA_PLATFORM");
+    program.setProcessEnvironment(environment);
+    program.start(qEnvironmentVariable("LUMAREK_PROGRAM"), arguments);
+}
+
+} // namespace
+
 // The program itself, as the system starts and ends it.
 class TestProgram : public QObject {
     Q_OBJECT
@@ -31,12 +45,7 @@ private slots:
         QFETCH(QStringList, arguments);
         QFETCH(QString, firstLine);
         QProcess program;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.remove("DISPLAY");
-        environment.remove("WAYLAND_DISPLAY");
-        environment.remove("QT_QPA_PLATFORM");
-        program.setProcessEnvironment(environment);
-        program.start(qEnvironmentVariable("LUMAREK_PROGRAM"), arguments);
+        StartWithoutDisplay(program, arguments);
         QVERIFY(program.waitForFinished(5000));
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QCOMPARE(program.exitCode(), 0);
@@ -45,6 +54,30 @@ private slots:
         if (firstLine.startsWith("Usage"))
             for (const char* file : {"nesviti.bmp", "sviti.bmp", "start.wav"})
                 QVERIFY2(lines.join(' ').contains(file), file);
+    }
+    // Refused before any window, with the reason and status 2.
+    void refusesABadSoundDelay_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("message");
+        const QString refused = "--sound-delay takes a whole number of milliseconds from 0 to 1000, not ";
+        QTest::newRow("letters") << QStringList{"--sound-delay", "abc"} << refused + "\"abc\".";
+        QTest::newRow("negative") << QStringList{"--sound-delay", "-20"} << refused + "\"-20\".";
+        QTest::newRow("beyond the limit") << QStringList{"--sound-delay=1500"} << refused + "\"1500\".";
+        QTest::newRow("no value") << QStringList{"-platform", "offscreen", "--sound-delay"}
+                                  << "--sound-delay needs a number of milliseconds after it, from 0 to 1000.";
+    }
+    void refusesABadSoundDelay()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, message);
+        QProcess program;
+        StartWithoutDisplay(program, arguments);
+        QVERIFY(program.waitForFinished(5000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 2);
+        QCOMPARE(QString::fromLocal8Bit(program.readAllStandardError()).trimmed(),
+                 qEnvironmentVariable("LUMAREK_PROGRAM") + ": " + message);
     }
     // A word Qt knows and one nobody knows both leave the window to open.
     void leavesOtherArgumentsToQt_data()

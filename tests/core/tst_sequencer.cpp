@@ -17,11 +17,32 @@ using namespace lumarek;
 
 namespace {
 
-// The sound as the countdown sees it: how often it was asked to be silent,
-// and whether a start sound was beyond taking back then.
+// The sound as the countdown sees it: each schedule given and taken back,
+// logged among the window's effects ("give <next tick> <lamp ticks>
+// r<release>", "take back"); how often it was asked to be silent, and
+// whether a start sound was beyond taking back then.
 struct SoundPort : CountdownSound {
+    explicit SoundPort(std::vector<std::string>& windowLog) : log(windowLog) {}
+    std::vector<std::string>& log;
+    std::optional<CountdownSchedule> given;
+    std::optional<TickSounds> laid; // for the next tick, until taken back
     bool startSoundOut = false;
     int silenced = 0;
+    void Give(const CountdownSchedule& schedule) override
+    {
+        given = schedule;
+        laid = schedule.SoundsOf(schedule.next);
+        std::string lamps;
+        for (TickNumber lamp : schedule.lampTimes)
+            lamps += (lamps.empty() ? "" : ",") + std::to_string(lamp);
+        log.push_back("give " + std::to_string(schedule.next) + " " + lamps + " r" + std::to_string(schedule.release));
+    }
+    void TakeBack() override
+    {
+        given.reset();
+        laid.reset();
+        log.push_back("take back");
+    }
     bool Silence() override
     {
         ++silenced;
@@ -33,7 +54,7 @@ struct SoundPort : CountdownSound {
 struct Rig {
     explicit Rig(unsigned r = 0) : sequencer(window, [this] { ++draws; return r_; }, &sound), r_(r) {}
     Recorder window;
-    SoundPort sound;
+    SoundPort sound{window.log};
     Sequencer sequencer;
     int draws = 0;
 
@@ -53,8 +74,8 @@ struct Rig {
             litBefore[lamp] = window.lamps[lamp] == LampPicture::Lit;
         for (int i = 0; i < maxTicks && window.timer; ++i) {
             testing::TickSeen tick;
-            tick.heard = window.laid;
-            window.laid.reset();
+            tick.heard = sound.laid;
+            sound.laid.reset();
             sequencer.Tick();
             tick.counter = window.counterText;
             for (std::size_t lamp = 0; lamp < 5; ++lamp)
@@ -86,7 +107,7 @@ TEST_CASE("a countdown's timeline")
         for (LampPicture lamp : rig.window.lamps)
             CHECK(lamp == LampPicture::Unlit);
         CHECK(rig.window.caption == "&Start");
-        CHECK(!rig.window.soundWanted);
+        CHECK(!rig.sound.given);
     }
 }
 
@@ -98,15 +119,15 @@ TEST_CASE("every tick blinks, counts and beeps once")
     Colour before = rig.window.led;
     for (int tick = 0; tick <= 35; ++tick) { // release on 35
         CAPTURE(tick);
-        REQUIRE(rig.window.laid); // its simple beep, laid by the tick before
+        REQUIRE(rig.sound.laid); // its simple beep, given by the tick before
         rig.window.log.clear();
         rig.sequencer.Tick();
         REQUIRE(rig.window.log.size() >= 2);
         CHECK(rig.window.log.at(0) == (before == BrightYellow ? "led dim" : "led bright"));
         CHECK(rig.window.log.at(1) == "counter " + std::to_string(tick));
-        // The next tick's sounds, laid once, unless this one ended the countdown.
+        // The schedule from the next tick given once, unless this one ended the countdown.
         const auto lays = std::count_if(rig.window.log.begin(), rig.window.log.end(),
-                                        [](const std::string& e) { return e.starts_with("lay "); });
+                                        [](const std::string& e) { return e.starts_with("give "); });
         CHECK(lays == (tick < 35 ? 1 : 0));
         before = rig.window.led;
     }
@@ -139,14 +160,14 @@ TEST_CASE("the effects of one tick come in order")
     rig.window.led = BrightYellow;
     rig.sequencer.StartCounting();
     CHECK(rig.window.log.back() == "caption &Stop");
-    CHECK(rig.window.log.end()[-2] == "lay s+++++S"); // laid at Start, heard on the first tick
+    CHECK(rig.window.log.end()[-2] == "give 0 0,0,0,0,0 r0"); // given at Start, heard on the first tick
     rig.window.log.clear();
     rig.sequencer.Tick();
     const std::vector<std::string> expected = {
         "led dim", "counter 0",
         "lamp1 lit", "lamp2 lit", "lamp3 lit", "lamp4 lit", "lamp5 lit",
-        "lamp1 unlit", "lamp2 unlit", "lamp3 unlit", "lamp4 unlit", "lamp5 unlit", "timer off", "withdraw",
-        "caption &Start", "sound may rest",
+        "lamp1 unlit", "lamp2 unlit", "lamp3 unlit", "lamp4 unlit", "lamp5 unlit", "timer off", "take back",
+        "caption &Start",
     };
     CHECK(rig.window.log == expected);
     CHECK(int(rig.sequencer.ImpulseCount) == 1);
@@ -158,12 +179,17 @@ TEST_CASE("StartCounting sets up a countdown")
     rig.Set(2, 20);
     rig.sequencer.ImpulseCount = 99;
     rig.sequencer.LightDelay = 5; // changed since the lamp ticks were last worked out
+    rig.window.beat.Start(std::chrono::seconds(7));
     rig.sequencer.StartStop();
     const std::vector<std::string> expected = {
         "lamp1 unlit", "lamp2 unlit", "lamp3 unlit", "lamp4 unlit", "lamp5 unlit",
-        "sound wanted", "timer on", "lay s", "caption &Stop",
+        "timer on", "give 0 20,25,30,35,40 r52", "caption &Stop",
     };
     CHECK(rig.window.log == expected);
+    // On the timer's own beat.
+    REQUIRE(rig.sound.given);
+    CHECK(rig.sound.given->beatStart == rig.window.beat.BeatStart());
+    CHECK(rig.sound.given->nextDue == rig.window.beat.Due());
     CHECK(int(rig.sequencer.ImpulseCount) == 0);
     const std::array<int, 5> lampTimes = {rig.sequencer.Time1, rig.sequencer.Time2, rig.sequencer.Time3,
                                           rig.sequencer.Time4, rig.sequencer.Time5};
@@ -184,11 +210,11 @@ TEST_CASE("Stop during a countdown darkens at once, without sound")
     rig.window.log.clear();
     rig.sequencer.StartStop();
     const std::vector<std::string> expected = {
-        "lamp1 unlit", "lamp2 unlit", "lamp3 unlit", "lamp4 unlit", "lamp5 unlit", "timer off", "withdraw",
-        "caption &Start", "sound may rest",
+        "lamp1 unlit", "lamp2 unlit", "lamp3 unlit", "lamp4 unlit", "lamp5 unlit", "timer off", "take back",
+        "caption &Start",
     };
     CHECK(rig.window.log == expected);
-    CHECK(!rig.window.laid);
+    CHECK(!rig.sound.laid);
     CHECK(rig.window.counterText == "22");
     CHECK(!rig.sequencer.Running);
 
@@ -207,14 +233,14 @@ TEST_CASE("Pauza twice resumes where the countdown stood")
         rig.sequencer.Tick();
     rig.window.log.clear();
     rig.sequencer.PauseCounting();
-    CHECK(rig.window.log == (std::vector<std::string>{"timer off", "withdraw", "sound may rest"}));
+    CHECK(rig.window.log == (std::vector<std::string>{"timer off", "take back"}));
     CHECK(rig.sequencer.Running);
     CHECK(rig.window.caption == "&Stop");
     CHECK(rig.window.lamps[0] == LampPicture::Lit);
     rig.window.log.clear();
     rig.sequencer.PauseCounting();
-    // A fresh interval, the stream asked for first and the sounds with it.
-    CHECK(rig.window.log == (std::vector<std::string>{"sound wanted", "timer on", "lay s"}));
+    // A fresh interval, and the sounds on it.
+    CHECK(rig.window.log == (std::vector<std::string>{"timer on", "give 21 20,22,24,26,28 r36"}));
     CHECK(int(rig.sequencer.ImpulseCount) == 21);
     CHECK(rig.RunToEnd() == "22:L2+ 24:L3+ 26:L4+ 28:L5+ 36:S");
     CHECK(rig.draws == 1);
@@ -231,7 +257,7 @@ TEST_CASE("Stop while paused ends the countdown")
     rig.sequencer.StartStop();
     CHECK(!rig.sequencer.Running);
     CHECK(!rig.window.timer);
-    CHECK(!rig.window.soundWanted);
+    CHECK(!rig.sound.given);
     CHECK(rig.window.caption == "&Start");
 }
 
@@ -336,27 +362,28 @@ TEST_CASE("a new Time1 during a countdown moves the lamps")
     }
 }
 
-TEST_CASE("the next tick's sounds are laid, laid again and withdrawn as the countdown goes")
+TEST_CASE("the schedule is given, given again and taken back as the countdown goes")
 {
     // Defaults, r 0 (lamps 20..28, release 30). Events: "t" a tick, "t5" five,
     // "p" Pauza, "s" Start/Stop, "T<n>" Time1 := n as the field leaves it.
-    // Logged: each lay and withdrawal, and "|" after each event.
+    // Logged: each schedule given and taken back, and "|" after each event.
+    const std::string lamps = " 20,22,24,26,28 r30";
     const struct {
         std::string name;
         const char* events;
         std::string sounds;
     } rows[] = {
-        {"Start lays the first tick's beep", "s", "lay s |"},
-        {"each tick lays the next", "s t t", "lay s | lay s | lay s |"},
-        {"the tick before a lamp lays its beep", "s t19 t t", "lay s | lay s | lay s+ | lay s |"},
-        {"the tick before the release lays the start sound", "s t30 t", "lay s | lay sS | withdraw |"},
-        {"Pauza withdraws, and the resume lays again", "s t p p", "lay s | lay s | withdraw | lay s |"},
-        {"Stop withdraws", "s t s", "lay s | lay s | withdraw |"},
-        {"Stop while paused has nothing left to withdraw but says so", "s p s", "lay s | withdraw | withdraw |"},
-        {"Time1 onto the next tick lays it again", "s t5 T5", "lay s | lay s | lay s+ |"},
-        {"Time1 off the next tick lays it again", "s t20 T21", "lay s | lay s+ | lay s |"},
-        {"Time1 while paused lays nothing until the resume", "s t5 p T5 p", "lay s | lay s | withdraw | | lay s+ |"},
-        {"Time1 between countdowns lays nothing", "s t31 T3", "lay s | withdraw | |"},
+        {"Start gives the schedule from the first tick", "s", "give 0" + lamps + " |"},
+        {"each tick gives it from the next", "s t t", "give 0" + lamps + " | give 1" + lamps + " | give 2" + lamps + " |"},
+        {"the release takes it back", "s t30 t", "give 0" + lamps + " | give 30" + lamps + " | take back |"},
+        {"Pauza takes it back, and the resume gives it again", "s t p p",
+         "give 0" + lamps + " | give 1" + lamps + " | take back | give 1" + lamps + " |"},
+        {"Stop takes it back", "s t s", "give 0" + lamps + " | give 1" + lamps + " | take back |"},
+        {"Stop while paused has nothing left but says so", "s p s", "give 0" + lamps + " | take back | take back |"},
+        {"a new Time1 gives the new lamp ticks", "s t5 T5", "give 0" + lamps + " | give 5" + lamps + " | give 5 5,7,9,11,13 r30 |"},
+        {"Time1 while paused gives nothing until the resume", "s t5 p T5 p",
+         "give 0" + lamps + " | give 5" + lamps + " | take back | | give 5 5,7,9,11,13 r30 |"},
+        {"Time1 between countdowns gives nothing", "s t31 T3", "give 0" + lamps + " | take back | |"},
     };
     for (const auto& row : rows) {
         CAPTURE(row.name);
@@ -366,7 +393,7 @@ TEST_CASE("the next tick's sounds are laid, laid again and withdrawn as the coun
         std::string event, log;
         const auto sounds = [&] {
             for (const std::string& e : rig.window.log)
-                if (e.starts_with("lay ") || e == "withdraw")
+                if (e.starts_with("give ") || e == "take back")
                     log += e + " ";
             log += "|";
             rig.window.log.clear();

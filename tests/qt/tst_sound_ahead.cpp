@@ -47,20 +47,36 @@ struct Output : MixObserver {
 class TestSoundAhead : public QObject {
     Q_OBJECT
 private slots:
+    void heldWindowThreadMovesNoBeep_data()
+    {
+        QTest::addColumn<int>("delayMs");
+        QTest::addColumn<int>("holdFromMs");
+        QTest::addColumn<int>("holdMs");
+        // Across the tick of 1.5 s, shorter than a beat.
+        QTest::newRow("held 0.4 s") << 0 << 1300 << 400;
+        // Sounds given 450 ms ahead: the tick of 2 s is due at the output
+        // while the window is held; laid at the tick before, it would be lost.
+        QTest::newRow("held 0.48 s, the output 450 ms late") << 450 << 1450 << 480;
+        QTest::newRow("held 0.45 s, the output 1 s late") << 1000 << 1040 << 450;
+    }
     void heldWindowThreadMovesNoBeep()
     {
+        QFETCH(int, delayMs);
+        QFETCH(int, holdFromMs);
+        QFETCH(int, holdMs);
         auto w = OpenMainWindow(0);
         Output output;
+        w->MediaPlayer().SetSoundDelay(std::chrono::milliseconds(delayMs));
         w->MediaPlayer().SetMixObserver(&output);
-        // Held from 1.3 s to 1.7 s: across the tick of 1.5 s, shorter than a beat.
-        QTimer::singleShot(1300, w.get(), [] { std::this_thread::sleep_for(400ms); });
+        QTimer::singleShot(holdFromMs, w.get(), [holdMs] { std::this_thread::sleep_for(std::chrono::milliseconds(holdMs)); });
         QTest::keyClick(MainControls(*w).StartStopButton, Qt::Key_Return);
-        QTRY_COMPARE_WITH_TIMEOUT(MainControls(*w).Label1->text(), QString("5"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(MainControls(*w).Label1->text(), QString("6"), 6000);
         QTest::qWait(100);
         MainControls(*w).StartStopButton->click();
         const std::vector<Nanos> beeps = output.Simple();
         w->MediaPlayer().SetMixObserver(nullptr);
-        QVERIFY2(beeps.size() >= 6, qPrintable(QString::number(beeps.size())));
+        // The first beeps after Start may come too soon for a late output.
+        QVERIFY2(beeps.size() >= std::size_t(delayMs >= 500 ? 5 : 6), qPrintable(QString::number(beeps.size())));
         // Each beep a beat after the last, within the dummy output's jitter;
         // laid when the held tick came, one would be 200 ms late.
         for (std::size_t k = 1; k < beeps.size(); ++k) {

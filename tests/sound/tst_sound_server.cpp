@@ -73,8 +73,8 @@ struct Beat {
 };
 
 // When each sound's first sample was mixed, on the steady clock of the ask
-// it was mixed in: a sound laid for the beat at `due` is mixed for `due` +
-// Lead less the stream's queue, so a mixed time far from that is a sound
+// it was mixed in: a sound laid for the beat at `due` is mixed for `due`
+// less the stream's queue, so a mixed time far from that is a sound
 // heard off its beat.
 struct Mixed : MixObserver {
     std::mutex lock;
@@ -99,7 +99,7 @@ struct Mixed : MixObserver {
     // starts at `start`.
     static double OffMs(Nanos at, Nanos start)
     {
-        const Nanos meant = at - start - SoundSession::Lead + std::chrono::milliseconds(PulseDevice::TargetLatencyMs);
+        const Nanos meant = at - start + std::chrono::milliseconds(PulseDevice::TargetLatencyMs);
         const double ticks = double(meant.count()) / double(TickInterval.count());
         return (ticks - std::round(ticks)) * 500.0;
     }
@@ -494,7 +494,7 @@ private slots:
 
         const std::vector<Onset> onsets = RecordedOnsets(run.recording, 44100);
         // The recording's time of a moment on the steady clock, by the first
-        // row's beats, the first heard Lead after its tick: the first onset
+        // row's beats, the first heard on its tick: the first onset
         // that the next Last - 1 follow on the beat.
         std::size_t first = 0;
         const auto rowStarts = [&](std::size_t i) {
@@ -506,7 +506,7 @@ private slots:
         while (first < onsets.size() && !rowStarts(first))
             ++first;
         QVERIFY(first < onsets.size());
-        const Nanos zero = rows[0].start + TickInterval + SoundSession::Lead;
+        const Nanos zero = rows[0].start + TickInterval;
         const auto recorded = [&](Nanos at) { return onsets[first].at + Seconds(at - zero); };
         for (const Row& row : rows) {
             if (row.beforeMs < 0)

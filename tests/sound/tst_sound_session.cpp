@@ -12,6 +12,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -131,7 +132,7 @@ const std::string Lost = std::string("told:") + SoundSession::OutputLost + "\n";
 // them, n of them), "hang" / "go" (the next open waits, or is let go),
 // "lose" (the stream ends by itself), "stall" / "thaw" (the stream mixes
 // nothing meanwhile), "delay<ms>" (what the output says it adds from the
-// next stream on).
+// next stream on), "added<ms>" (what the user adds, --sound-delay).
 // Told texts appear in the log as "told:<text>"; "end" where the session
 // ends, and what its thread does after.
 std::string Run(const std::string& events, bool atStartup = false)
@@ -182,6 +183,8 @@ std::string Run(const std::string& events, bool atStartup = false)
                 });
             } else if (e.rfind("delay", 0) == 0) {
                 set([&] { script->delay = std::chrono::milliseconds(std::stoi(e.substr(5))); });
+            } else if (e.rfind("added", 0) == 0) {
+                session.SetSoundDelay(std::chrono::milliseconds(std::stoi(e.substr(5))));
             } else if (e == "stall") {
                 set([&] { script->stalled = true; });
             } else if (e == "thaw") {
@@ -241,9 +244,11 @@ TEST_CASE("the sound session against a device: streams, losses and what is told"
          "open:no " + Lost + "no open:no open end close"},
         {"no countdown, no tries", "fail start w100 stop w700", false, "open:no " + Lost + "no end"},
         {"a release laid and heard: nothing told", "start w100 release w1000", false, "open end close"},
-        {"an output's delay within reach: nothing told", "delay400 start w300", false, "open end close"},
-        {"an output's delay beyond reach: told once a countdown with its figures", "delay450 start w300 stop start w300", false,
-         "open told:" + SoundSession::TooLongDelay(450ms) + " told:" + SoundSession::TooLongDelay(450ms) + " end close"},
+        {"an output's delay within reach: nothing told", "delay1500 start w300", false, "open end close"},
+        {"an output's delay beyond reach: told once a countdown with its figures", "delay1550 start w300 stop start w300", false,
+         "open told:" + SoundSession::TooLongDelay(1550ms) + " told:" + SoundSession::TooLongDelay(1550ms) + " end close"},
+        {"the delay the user adds counts with the output's", "delay1300 added250 start w300", false,
+         "open told:" + SoundSession::TooLongDelay(1550ms) + " end close"},
         {"a release laid through a stall past its time: told once", "start w100 release stall w700 thaw w300", false,
          std::string("open told:") + SoundSession::StartSoundMissed + " end close"},
         {"a device that hangs is told at the first sounds after OpenWait", "hang start lay w450 lay w100", false,
@@ -255,6 +260,55 @@ TEST_CASE("the sound session against a device: streams, losses and what is told"
     for (const auto& row : rows) {
         CAPTURE(row.name);
         CHECK(Run(row.events, row.atStartup) == row.log);
+    }
+}
+
+// The output's reported delay and the one the user adds are both laid
+// ahead: each beep is mixed that much earlier than through an output of no
+// delay (which mixes the device's own queue ahead of the tick). The schedule
+// is given once, at Start, and the caller then does nothing until the last
+// tick, as a window held all that time: the session lays every tick itself.
+TEST_CASE("the sound session gives each sound the output's whole delay before its tick")
+{
+    struct Mixed : MixObserver {
+        std::mutex lock;
+        std::vector<Nanos> beeps;
+        void BeepStarted(Beep, Nanos callbackTime, int frame) override
+        {
+            const std::lock_guard held(lock);
+            beeps.push_back(callbackTime + Nanos(std::int64_t(frame) * 1'000'000'000 / 44100));
+        }
+        void StartSoundStarted(Nanos, int) override {}
+    };
+    const struct {
+        Nanos reported, added;
+    } rows[] = {{0ms, 0ms}, {0ms, 200ms}, {120ms, 150ms}, {450ms, 0ms}, {900ms, 0ms}, {450ms, 450ms}};
+    constexpr int Ticks = 3;
+    std::optional<Nanos> noDelay; // where the first row's beeps lie from their ticks
+    for (const auto& row : rows) {
+        CAPTURE(row.reported.count());
+        CAPTURE(row.added.count());
+        auto script = std::make_shared<FakeDevice::Script>();
+        script->delay = row.reported;
+        Mixed mixed;
+        SoundSession session(std::make_unique<FakeDevice>(script), 44100, 2);
+        session.SetMixObserver(&mixed);
+        session.SetSoundDelay(row.added);
+        session.SetStreamWanted(true);
+        // The first tick far enough ahead for the longest delay.
+        const Nanos beat = SteadyNow();
+        const Nanos first = beat + 1100ms;
+        session.Give({beat, first, 0, {200, 200, 200, 200, 200}, TickNumber(Ticks - 1)});
+        std::this_thread::sleep_until(std::chrono::steady_clock::time_point(first + (Ticks - 1) * TickInterval + 50ms));
+        session.SetMixObserver(nullptr);
+        const std::lock_guard held(mixed.lock);
+        REQUIRE(mixed.beeps.size() == std::size_t(Ticks));
+        for (std::size_t k = 0; k < std::size_t(Ticks); ++k) {
+            const Nanos off = mixed.beeps[k] - (first + int(k) * TickInterval);
+            if (!noDelay)
+                noDelay = off;
+            CHECK(std::chrono::abs(off - (*noDelay - row.reported - row.added)) < 1ms);
+        }
     }
 }
 

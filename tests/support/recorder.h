@@ -21,8 +21,7 @@ public:
     std::vector<std::string> log;
     lumarek::Colour led = lumarek::White;
     bool timer = false;
-    bool soundWanted = false;
-    std::optional<lumarek::TickSounds> laid; // for the next tick, until withdrawn
+    lumarek::BeatSchedule beat;
     std::string counterText = "0";
     std::string caption = "&Start";
     lumarek::LampPicture lamps[lumarek::LampCount] = {};
@@ -49,17 +48,6 @@ public:
         counterText = text;
         log.push_back("counter " + text);
     }
-    // "lay s++S": the simple beep, two default beeps and the start sound.
-    void LayNextTickSounds(const lumarek::TickSounds& sounds) override
-    {
-        laid = sounds;
-        log.push_back("lay s" + std::string(std::size_t(sounds.defaultBeeps), '+') + (sounds.startSound ? "S" : ""));
-    }
-    void WithdrawTickSounds() override
-    {
-        laid.reset();
-        log.push_back("withdraw");
-    }
     void SetStartStopCaption(const std::string& text) override
     {
         caption = text;
@@ -73,11 +61,7 @@ public:
         timer = enabled;
         log.push_back(enabled ? "timer on" : "timer off");
     }
-    void SetSoundWanted(bool wanted) override
-    {
-        soundWanted = wanted;
-        log.push_back(wanted ? "sound wanted" : "sound may rest");
-    }
+    const lumarek::BeatSchedule& Beat() const override { return beat; }
     void ShowErrorBox(const std::string& text) override
     {
         log.push_back("error box " + text);

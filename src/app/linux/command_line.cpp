@@ -5,9 +5,16 @@
 
 #include "lumarek_version.h"
 
+#include "core/sound_delay.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QStringList>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
 namespace lumarek {
 
@@ -23,7 +30,21 @@ const char* const Description =
     "comes from the installed data folder (share/lumarek beside the program's bin).\n"
     "Any other argument is taken by Qt (e.g. -platform, -style).";
 
+const char* const SoundDelayHelp =
+    "Plays every sound MS milliseconds earlier (0 to %1), for an output that "
+    "reports less delay than it has: Bluetooth, an amplifier, a radio link. "
+    "Find it by ear: raise it until each beep comes with its lamp.";
+
 } // namespace
+
+Nanos SoundDelayOrEnd(int argc, char** argv)
+{
+    const SoundDelayArgument read = ReadSoundDelay(std::vector<std::string>(argv, argv + argc));
+    if (read.error.empty())
+        return read.delay;
+    std::fprintf(stderr, "%s: %s\n", argc > 0 ? argv[0] : "lumarek", read.error.c_str());
+    std::exit(BadCommandLine);
+}
 
 void AnswerHelpOrVersion(int argc, char** argv)
 {
@@ -41,6 +62,8 @@ void AnswerHelpOrVersion(int argc, char** argv)
                                   QStringLiteral("Displays this help."));
     parser.addOption(help);
     const QCommandLineOption version = parser.addVersionOption();
+    parser.addOption(QCommandLineOption(QString::fromLatin1(SoundDelayOption).mid(2),
+                                        QString::fromLatin1(SoundDelayHelp).arg(SoundDelayMostMs), QStringLiteral("MS")));
     parser.parse(arguments); // unknown options are Qt's business
     if (!parser.isSet(help) && !parser.isSet(version))
         return;

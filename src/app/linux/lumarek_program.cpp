@@ -8,8 +8,9 @@ LumarekProgram::ProcessSetup::ProcessSetup()
     BeatTimer::RaiseThreadPriority();
 }
 
-LumarekProgram::LumarekProgram(int& argc, char** argv) : application_(argc, argv)
+LumarekProgram::LumarekProgram(int& argc, char** argv, lumarek::Nanos soundDelay) : application_(argc, argv)
 {
+    Form1.MediaPlayer().SetSoundDelay(soundDelay);
     Form1.SetAboutWindow(&Form2);
 }
 

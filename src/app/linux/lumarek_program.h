@@ -14,7 +14,7 @@
 // front of it.
 class LumarekProgram {
 public:
-    LumarekProgram(int& argc, char** argv);
+    LumarekProgram(int& argc, char** argv, lumarek::Nanos soundDelay = {});
 
     TForm1& MainWindow() { return Form1; }
     // Shows the main window and runs the message loop until it is closed.

@@ -7,6 +7,6 @@
 int main(int argc, char** argv)
 {
     lumarek::AnswerHelpOrVersion(argc, argv);
-    LumarekProgram program(argc, argv);
+    LumarekProgram program(argc, argv, lumarek::SoundDelayOrEnd(argc, argv));
     return program.Run();
 }

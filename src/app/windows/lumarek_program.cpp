@@ -12,9 +12,10 @@ LumarekProgram::ProcessSetup::ProcessSetup()
     BeatTimer::RaiseThreadPriority();
 }
 
-LumarekProgram::LumarekProgram(HINSTANCE instance)
+LumarekProgram::LumarekProgram(HINSTANCE instance, lumarek::Nanos soundDelay)
     : LumarekProgram(instance, lumarek::ClockSeededDigits(lumarek::UtcTimeOfDayMs()))
 {
+    Form1.MediaPlayer().SetSoundDelay(soundDelay);
 }
 
 LumarekProgram::LumarekProgram(HINSTANCE instance, lumarek::DigitSource drawDigit, BeatTimer::Clock clock)

@@ -3,9 +3,16 @@
 
 #include "lumarek_program.h"
 
+#include "core/sound_delay.h"
 #include "sound/sound_session.h"
+#include "win/message_boxes.h"
+#include "win/text.h"
 
 #include <windows.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand)
 {
@@ -17,7 +24,15 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand)
     if (const auto set = reinterpret_cast<SetDirectories>(
             reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "SetDefaultDllDirectories"))))
         set(LOAD_LIBRARY_SEARCH_SYSTEM32);
-    const int code = LumarekProgram(instance).Run(showCommand);
+    std::vector<std::string> arguments;
+    for (int i = 0; i < __argc; ++i)
+        arguments.push_back(Utf8(__wargv[i]));
+    const lumarek::SoundDelayArgument delay = lumarek::ReadSoundDelay(arguments);
+    if (!delay.error.empty()) {
+        ShowErrorBox(nullptr, delay.error);
+        return lumarek::BadCommandLine;
+    }
+    const int code = LumarekProgram(instance, delay.delay).Run(showCommand);
     // A sound thread stuck in a server that stopped answering would be torn
     // down with the sound libraries, which crashed Wine's build at exit:
     // everything of ours is closed, so the process ends here.

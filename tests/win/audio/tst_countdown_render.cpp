@@ -65,8 +65,8 @@ TEST_CASE("a countdown's beeps and start sound lie on the beat's frames")
     };
     for (const Pattern& pattern : patterns) {
         CAPTURE(std::string(pattern.name));
-        // The session's lead, less what a device without its own clock keeps queued.
-        const Nanos lead = SoundSession::Lead - WindowsSound::FramesTime(BufferFrames);
+        // Laid ahead by what a device without its own clock keeps queued.
+        const Nanos lead = -WindowsSound::FramesTime(BufferFrames);
         VoiceMixer mixer(Rate, Channels, lead);
         // A start sound of our own: 0.3 s at 0.4 of full scale.
         std::vector<std::int16_t> tone;
@@ -129,9 +129,9 @@ TEST_CASE("a countdown's beeps and start sound lie on the beat's frames")
             delays.push_back(HeardAt(onsets.simple[std::size_t(k)]) - 0.5 * (k + 1));
         const auto [least, most] = std::minmax_element(delays.begin(), delays.end());
         CHECK(*most - *least <= 0.00025);
-        CHECK(*least >= 0.0); // never before its tick
-        // The lead; nothing of the wait for an ask, nor of a late tick.
-        CHECK(*most <= Seconds(SoundSession::Lead) + 0.0005);
+        // On its tick: nothing of the wait for an ask, nor of a late tick.
+        CHECK(*least >= -0.0005);
+        CHECK(*most <= 0.0005);
         for (int lamp = 0; lamp < 5; ++lamp)
             CHECK(onsets.lamp[std::size_t(lamp)] == onsets.simple[std::size_t(20 + 2 * lamp)]);
         CHECK(onsets.start.front() == onsets.simple.back()); // the start signal on its own tick's beat
