@@ -100,7 +100,9 @@ bool ClockFollower::CatchingUp(Nanos now, std::int64_t frame) const
 
 void ClockFollower::NewStream()
 {
+    const bool tellsHeard = tellsHeard_;
     *this = ClockFollower(sampleRate_, knownRate_);
+    tellsHeard_ = awaitingHeard_ = tellsHeard;
 }
 
 void ClockFollower::StartAfresh(bool streamCameBack)
@@ -116,17 +118,35 @@ void ClockFollower::StartAfresh(bool streamCameBack)
 
 void ClockFollower::BufferAsked(Nanos now, std::int64_t frame)
 {
+    // A stall (a sound server starting a stream, a suspended machine) breaks
+    // the line, and so do the buffers a server asks for at once to make up
+    // for it afterwards: the line starts afresh once they are through.
+    constexpr Nanos Stall = 50ms;
+    const bool asked = asked_;
+    asked_ = true;
     if (!started_) {
         started_ = true;
         epoch_ = now;
     }
     nextFrame_ = frame;
+    if (heard_ && asked && now - lastAsk_ > Stall) {
+        awaitingHeard_ = true;
+        awaitingSince_ = now;
+    } else if (awaitingHeard_ && !asked) {
+        awaitingSince_ = now;
+    }
+    lastAsk_ = now;
+    if (awaitingHeard_ && now - awaitingSince_ > AwaitHeard) {
+        // The device no longer tells: the buffers' times it is.
+        awaitingHeard_ = tellsHeard_ = false;
+        if (heard_) {
+            heard_ = false;
+            StartAfresh(true);
+            lastBuffer_ = now;
+        }
+    }
     if (heard_)
         return;
-    // A stall (a sound server starting a stream, a suspended machine) breaks
-    // the line, and so do the buffers a server asks for at once to make up
-    // for it afterwards: the line starts afresh once they are through.
-    constexpr Nanos Stall = 50ms;
     // Only after the stall itself does the next sound jump to the new line:
     // the catching up moves the line by less, and the beat eases over it.
     const bool stalled = recent_.Count() > 0 && now - lastBuffer_ > Stall;
@@ -149,6 +169,8 @@ void ClockFollower::FrameHeard(Nanos time, std::int64_t frame)
         StartAfresh(false); // the buffers' points were the line's guess of this
         heard_ = true;
     }
+    tellsHeard_ = true;
+    awaitingHeard_ = false;
     // The device stood still (it ran dry, or the machine slept): what is
     // heard from then on lies later than the line says. A reading taken late
     // lies below the line too, but only one or two of them at a time, and

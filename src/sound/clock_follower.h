@@ -80,6 +80,13 @@ public:
     // device's own clock.
     static constexpr Nanos SettleSpan = std::chrono::milliseconds(15);
     bool Settled() const { return heard_ || recent_.SpanSeconds() >= Seconds(SettleSpan); }
+    // False while a device that tells frames heard has not yet told any of
+    // a new stream, or of the output since it stood still: the buffers'
+    // times, or its last line, say nothing of when a frame is heard then.
+    // Given up after AwaitHeard of buffers, for a device that stopped
+    // telling.
+    static constexpr Nanos AwaitHeard = std::chrono::milliseconds(200);
+    bool HasLine() const { return !awaitingHeard_; }
     // A new countdown: its first sound lies on the line, not eased from the
     // last countdown's.
     void Reanchor();
@@ -95,6 +102,11 @@ private:
     bool started_ = false;
     Nanos epoch_{};         // the clock's time at the first buffer
     Nanos lastBuffer_{};
+    bool asked_ = false;
+    Nanos lastAsk_{};
+    bool tellsHeard_ = false;    // the device told frames heard, kept through streams
+    bool awaitingHeard_ = false;
+    Nanos awaitingSince_{};
     std::int64_t nextFrame_ = 0; // the first frame of the buffer being mixed
     ClockHistory recent_{1024};  // every buffer of the last three seconds
     ClockHistory longTerm_{256}; // every 64th buffer of the last 47 seconds

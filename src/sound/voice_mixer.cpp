@@ -230,6 +230,10 @@ void VoiceMixer::StartRequestedVoices(Nanos now, int frames)
             taken_.push_back(request);
             continue;
         }
+        if (!clock_.HasLine()) {
+            kept_.push_back(request); // judged once the output tells where it stands
+            continue;
+        }
         const Nanos heard = request.at.Due() + lead;
         if (clock_.LateBy(heard) > LateAtMost) {
             if (request.ask == Ask::StartSound && startSound_)

@@ -37,6 +37,14 @@ int Peak(const std::vector<std::int16_t>& samples)
 
 constexpr int BudgetPeak = int(VoiceMixer::Budget * 32767) + 1;
 
+// The frame each beep starts at, `bufferFrame` being the buffer's first.
+struct BeepFrames : MixObserver {
+    std::int64_t bufferFrame = 0;
+    std::vector<std::int64_t> beeps;
+    void BeepStarted(Beep, Nanos, int frame) override { beeps.push_back(bufferFrame + frame); }
+    void StartSoundStarted(Nanos, int) override {}
+};
+
 } // namespace
 
 TEST_CASE("a beep already due plays from the next buffer, then silence")
@@ -572,12 +580,7 @@ TEST_CASE("an output that plays long after it mixes hears each sound on its beat
     for (const Nanos delay : {30ms, 150ms, 300ms, 390ms}) {
         CAPTURE(delay.count());
         VoiceMixer mixer(Rate, 1, Lead);
-        struct Starts : MixObserver {
-            std::int64_t bufferFrame = 0;
-            std::vector<std::int64_t> beeps;
-            void BeepStarted(Beep, Nanos, int frame) override { beeps.push_back(bufferFrame + frame); }
-            void StartSoundStarted(Nanos, int) override {}
-        } starts;
+        BeepFrames starts;
         mixer.observer = &starts;
         constexpr int Buffer = 256;
         const auto framesOf = [](Nanos time) { return std::int64_t(Seconds(time) * Rate); };
@@ -601,6 +604,85 @@ TEST_CASE("an output that plays long after it mixes hears each sound on its beat
             CAPTURE(k);
             const double heardMs = double(starts.beeps[k]) * 1000.0 / Rate;
             CHECK(std::abs(heardMs - 1000.0 * Seconds(beat + int(k + 1) * TickInterval + Lead)) < 0.1);
+        }
+    }
+}
+
+TEST_CASE("an output that tells frames heard hears no sound placed before it told where it stands")
+{
+    // As libpulse answers: a buffer asked for every 2.5 ms keeps 10 ms
+    // queued, the heard frame is told every 20 ms from 20 ms after a
+    // stream's first buffer, and a new stream is heard 3 ms after it. A tick's
+    // beep is laid as the tick before comes, heard Lead after its own.
+    struct Upset {
+        std::string name;
+        Nanos newStreamAt; // zero: none
+        Nanos stallFrom, stallFor; // asks, answers and what is heard stand still
+        int heardFrom;             // every beat from this one on is heard
+    };
+    const Nanos start = 1s;
+    const auto beat = [&](int k) { return start + k * TickInterval; };
+    for (const Upset& upset : {Upset{"a new stream 40 ms before a beat", beat(6) - 40ms, 0s, 0s, 6},
+                               Upset{"a new stream 60 ms before a beat", beat(6) - 60ms, 0s, 0s, 6},
+                               Upset{"stood still across a beat", 0s, beat(6) - 250ms, 1300ms, 9},
+                               Upset{"stood still until just after a beat", 0s, beat(6) - 250ms, 260ms, 7}}) {
+        CAPTURE(upset.name);
+        VoiceMixer mixer(Rate, 1, Lead);
+        BeepFrames starts;
+        mixer.observer = &starts;
+        Nanos begun = 0s;
+        std::int64_t written = 0;
+        std::vector<Nanos> heardAt;
+        const auto stalled = [&](Nanos t) { return std::clamp<Nanos>(t - upset.stallFrom, 0s, upset.stallFor); };
+        const auto heardFrame = [&](Nanos t) { return std::max<std::int64_t>(0, std::int64_t(Seconds(t - begun - 3ms - stalled(t)) * Rate)); };
+        const auto timeOf = [&](std::int64_t frame) { // of this stream, once the stall is through
+            const Nanos t = begun + 3ms + Nanos(frame * 1'000'000'000 / Rate);
+            return t > upset.stallFrom ? t + upset.stallFor : t;
+        };
+        int laid = 0;
+        for (Nanos now = 0s; now < beat(11); now += 500us) {
+            if (now >= beat(laid) && laid < 10) {
+                ++laid;
+                mixer.Schedule(Beep::Simple, {start, laid * TickInterval});
+            }
+            if (upset.newStreamAt > 0s && now == upset.newStreamAt) {
+                for (std::size_t b = starts.beeps.size(); b-- > 0;)
+                    heardAt.push_back(timeOf(starts.beeps[b]));
+                starts.beeps.clear();
+                mixer.Clear();
+                begun = now;
+                written = 0;
+            }
+            if (now - upset.stallFrom >= 0s && now - upset.stallFrom < upset.stallFor)
+                continue;
+            const Nanos sinceBegun = now - begun;
+            if (sinceBegun >= 20ms && sinceBegun % 20ms == 0s)
+                mixer.FrameHeard(now, heardFrame(now));
+            if (sinceBegun % 2500us == 0s) {
+                const std::int64_t frames = heardFrame(now) + Rate / 100 - written;
+                if (frames > 0) {
+                    starts.bufferFrame = written;
+                    Render(mixer, int(frames), now);
+                    written += frames;
+                }
+            }
+        }
+        for (const std::int64_t frame : starts.beeps)
+            heardAt.push_back(timeOf(frame));
+        std::sort(heardAt.begin(), heardAt.end());
+        std::string heard;
+        for (const Nanos at : heardAt)
+            heard += " " + std::to_string(Seconds(at - start - Lead) * 1000);
+        CAPTURE(heard);
+        int k = 0;
+        for (const Nanos at : heardAt) {
+            while (k < 10 && beat(k) + Lead < at - 250ms)
+                ++k;
+            CHECK(std::abs(Seconds(at - beat(k) - Lead)) < 0.001);
+        }
+        for (int b = upset.heardFrom; b <= 10; ++b) {
+            CAPTURE(b);
+            CHECK(std::any_of(heardAt.begin(), heardAt.end(), [&](Nanos at) { return std::abs(Seconds(at - beat(b) - Lead)) < 0.001; }));
         }
     }
 }

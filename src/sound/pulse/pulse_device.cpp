@@ -188,9 +188,12 @@ void PulseDevice::Link::TimingUpdated(pa_stream* stream, int success, void* data
     link.updating = false;
     const pa_timing_info* timing = pa_stream_get_timing_info(stream);
     // A stream that has run dry, or has not begun, stands still: nothing of
-    // it is heard.
-    if (!success || !timing || !timing->playing || timing->read_index < 0)
+    // it is heard. Its sounds wait for the first answer that it plays, so
+    // the next is asked for with the next buffer.
+    if (!success || !timing || !timing->playing || timing->read_index < 0) {
+        link.lastAsk = Nanos{};
         return;
+    }
     // What the sink has read of the stream, less what it holds on its way
     // to the speaker, and more what it played while the answer came back.
     const double frames = double(timing->read_index) / FrameBytes
