@@ -36,6 +36,7 @@ public:
     bool Playing() override { return current_->Playing(); }
     void Close() override { current_->Close(); }
     Nanos HeardAfterAsk() const override { return current_->HeardAfterAsk(); }
+    void TakeBackSilenced() override { current_->TakeBackSilenced(); }
 
 private:
     PulseDevice pulse_;

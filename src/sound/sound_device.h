@@ -28,6 +28,10 @@ public:
     // output whose mixer knows only when buffers are asked for; zero for one
     // that tells the mixer when frames are heard (VoiceMixer::FrameHeard).
     virtual Nanos HeardAfterAsk() const = 0;
+    // After a Silence that left no start sound playing: what the output
+    // holds of the frames mixed before it (VoiceMixer::SilencedUpTo) and has
+    // not played yet is played as silence, as far as the output lets it.
+    virtual void TakeBackSilenced() {}
     // The session's thread ends: what the system keeps for it can go.
     virtual void ThreadEnds() {}
 };

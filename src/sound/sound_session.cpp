@@ -63,6 +63,7 @@ struct SoundSession::State {
     bool toldDelay = false;
     bool openFailed = false; // the last open, tried again while wanted
     Nanos failedAt{};
+    bool takeBack = false; // a Silence for the device to carry out
     bool quit = false;
     bool finished = false;
     Nanos unwantedSince{};
@@ -164,6 +165,7 @@ void SoundSession::State::Report(std::unique_lock<std::mutex>& held, const std::
 void SoundSession::State::Open(std::unique_lock<std::mutex>& held)
 {
     openRequested = false;
+    takeBack = false;
     stream = Stream::Opening;
     held.unlock();
     mixer.Clear();
@@ -228,6 +230,12 @@ void SoundSession::State::Run()
                 changed.wait_until(held, SteadyPoint(SteadyNow() + CheckWhileCounting));
             else
                 changed.wait(held);
+            continue;
+        }
+        if (std::exchange(takeBack, false)) {
+            held.unlock();
+            device->TakeBackSilenced();
+            held.lock();
             continue;
         }
         held.unlock();
@@ -439,6 +447,11 @@ void SoundSession::Withdraw()
 bool SoundSession::Silence()
 {
     const bool silenced = state_->mixer.Silence();
+    if (silenced) {
+        const std::lock_guard held(state_->lock);
+        state_->takeBack = true;
+        state_->changed.notify_all();
+    }
     if (laidReport_)
         laidReport_(std::nullopt);
     return silenced;

@@ -115,6 +115,13 @@ bool VoiceMixer::Silence()
     return !begun;
 }
 
+std::int64_t VoiceMixer::SilencedUpTo() const
+{
+    const std::lock_guard lock(requestsLock_);
+    const bool waiting = std::any_of(requests_.begin(), requests_.end(), [](const Request& r) { return r.ask == Ask::Silence; });
+    return (waiting ? framesDone_ : silencedAt_) - streamStart_;
+}
+
 void VoiceMixer::WithdrawVoices(const Request& withdrawal)
 {
     // Stop cuts what plays too; the start sound that has begun was the release.
@@ -193,6 +200,8 @@ void VoiceMixer::TakeRequests()
             // Of what earlier buffers took; what was asked since came after it.
             std::erase_if(waiting_, [&](const Request& r) { return request.Withdrawn(r.at); });
             WithdrawVoices(request);
+            if (request.ask == Ask::Silence)
+                silencedAt_ = framesDone_;
         } else if (waiting_.size() < MaxWaiting) {
             waiting_.push_back(request);
         }

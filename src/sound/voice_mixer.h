@@ -82,6 +82,10 @@ public:
     // holds, save a start sound that has begun: its release was given, and
     // this is false.
     bool Silence();
+    // Audio thread, or with its buffers held off: where in this stream the
+    // frames mixed before the last Silence end. The output may play
+    // silence in their place where it has not played them yet.
+    std::int64_t SilencedUpTo() const;
     // A sound whose first frame would be heard more than this after its time
     // (the output, the server or the whole program was held up, or a stream
     // came back late) is not heard at all: it would be off its beat.
@@ -175,6 +179,7 @@ private:
     ClockFollower clock_;
     std::int64_t framesDone_ = 0;
     std::int64_t streamStart_ = 0; // framesDone_ at the stream's first buffer
+    std::int64_t silencedAt_ = 0;  // framesDone_ when the last Silence was taken
     std::array<Voice, 32> voices_{};
     std::size_t activeVoices_ = 0;
     std::shared_ptr<const StartSound> startSound_;

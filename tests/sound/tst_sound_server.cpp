@@ -469,8 +469,14 @@ private slots:
         std::vector<Row> rows = {
             {"no Stop: the clock's row", -1, false},
             {"Stop 5 ms before a beat", 5, false},
+            {"Stop 50 ms before a beat", 50, false},
+            {"Stop 100 ms before a beat", 100, false},
+            {"Stop 200 ms before a beat", 200, false},
             {"Stop 5 ms before the release", 5, true},
             {"Stop 20 ms before the release", 20, true},
+            {"Stop 50 ms before the release", 50, true},
+            {"Stop 100 ms before the release", 100, true},
+            {"Stop 200 ms before the release", 200, true},
         };
         constexpr int Last = 6;
         for (Row& row : rows) {
@@ -524,7 +530,10 @@ private slots:
             qInfo("%s: %s; heard after it %.1f ms (onset+length, ms from the Stop:%s)", row.name,
                   row.silenced ? "silenced" : "the release given", 1000 * after, qPrintable(seen));
             if (row.silenced) {
-                QVERIFY2(after <= 0.005, row.name);
+                // The stream's queue is taken back: only the null sink's
+                // own couple of ms can still play, and a beep 5 ms out
+                // lies beyond them.
+                QVERIFY2(after <= 0.002, row.name);
             } else {
                 // Only a start sound can be beyond taking back, and it is heard whole.
                 QVERIFY2(row.release, row.name);

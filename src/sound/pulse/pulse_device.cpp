@@ -9,9 +9,12 @@
 
 #include <pulse/pulseaudio.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace lumarek {
 
@@ -60,6 +63,10 @@ struct PulseDevice::Link {
     // this process held up) runs some per cent off for seconds.
     bool updating = false;
     Nanos lastAsk{};
+    std::int64_t framesWritten = 0; // of this stream, by the mixer's count
+    // Frames the next write skips: where a Stop wrote silence over less
+    // than the whole queue, the server's write position lies behind ours.
+    std::int64_t skipFrames = 0;
 
     bool ContextReady() const { return pa_context_get_state(context) == PA_CONTEXT_READY; }
     bool ContextEnded() const { return !PA_CONTEXT_IS_GOOD(pa_context_get_state(context)); }
@@ -84,6 +91,7 @@ struct PulseDevice::Link {
     std::string Connect(Nanos deadline, bool& noServer);
     std::string ConnectStream(Nanos deadline);
     void WatchDefaultSink();
+    void TakeBack();
 
     static constexpr Nanos TimingEvery = std::chrono::milliseconds(20);
     void AskTiming(Nanos now);
@@ -214,10 +222,38 @@ void PulseDevice::Link::Write(pa_stream* stream, std::size_t bytes, void* data)
             return;
         const int frames = int(std::min(size, bytes) / FrameBytes);
         link.mixer.Render(static_cast<std::int16_t*>(buffer), frames, now);
-        if (pa_stream_write(stream, buffer, std::size_t(frames) * FrameBytes, nullptr, 0, PA_SEEK_RELATIVE) < 0)
+        const auto skip = std::int64_t(std::exchange(link.skipFrames, 0) * FrameBytes);
+        if (pa_stream_write(stream, buffer, std::size_t(frames) * FrameBytes, nullptr, skip, PA_SEEK_RELATIVE) < 0)
             return;
+        link.framesWritten += frames;
         bytes -= std::size_t(frames) * FrameBytes;
     }
+}
+
+// What the sink has not played yet of the frames mixed before the Silence
+// is written again as silence: the server takes it from the stream's queue
+// and rewinds the sink as far as the sink lets it. What lies before what
+// the server still has is dropped by the server.
+void PulseDevice::Link::TakeBack()
+{
+    if (!StreamReady())
+        return;
+    const pa_sample_spec* format = pa_stream_get_sample_spec(stream);
+    pa_usec_t latency = 0;
+    int negative = 0;
+    std::int64_t unheard = framesWritten;
+    if (pa_stream_get_latency(stream, &latency, &negative) == 0 && !negative)
+        unheard = std::min(unheard, std::int64_t(pa_usec_to_bytes(latency, format) / FrameBytes));
+    const std::int64_t from = framesWritten - unheard;
+    const std::int64_t to = std::clamp(mixer.SilencedUpTo(), from, framesWritten);
+    if (to <= from)
+        return;
+    const std::vector<std::int16_t> silence(std::size_t(to - from) * Channels, 0);
+    const std::int64_t writtenTo = framesWritten - skipFrames; // where the server's write position stands
+    if (pa_stream_write(stream, silence.data(), silence.size() * sizeof(std::int16_t), nullptr, (from - writtenTo) * std::int64_t(FrameBytes),
+                        PA_SEEK_RELATIVE)
+        == 0)
+        skipFrames = framesWritten - to;
 }
 
 PulseDevice::PulseDevice() = default;
@@ -256,6 +292,15 @@ bool PulseDevice::Playing()
     const bool playing = link_->ContextReady() && link_->StreamReady() && !link_->defaultChanged;
     pa_threaded_mainloop_unlock(link_->loop);
     return playing;
+}
+
+void PulseDevice::TakeBackSilenced()
+{
+    if (!link_)
+        return;
+    pa_threaded_mainloop_lock(link_->loop);
+    link_->TakeBack();
+    pa_threaded_mainloop_unlock(link_->loop);
 }
 
 void PulseDevice::Close()

@@ -28,6 +28,10 @@ public:
     bool Playing() override;
     void Close() override;
     Nanos HeardAfterAsk() const override { return Nanos(0); }
+    // The stream's queue, and what the sink can still rewind, is written
+    // over with silence; the write position stays, so that the mixer's
+    // frames and the heard clock go on as before.
+    void TakeBackSilenced() override;
     // After a failed Open: no server runs here (no socket, or no one listens
     // at it), so another way to the sound card may be tried.
     bool NoServer() const { return noServer_; }
