@@ -14,7 +14,7 @@
 // however it went; the tests and the benchmark run their own loop instead.
 class LumarekProgram {
 public:
-    LumarekProgram(HINSTANCE instance, lumarek::Nanos soundDelay);
+    LumarekProgram(HINSTANCE instance, lumarek::Nanos soundDelay = {});
     // The draw of r and the kind of timer fixed, for the tests.
     LumarekProgram(HINSTANCE instance, lumarek::DigitSource drawDigit,
                    BeatTimer::Clock clock = BeatTimer::Clock::HighResolution);
