@@ -39,11 +39,6 @@ void Sequencer::CalcLightTimes()
         GiveSchedule();
 }
 
-TickSounds Sequencer::SoundsOf(TickNumber count) const
-{
-    return CountdownSchedule{{}, {}, 0, {Time1, Time2, Time3, Time4, Time5}, ReleaseTime}.SoundsOf(count);
-}
-
 void Sequencer::GiveSchedule()
 {
     if (!sound_)

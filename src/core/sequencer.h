@@ -49,8 +49,6 @@ public:
     void Tick();
 
     TickNumber LampTime(int lamp) const; // lamp 1..5
-    // What the tick showing `count` sounds like.
-    TickSounds SoundsOf(TickNumber count) const;
 
 private:
     void GiveSchedule();
