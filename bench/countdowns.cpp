@@ -136,8 +136,8 @@ std::vector<CountdownRecord> RunCountdowns(TForm1& window, int countdowns, int t
     for (; run < countdowns; ++run) {
         if (run > 0 && !WaitUntil([&] { return !window.MediaPlayer().StreamOpen(); }, settle))
             break;
-        window.Countdown().LightDelay = 0;
-        window.Countdown().Time1 = lumarek::TickNumber(ticks - 1);
+        window.Countdown().TakeLightDelay(0);
+        window.Countdown().TakeTime1(lumarek::TickNumber(ticks - 1));
         ticksCame.clear();
         mix.Take();
         const Nanos cpuBefore = OwnCpu();
@@ -145,7 +145,7 @@ std::vector<CountdownRecord> RunCountdowns(TForm1& window, int countdowns, int t
         startStop->click();
         const Nanos start = window.Timer().BeatStart();
         // The longest hold is nine ticks.
-        WaitUntil([&] { return !window.Countdown().Running; }, (ticks + 16) * lumarek::TickInterval);
+        WaitUntil([&] { return !window.Countdown().Running(); }, (ticks + 16) * lumarek::TickInterval);
         const Nanos cpu = OwnCpu() - cpuBefore;
         const auto threads = Between(threadsBefore, ThreadsOf(getpid()));
         const Nanos length = SteadyNow() - start;

@@ -61,19 +61,19 @@ void MeasureIdle(Report& report, TForm1& window, const SoundServer& server, Nano
         // A countdown of a minute, paused after a few beats.
         auto* startStop = window.findChild<QPushButton*>(QStringLiteral("StartStopButton"));
         auto* pausa = window.findChild<QPushButton*>(QStringLiteral("PausaButton"));
-        window.Countdown().LightDelay = 0;
-        window.Countdown().Time1 = lumarek::TickNumber(120);
+        window.Countdown().TakeLightDelay(0);
+        window.Countdown().TakeTime1(lumarek::TickNumber(120));
         startStop->click();
         WaitUntil([] { return false; }, 1750ms);
         pausa->click();
-        if (!window.Countdown().Running) {
+        if (!window.Countdown().Running()) {
             report.Missing(switchesFigure, "the countdown did not run", "<= 50");
             return;
         }
     }
     // Whatever comes of it, the countdown ends with the measure.
     const auto stop = qScopeGuard([&] {
-        if (paused && window.Countdown().Running)
+        if (paused && window.Countdown().Running())
             window.findChild<QPushButton*>(QStringLiteral("StartStopButton"))->click();
     });
     if (!WaitUntil([&] { return !window.MediaPlayer().StreamOpen(); }, 30s)) {

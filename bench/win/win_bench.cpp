@@ -187,13 +187,13 @@ template <class OnTick> void Countdown(TForm1& form, int ticks, OnTick onTick)
 {
     // Each countdown meets a stream that has gone, as a racer's next does.
     RunMessages([&] { return !form.MediaPlayer().StreamOpen(); }, [](const MSG&) {}, 15s, 10ms);
-    form.Countdown().LightDelay = 0;
-    form.Countdown().Time1 = TickNumber(ticks - 1);
+    form.Countdown().TakeLightDelay(0);
+    form.Countdown().TakeTime1(TickNumber(ticks - 1));
     form.StartStop();
     Tell("countdown", OnWallClock(form.Timer().Schedule().BeatStart()));
     int came = 0;
     Nanos last{};
-    RunMessages([&] { return !form.Countdown().Running; },
+    RunMessages([&] { return !form.Countdown().Running(); },
                 [&](const MSG& message) {
                     const Nanos tick = form.Timer().Schedule().TickCame();
                     if (message.message != BeatTimer::TickMessage || tick == last)
@@ -261,15 +261,15 @@ int main(int argc, char** argv)
     Tell("idle begins", form.MediaPlayer().StreamOpen() ? 1 : 0);
     RunMessages([] { return false; }, [](const MSG&) {}, std::chrono::seconds(idleSeconds + 2));
     // A countdown of a minute, paused after a few beats.
-    form.Countdown().LightDelay = 0;
-    form.Countdown().Time1 = TickNumber(120);
+    form.Countdown().TakeLightDelay(0);
+    form.Countdown().TakeTime1(TickNumber(120));
     form.StartStop();
     RunMessages([] { return false; }, [](const MSG&) {}, 1750ms);
     form.Paused();
     RunMessages([&] { return !form.MediaPlayer().StreamOpen(); }, [](const MSG&) {}, 30s, 10ms);
     Tell("paused begins", form.MediaPlayer().StreamOpen() ? 1 : 0);
     RunMessages([] { return false; }, [](const MSG&) {}, std::chrono::seconds(idleSeconds + 2));
-    if (form.Countdown().Running)
+    if (form.Countdown().Running())
         form.StartStop();
     Tell("done");
     return 0;

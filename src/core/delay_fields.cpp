@@ -72,15 +72,14 @@ void DelayFields::SetLightDelay()
     // entry was reported before this leave or is not reported at all.
     entered_.fill(false);
     host_.FocusStartStop();
-    countdown_.LightDelay = value;
+    countdown_.TakeLightDelay(value);
     handling_ = false;
 }
 
 void DelayFields::SetTime1()
 {
     handling_ = true;
-    countdown_.Time1 = TakeOver(DelayField::Time1, Time1Message, 0);
-    countdown_.CalcLightTimes();
+    countdown_.TakeTime1(TakeOver(DelayField::Time1, Time1Message, 0));
     handling_ = false;
 }
 

@@ -15,10 +15,16 @@ Sequencer::Sequencer(WindowOps& window, DigitSource drawDigit, CountdownSound* s
 {
 }
 
-TickNumber Sequencer::LampTime(int lamp) const
+void Sequencer::TakeTime1(TickNumber time1)
 {
-    const TickNumber times[LampCount] = {Time1, Time2, Time3, Time4, Time5};
-    return times[lamp - 1];
+    time_[0] = time1;
+    CalcLightTimes();
+}
+
+void Sequencer::ResetLed()
+{
+    ledBright_ = true;
+    window_.SetLedColour(BrightYellow);
 }
 
 void Sequencer::AllLightsOff()
@@ -29,13 +35,11 @@ void Sequencer::AllLightsOff()
 
 void Sequencer::CalcLightTimes()
 {
-    Time2 = TickNumber(Time1 + LightDelay);
-    Time3 = TickNumber(Time2 + LightDelay);
-    Time4 = TickNumber(Time3 + LightDelay);
-    Time5 = TickNumber(Time4 + LightDelay);
+    for (std::size_t lamp = 1; lamp < time_.size(); ++lamp)
+        time_[lamp] = TickNumber(time_[lamp - 1] + lightDelay_);
     // A delay changed during a countdown can move a lamp onto or off the
     // next tick: what it will show is what must be heard.
-    if (window_.TimerEnabled())
+    if (phase_ == CountdownPhase::Running)
         GiveSchedule();
 }
 
@@ -44,19 +48,20 @@ void Sequencer::GiveSchedule()
     if (!sound_)
         return;
     const BeatSchedule& beat = window_.Beat();
-    sound_->Give({beat.BeatStart(), beat.Due(), ImpulseCount, {Time1, Time2, Time3, Time4, Time5}, ReleaseTime});
+    sound_->Give({beat.BeatStart(), beat.Due(), impulseCount_, {time_[0], time_[1], time_[2], time_[3], time_[4]},
+                  releaseTime_});
 }
 
 void Sequencer::StartCounting()
 {
     AllLightsOff();
-    ImpulseCount = 0;
+    impulseCount_ = 0;
     CalcLightTimes();
     const unsigned r = drawDigit_() % 10;
-    ReleaseTime = TickNumber(Time5 + LightDelay + r);
+    releaseTime_ = TickNumber(Time5() + lightDelay_ + r);
     window_.SetTimerEnabled(true);
+    phase_ = CountdownPhase::Running;
     GiveSchedule();
-    Running = true;
     window_.SetStartStopCaption(std::string(StopCaption));
 }
 
@@ -66,7 +71,7 @@ void Sequencer::StopCounting()
     window_.SetTimerEnabled(false);
     if (sound_)
         sound_->TakeBack();
-    Running = false;
+    phase_ = CountdownPhase::Idle;
     window_.SetStartStopCaption(std::string(StartCaption));
 }
 
@@ -75,21 +80,22 @@ bool Sequencer::SilenceReleased()
     // Only the release tick's sounds hold the start sound; one still playing
     // from an earlier countdown is no release of this one.
     const bool silenced = !sound_ || sound_->Silence();
-    return !silenced && ImpulseCount == ReleaseTime;
+    return !silenced && impulseCount_ == releaseTime_;
 }
 
 void Sequencer::PauseCounting()
 {
-    if (!Running)
+    if (phase_ == CountdownPhase::Idle)
         return;
     // Resumed, the next tick comes a fresh interval later, and its sounds with it.
     // A paused countdown keeps no stream open: it may rest for long.
-    const bool resume = !window_.TimerEnabled();
+    const bool resume = phase_ == CountdownPhase::Paused;
     if (!resume && SilenceReleased()) {
         Tick();
         return;
     }
     window_.SetTimerEnabled(resume);
+    phase_ = resume ? CountdownPhase::Running : CountdownPhase::Paused;
     if (resume)
         GiveSchedule();
     else if (sound_)
@@ -98,7 +104,7 @@ void Sequencer::PauseCounting()
 
 void Sequencer::StartStop()
 {
-    if (!Running)
+    if (phase_ == CountdownPhase::Idle)
         StartCounting();
     else if (SilenceReleased())
         Tick();
@@ -108,17 +114,18 @@ void Sequencer::StartStop()
 
 void Sequencer::Tick()
 {
-    window_.SetLedColour(window_.LedColour() == BrightYellow ? DimYellow : BrightYellow);
-    window_.SetCounterText(std::to_string(ImpulseCount));
+    ledBright_ = !ledBright_;
+    window_.SetLedColour(ledBright_ ? BrightYellow : DimYellow);
+    window_.SetCounterText(std::to_string(impulseCount_));
     // This tick's beeps and start sound were given long before it came.
     for (int lamp = 1; lamp <= LampCount; ++lamp) {
-        if (ImpulseCount == LampTime(lamp))
+        if (impulseCount_ == LampTime(lamp))
             window_.ShowLampPicture(lamp, LampPicture::Lit);
     }
-    if (ImpulseCount == ReleaseTime)
+    if (impulseCount_ == releaseTime_)
         StopCounting();
-    ++ImpulseCount;
-    if (window_.TimerEnabled())
+    ++impulseCount_;
+    if (phase_ == CountdownPhase::Running)
         GiveSchedule();
 }
 

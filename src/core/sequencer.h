@@ -8,9 +8,14 @@
 #include "tick.h"
 #include "window_ops.h"
 
+#include <array>
+#include <cstddef>
 #include <string>
 
 namespace lumarek {
+
+// Paused, a countdown keeps its count and its lamps and waits for Pauza.
+enum class CountdownPhase { Idle, Running, Paused };
 
 // The countdown: on each 500 ms tick it blinks the LED, shows the counter and
 // beeps, lights the lamps at their ticks and, on the release tick, plays the
@@ -22,20 +27,34 @@ namespace lumarek {
 // shown. A Stop or Pauza asks the sound to be silent; where the release's
 // start sound is already beyond taking back, the start signal has been
 // given, and the countdown ends in its release.
+//
+// Its phase, its counters and the LED's blink are its own, changed only by
+// its verbs: the window shows what it is told and is asked nothing back.
 class Sequencer {
 public:
     Sequencer(WindowOps& window, DigitSource drawDigit, CountdownSound* sound = nullptr);
 
-    TickNumber ImpulseCount = 0;
-    TickNumber Time1 = 0;
-    TickNumber Time2 = 0;
-    TickNumber Time3 = 0;
-    TickNumber Time4 = 0;
-    TickNumber Time5 = 0;
-    TickNumber ReleaseTime = 0;
-    TickNumber LightDelay = 0;
-    bool Running = false;
+    CountdownPhase Phase() const { return phase_; }
+    // A countdown under way, paused or not: Start/Stop reads "&Stop".
+    bool Running() const { return phase_ != CountdownPhase::Idle; }
+    TickNumber ImpulseCount() const { return impulseCount_; }
+    TickNumber Time1() const { return time_[0]; }
+    TickNumber Time2() const { return time_[1]; }
+    TickNumber Time3() const { return time_[2]; }
+    TickNumber Time4() const { return time_[3]; }
+    TickNumber Time5() const { return time_[4]; }
+    TickNumber LampTime(int lamp) const { return time_[std::size_t(lamp - 1)]; } // lamp 1..5
+    TickNumber ReleaseTime() const { return releaseTime_; }
+    TickNumber LightDelay() const { return lightDelay_; }
 
+    // The delay fields' values as they are taken over. A new light delay
+    // moves the lamps only with the next Time1 or Start; a new Time1 moves
+    // them at once.
+    void TakeLightDelay(TickNumber delay) { lightDelay_ = delay; }
+    void TakeTime1(TickNumber time1);
+
+    // The LED bright, as start-up shows it; the next tick dims it.
+    void ResetLed();
     void AllLightsOff();
     void CalcLightTimes();
     void StartCounting();
@@ -48,8 +67,6 @@ public:
     void StartStop();
     void Tick();
 
-    TickNumber LampTime(int lamp) const; // lamp 1..5
-
 private:
     void GiveSchedule();
     // Stop and Pauza: true where the release was heard all the same.
@@ -58,6 +75,14 @@ private:
     WindowOps& window_;
     DigitSource drawDigit_;
     CountdownSound* sound_;
+    CountdownPhase phase_ = CountdownPhase::Idle;
+    TickNumber impulseCount_ = 0;
+    std::array<TickNumber, LampCount> time_{}; // Time1..Time5
+    TickNumber releaseTime_ = 0;
+    TickNumber lightDelay_ = 0;
+    // Until start-up shows it bright, the LED shows neither yellow: the first
+    // tick lights it bright.
+    bool ledBright_ = false;
 };
 
 } // namespace lumarek

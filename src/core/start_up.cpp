@@ -32,14 +32,12 @@ void StartUp::OpenSound()
 
 void StartUp::SetDefaults()
 {
-    window_.SetLedColour(BrightYellow);
+    countdown_.ResetLed();
     countdown_.AllLightsOff();
-    countdown_.LightDelay = 2;
+    countdown_.TakeLightDelay(2);
     fields_.SetFieldText(DelayField::LightDelay, "2");
-    countdown_.Time1 = 20;
+    countdown_.TakeTime1(20);
     fields_.SetFieldText(DelayField::Time1, "20");
-    countdown_.CalcLightTimes();
-    countdown_.Running = false;
 }
 
 } // namespace lumarek

@@ -13,17 +13,16 @@ namespace lumarek {
 enum class LampPicture { Unlit, Lit };
 
 // Everything the countdown does to the window. Each front end binds these to
-// its controls, the tests to a recorder.
+// its controls, the tests to a recorder. The window shows what it is told;
+// the countdown keeps its own state and asks nothing back but the beat.
 class WindowOps {
 public:
     virtual ~WindowOps() = default;
 
     virtual void ShowLampPicture(int lamp, LampPicture picture) = 0; // lamp 1..5
-    virtual Colour LedColour() const = 0;
     virtual void SetLedColour(Colour colour) = 0;
     virtual void SetCounterText(const std::string& text) = 0;
     virtual void SetStartStopCaption(const std::string& caption) = 0;
-    virtual bool TimerEnabled() const = 0;
     // Setting the state it already has must change nothing; enabling starts a fresh interval.
     virtual void SetTimerEnabled(bool enabled) = 0;
     // The timer's beat: when its next tick comes.

@@ -173,10 +173,6 @@ void TForm1::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
 }
 
-void TForm1::StartStop() { countdown_.StartStop(); }
-void TForm1::Paused() { countdown_.PauseCounting(); }
-void TForm1::Tick() { countdown_.Tick(); }
-
 void TForm1::Button1Click()
 {
     if (about_)
@@ -261,7 +257,6 @@ void TForm1::ShowLampPicture(int lamp, LampPicture picture)
     Lamp(lamp)->setPicture(picture == LampPicture::Lit ? LitBitmap : UnlitBitmap);
 }
 
-Colour TForm1::LedColour() const { return Led()->fillColour(); }
 void TForm1::SetLedColour(Colour colour) { Led()->setFillColour(colour); }
 
 void TForm1::SetCounterText(const std::string& text)
@@ -276,8 +271,6 @@ void TForm1::SetStartStopCaption(const std::string& caption)
 {
     Button(FormControl::StartStopButton)->setText(QString::fromStdString(caption));
 }
-
-bool TForm1::TimerEnabled() const { return timer_->isActive(); }
 
 void TForm1::SetTimerEnabled(bool enabled)
 {

@@ -52,10 +52,10 @@ public:
     const lumarek::AudioOut& MediaPlayer() const { return mediaPlayer_; }
     lumarek::AudioOut& MediaPlayer() { return mediaPlayer_; }
 
-    // Handlers, as the controls are bound to them.
-    void StartStop();
-    void Paused();
-    void Tick();
+    // Handlers, as the controls are bound to them: the countdown's own.
+    void StartStop() { countdown_.StartStop(); }
+    void Paused() { countdown_.PauseCounting(); }
+    void Tick() { countdown_.Tick(); }
     void Button1Click();
 
 protected:
@@ -77,11 +77,9 @@ private:
 
     // WindowOps
     void ShowLampPicture(int lamp, lumarek::LampPicture picture) override;
-    lumarek::Colour LedColour() const override;
     void SetLedColour(lumarek::Colour colour) override;
     void SetCounterText(const std::string& text) override;
     void SetStartStopCaption(const std::string& caption) override;
-    bool TimerEnabled() const override;
     void SetTimerEnabled(bool enabled) override;
     const lumarek::BeatSchedule& Beat() const override;
     void ShowErrorBox(const std::string& text) override;

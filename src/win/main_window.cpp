@@ -116,7 +116,6 @@ void TForm1::CreateControls()
             throw std::runtime_error("Cannot create the window's controls");
         SetWindowSubclass(control, &TForm1::ControlProcedure, 0, reinterpret_cast<DWORD_PTR>(this));
     }
-    SetWindowLongPtrW(Control(FormControl::Shape1), GWLP_USERDATA, LONG_PTR(White));
 
     // Hints only for the four controls that have one.
     tooltip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
@@ -181,10 +180,6 @@ void TForm1::Show(int showCommand)
     UpdateWindow(handle_);
     SetFocus(savedFocus_);
 }
-
-void TForm1::StartStop() { countdown_.StartStop(); }
-void TForm1::Paused() { countdown_.PauseCounting(); }
-void TForm1::Tick() { countdown_.Tick(); }
 
 void TForm1::Button1Click()
 {
@@ -449,9 +444,8 @@ void TForm1::DrawControl(const DRAWITEMSTRUCT& item)
     const HDC dc = item.hDC;
     const RECT& box = item.rcItem;
     FillRect(dc, &box, GetSysColorBrush(COLOR_BTNFACE));
-    const LONG_PTR state = GetWindowLongPtrW(item.hwndItem, GWLP_USERDATA);
     if (item.CtlID == UINT(IdOf(FormControl::Shape1))) {
-        const HBRUSH fill = CreateSolidBrush(COLORREF(state));
+        const HBRUSH fill = CreateSolidBrush(COLORREF(ledShown_));
         const HGDIOBJ oldBrush = SelectObject(dc, fill);
         const HGDIOBJ oldPen = SelectObject(dc, GetStockObject(BLACK_PEN));
         Ellipse(dc, box.left, box.top, box.right, box.bottom);
@@ -461,9 +455,11 @@ void TForm1::DrawControl(const DRAWITEMSTRUCT& item)
         return;
     }
     // A lamp: its picture at its own size from the top-left corner, clipped.
-    if (state == LampShowsNothing)
+    const int lamp = int(item.CtlID) - IdOf(FormControl::Image1) + 1;
+    const std::optional<LampPicture> shown = lamp >= 1 && lamp <= LampCount ? LampShown(lamp) : std::nullopt;
+    if (!shown)
         return;
-    const HBITMAP picture = LampPicture(state - 1) == LampPicture::Lit ? LitBitmap.get() : UnlitBitmap.get();
+    const HBITMAP picture = *shown == LampPicture::Lit ? LitBitmap.get() : UnlitBitmap.get();
     BITMAP size;
     if (!picture || !GetObjectW(picture, sizeof size, &size))
         return;
@@ -487,18 +483,15 @@ HWND TForm1::FieldEdit(DelayField field) const
 
 void TForm1::ShowLampPicture(int lamp, LampPicture picture)
 {
-    const HWND box = Control(FormControl(int(FormControl::Image1) + lamp - 1));
-    SetWindowLongPtrW(box, GWLP_USERDATA, LONG_PTR(picture) + 1);
-    InvalidateRect(box, nullptr, FALSE);
+    lampsShown_[std::size_t(lamp - 1)] = picture;
+    InvalidateRect(Control(FormControl(int(FormControl::Image1) + lamp - 1)), nullptr, FALSE);
 }
-
-Colour TForm1::LedColour() const { return Colour(GetWindowLongPtrW(Control(FormControl::Shape1), GWLP_USERDATA)); }
 
 void TForm1::SetLedColour(Colour colour)
 {
-    if (colour == LedColour())
+    if (colour == ledShown_)
         return;
-    SetWindowLongPtrW(Control(FormControl::Shape1), GWLP_USERDATA, LONG_PTR(colour));
+    ledShown_ = colour;
     InvalidateRect(Control(FormControl::Shape1), nullptr, FALSE);
 }
 
@@ -514,8 +507,6 @@ void TForm1::SetStartStopCaption(const std::string& caption)
 {
     SetWindowTextW(Control(FormControl::StartStopButton), Wide(caption).c_str());
 }
-
-bool TForm1::TimerEnabled() const { return timer_ && timer_->isActive(); }
 
 void TForm1::SetTimerEnabled(bool enabled)
 {

@@ -26,8 +26,10 @@
 
 #include <windows.h>
 
+#include <array>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 class TForm2;
@@ -36,10 +38,6 @@ class TForm2;
 // their order, from 101. GetDlgItem(form, id) finds them.
 constexpr int FirstControlId = 101;
 constexpr int IdOf(lumarek::FormControl control) { return FirstControlId + int(control); }
-
-// What a lamp box shows, kept in its GWLP_USERDATA: nothing yet (0), or a
-// LampPicture + 1. The LED keeps its fill colour there.
-constexpr LONG_PTR LampShowsNothing = 0;
 
 class TForm1 : public FormWindow,
                private lumarek::WindowOps, private lumarek::DelayFieldsHost, private lumarek::StartUpHost {
@@ -59,11 +57,14 @@ public:
     lumarek::Sequencer& Countdown() { return countdown_; }
     const BeatTimer& Timer() const { return *timer_; }
     lumarek::WindowsSound& MediaPlayer() { return sound_; }
+    // What the lamps and the LED were last told to show, as they are painted.
+    std::optional<lumarek::LampPicture> LampShown(int lamp) const { return lampsShown_[std::size_t(lamp - 1)]; }
+    lumarek::Colour LedShown() const { return ledShown_; }
 
-    // Handlers, as the controls are bound to them.
-    void StartStop();
-    void Paused();
-    void Tick();
+    // Handlers, as the controls are bound to them: the countdown's own.
+    void StartStop() { countdown_.StartStop(); }
+    void Paused() { countdown_.PauseCounting(); }
+    void Tick() { countdown_.Tick(); }
     void Button1Click();
     void ZrusObrazky();
 
@@ -90,11 +91,9 @@ private:
 
     // WindowOps
     void ShowLampPicture(int lamp, lumarek::LampPicture picture) override;
-    lumarek::Colour LedColour() const override;
     void SetLedColour(lumarek::Colour colour) override;
     void SetCounterText(const std::string& text) override;
     void SetStartStopCaption(const std::string& caption) override;
-    bool TimerEnabled() const override;
     void SetTimerEnabled(bool enabled) override;
     const lumarek::BeatSchedule& Beat() const override;
     void ShowErrorBox(const std::string& text) override;
@@ -123,6 +122,8 @@ private:
     Font font_;
     Bitmap UnlitBitmap;
     Bitmap LitBitmap;
+    std::array<std::optional<lumarek::LampPicture>, lumarek::LampCount> lampsShown_{}; // nothing until start-up
+    lumarek::Colour ledShown_ = lumarek::White;
     lumarek::WindowsSound sound_;
     // A failure of the sound told from the session's thread; shown on ours.
     struct SoundError {

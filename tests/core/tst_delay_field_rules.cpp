@@ -31,9 +31,8 @@ public:
     {
         Recorder::fields[0] = "2";
         Recorder::fields[1] = "20";
-        countdownRig.LightDelay = 2;
-        countdownRig.Time1 = 20;
-        countdownRig.CalcLightTimes();
+        countdownRig.TakeLightDelay(2);
+        countdownRig.TakeTime1(20);
     }
 
     const Order order;
@@ -211,9 +210,9 @@ TEST_CASE("leaving a delay field: values, boxes and focus")
             };
             Play(w, row.script);
             CHECK(Joined(w.log) == row.log);
-            CHECK(int(w.countdownRig.LightDelay) == row.lightDelay);
-            CHECK(int(w.countdownRig.Time1) == row.time1);
-            CHECK(int(w.countdownRig.Time2) == row.time2);
+            CHECK(int(w.countdownRig.LightDelay()) == row.lightDelay);
+            CHECK(int(w.countdownRig.Time1()) == row.time1);
+            CHECK(int(w.countdownRig.Time2()) == row.time2);
             CHECK((w.focus == row.focus));
         }
     }

@@ -60,9 +60,8 @@ struct Rig {
 
     void Set(int lightDelay, int time1)
     {
-        sequencer.LightDelay = TickNumber(lightDelay);
-        sequencer.Time1 = TickNumber(time1);
-        sequencer.CalcLightTimes();
+        sequencer.TakeLightDelay(TickNumber(lightDelay));
+        sequencer.TakeTime1(TickNumber(time1));
     }
     // Ticks while the timer is on: the timeline of what the window showed
     // and what was laid to be heard (support/timeline.h).
@@ -99,10 +98,10 @@ TEST_CASE("a countdown's timeline")
         Rig rig(row.r);
         rig.Set(row.lightDelay, row.time1);
         rig.sequencer.StartStop();
-        CHECK(int(rig.sequencer.ReleaseTime) == row.releaseTime);
+        CHECK(int(rig.sequencer.ReleaseTime()) == row.releaseTime);
         CHECK(rig.RunToEnd() == row.timeline);
-        CHECK(!rig.sequencer.Running);
-        CHECK(int(rig.sequencer.ImpulseCount) == (row.releaseTime + 1) % 256);
+        CHECK(rig.sequencer.Phase() == CountdownPhase::Idle);
+        CHECK(int(rig.sequencer.ImpulseCount()) == (row.releaseTime + 1) % 256);
         CHECK(rig.window.counterText == std::to_string(row.releaseTime));
         for (LampPicture lamp : rig.window.lamps)
             CHECK(lamp == LampPicture::Unlit);
@@ -134,22 +133,69 @@ TEST_CASE("every tick blinks, counts and beeps once")
     CHECK(!rig.window.timer);
 }
 
-TEST_CASE("the LED blinks between bright and dim yellow")
+TEST_CASE("the LED blinks between bright and dim yellow on the countdown's own phase")
 {
-    const std::pair<Colour, Colour> rows[] = {
-        {BrightYellow, DimYellow},
-        {DimYellow, BrightYellow},
-        {White, BrightYellow},               // as at start-up
-        {Rgb(255, 255, 1), BrightYellow},    // near bright is not bright
+    // Events: "r" the LED reset as start-up does, "t" a tick, "s" Start/Stop,
+    // "w" the window's LED painted white behind the countdown's back. Logged:
+    // the LED after each tick, "b" bright or "d" dim.
+    const struct {
+        const char* name;
+        const char* events;
+        std::string blinks;
+    } rows[] = {
+        {"after start-up the first tick dims it", "r s t t t", "dbd"},
+        {"before start-up the first tick lights it", "s t t t", "bdb"},
+        {"a Stop and a new Start go on with the blink", "r s t s s t t", "dbd"},
+        {"what the window shows is not asked back", "r s t w t w t", "dbd"},
+        {"a tick between countdowns blinks too", "r t s t", "db"},
     };
-    for (const auto& [before, after] : rows) {
-        CAPTURE(before);
+    for (const auto& row : rows) {
+        CAPTURE(row.name);
         Rig rig;
-        rig.sequencer.StartCounting();
-        rig.window.led = before;
-        rig.sequencer.Tick();
-        CHECK(rig.window.led == after);
+        rig.Set(2, 20);
+        std::istringstream events(row.events);
+        std::string blinks;
+        for (std::string event; events >> event;) {
+            if (event == "r") {
+                rig.sequencer.ResetLed();
+                CHECK(rig.window.led == BrightYellow);
+            } else if (event == "s") {
+                rig.sequencer.StartStop();
+            } else if (event == "w") {
+                rig.window.led = White;
+            } else {
+                rig.sequencer.Tick();
+                blinks += rig.window.led == BrightYellow ? "b" : rig.window.led == DimYellow ? "d" : "?";
+            }
+        }
+        CHECK(blinks == row.blinks);
     }
+}
+
+TEST_CASE("the countdown decides from its own phase, not from the window's timer")
+{
+    // The window's timer found off behind the countdown's back (a window
+    // that stopped it, a recorder reset): Pauza still pauses, a tick still
+    // gives the next schedule, Time1 still moves the lamps heard.
+    Rig rig(0);
+    rig.Set(2, 20);
+    rig.sequencer.StartStop();
+    rig.window.timer = false;
+    rig.window.log.clear();
+    rig.sequencer.Tick();
+    CHECK(rig.window.log.back() == "give 1 20,22,24,26,28 r30");
+    rig.window.log.clear();
+    rig.sequencer.TakeTime1(5);
+    CHECK(rig.window.log == (std::vector<std::string>{"give 1 5,7,9,11,13 r30"}));
+    rig.window.log.clear();
+    rig.sequencer.PauseCounting();
+    CHECK(rig.window.log == (std::vector<std::string>{"take back"})); // the timer is off as told already
+    CHECK(rig.sequencer.Phase() == CountdownPhase::Paused);
+    rig.window.timer = true;
+    rig.window.log.clear();
+    rig.sequencer.PauseCounting();
+    CHECK(rig.sequencer.Phase() == CountdownPhase::Running);
+    CHECK(rig.window.log.back() == "give 1 5,7,9,11,13 r30");
 }
 
 TEST_CASE("the effects of one tick come in order")
@@ -157,7 +203,7 @@ TEST_CASE("the effects of one tick come in order")
     // Lamps and release on the first tick: everything a tick can do.
     Rig rig(0);
     rig.Set(0, 0);
-    rig.window.led = BrightYellow;
+    rig.sequencer.ResetLed();
     rig.sequencer.StartCounting();
     CHECK(rig.window.log.back() == "caption &Stop");
     CHECK(rig.window.log.end()[-2] == "give 0 0,0,0,0,0 r0"); // given at Start, heard on the first tick
@@ -170,15 +216,18 @@ TEST_CASE("the effects of one tick come in order")
         "caption &Start",
     };
     CHECK(rig.window.log == expected);
-    CHECK(int(rig.sequencer.ImpulseCount) == 1);
+    CHECK(int(rig.sequencer.ImpulseCount()) == 1);
 }
 
 TEST_CASE("StartCounting sets up a countdown")
 {
     Rig rig(7);
     rig.Set(2, 20);
-    rig.sequencer.ImpulseCount = 99;
-    rig.sequencer.LightDelay = 5; // changed since the lamp ticks were last worked out
+    for (int i = 0; i < 99; ++i) // a count left over: ticks count between countdowns too
+        rig.sequencer.Tick();
+    REQUIRE(int(rig.sequencer.ImpulseCount()) == 99);
+    rig.sequencer.TakeLightDelay(5); // changed since the lamp ticks were last worked out
+    rig.window.log.clear();
     rig.window.beat.Start(std::chrono::seconds(7));
     rig.sequencer.StartStop();
     const std::vector<std::string> expected = {
@@ -190,12 +239,12 @@ TEST_CASE("StartCounting sets up a countdown")
     REQUIRE(rig.sound.given);
     CHECK(rig.sound.given->beatStart == rig.window.beat.BeatStart());
     CHECK(rig.sound.given->nextDue == rig.window.beat.Due());
-    CHECK(int(rig.sequencer.ImpulseCount) == 0);
-    const std::array<int, 5> lampTimes = {rig.sequencer.Time1, rig.sequencer.Time2, rig.sequencer.Time3,
-                                          rig.sequencer.Time4, rig.sequencer.Time5};
+    CHECK(int(rig.sequencer.ImpulseCount()) == 0);
+    const std::array<int, 5> lampTimes = {rig.sequencer.Time1(), rig.sequencer.Time2(), rig.sequencer.Time3(),
+                                          rig.sequencer.Time4(), rig.sequencer.Time5()};
     CHECK(lampTimes == std::array<int, 5>{20, 25, 30, 35, 40});
-    CHECK(int(rig.sequencer.ReleaseTime) == 40 + 5 + 7);
-    CHECK(rig.sequencer.Running);
+    CHECK(int(rig.sequencer.ReleaseTime()) == 40 + 5 + 7);
+    CHECK(rig.sequencer.Phase() == CountdownPhase::Running);
     CHECK(rig.draws == 1);
 }
 
@@ -216,7 +265,7 @@ TEST_CASE("Stop during a countdown darkens at once, without sound")
     CHECK(rig.window.log == expected);
     CHECK(!rig.sound.laid);
     CHECK(rig.window.counterText == "22");
-    CHECK(!rig.sequencer.Running);
+    CHECK(rig.sequencer.Phase() == CountdownPhase::Idle);
 
     rig.sequencer.StartStop(); // a fresh countdown from 0
     rig.sequencer.Tick();
@@ -234,14 +283,16 @@ TEST_CASE("Pauza twice resumes where the countdown stood")
     rig.window.log.clear();
     rig.sequencer.PauseCounting();
     CHECK(rig.window.log == (std::vector<std::string>{"timer off", "take back"}));
-    CHECK(rig.sequencer.Running);
+    CHECK(rig.sequencer.Phase() == CountdownPhase::Paused);
+    CHECK(rig.sequencer.Running());
     CHECK(rig.window.caption == "&Stop");
     CHECK(rig.window.lamps[0] == LampPicture::Lit);
     rig.window.log.clear();
     rig.sequencer.PauseCounting();
     // A fresh interval, and the sounds on it.
     CHECK(rig.window.log == (std::vector<std::string>{"timer on", "give 21 20,22,24,26,28 r36"}));
-    CHECK(int(rig.sequencer.ImpulseCount) == 21);
+    CHECK(rig.sequencer.Phase() == CountdownPhase::Running);
+    CHECK(int(rig.sequencer.ImpulseCount()) == 21);
     CHECK(rig.RunToEnd() == "22:L2+ 24:L3+ 26:L4+ 28:L5+ 36:S");
     CHECK(rig.draws == 1);
 }
@@ -255,7 +306,7 @@ TEST_CASE("Stop while paused ends the countdown")
     rig.sequencer.PauseCounting();
     CHECK(!rig.window.timer);
     rig.sequencer.StartStop();
-    CHECK(!rig.sequencer.Running);
+    CHECK(rig.sequencer.Phase() == CountdownPhase::Idle);
     CHECK(!rig.window.timer);
     CHECK(!rig.sound.given);
     CHECK(rig.window.caption == "&Start");
@@ -304,13 +355,13 @@ TEST_CASE("a Stop or Pauza once the start sound is beyond taking back is the rel
         CHECK(rig.sound.silenced >= 1);
         CHECK(rig.window.counterText == row.counter);
         const bool paused = !row.released && std::string(row.press) == "p";
-        CHECK(rig.sequencer.Running == paused);
+        CHECK(rig.sequencer.Phase() == (paused ? CountdownPhase::Paused : CountdownPhase::Idle));
         for (LampPicture lamp : rig.window.lamps)
             CHECK(lamp == (paused ? LampPicture::Lit : LampPicture::Unlit));
         CHECK(!rig.window.timer);
-        CHECK(rig.window.caption == (rig.sequencer.Running ? "&Stop" : "&Start"));
+        CHECK(rig.window.caption == (rig.sequencer.Running() ? "&Stop" : "&Start"));
         if (row.released)
-            CHECK(int(rig.sequencer.ImpulseCount) == 31);
+            CHECK(int(rig.sequencer.ImpulseCount()) == 31);
     }
 }
 
@@ -324,15 +375,15 @@ TEST_CASE("Pauza while idle changes nothing")
             rig.sequencer.StartStop();
             rig.RunToEnd();
         }
-        const int count = rig.sequencer.ImpulseCount;
+        const int count = rig.sequencer.ImpulseCount();
         rig.window.log.clear();
         rig.sequencer.PauseCounting();
         rig.sequencer.PauseCounting();
         rig.sequencer.PauseCounting();
         CHECK(rig.window.log.empty());
         CHECK(!rig.window.timer);
-        CHECK(!rig.sequencer.Running);
-        CHECK(int(rig.sequencer.ImpulseCount) == count);
+        CHECK(rig.sequencer.Phase() == CountdownPhase::Idle);
+        CHECK(int(rig.sequencer.ImpulseCount()) == count);
         // Start still begins a normal countdown afterwards.
         rig.sequencer.StartStop();
         CHECK(rig.RunToEnd() == "20:L1+ 22:L2+ 24:L3+ 26:L4+ 28:L5+ 30:S");
@@ -356,8 +407,7 @@ TEST_CASE("a new Time1 during a countdown moves the lamps")
         rig.sequencer.StartStop();
         for (int i = 0; i < 10; ++i)
             rig.sequencer.Tick();
-        rig.sequencer.Time1 = TickNumber(newTime1);
-        rig.sequencer.CalcLightTimes();
+        rig.sequencer.TakeTime1(TickNumber(newTime1));
         CHECK(rig.RunToEnd() == rest);
     }
 }
@@ -411,8 +461,7 @@ TEST_CASE("the schedule is given, given again and taken back as the countdown go
             } else if (event == "s") {
                 rig.sequencer.StartStop();
             } else if (event[0] == 'T') {
-                rig.sequencer.Time1 = TickNumber(std::stoi(event.substr(1)));
-                rig.sequencer.CalcLightTimes();
+                rig.sequencer.TakeTime1(TickNumber(std::stoi(event.substr(1))));
             }
             sounds();
             log += " ";

@@ -52,12 +52,13 @@ TEST_CASE("start-up: its steps in order, one box per failing file, and the defau
                             [](const std::string& e) { return e.starts_with("error box"); })
               == int(row.boxes.size()));
 
-        CHECK(int(countdown.LightDelay) == 2);
-        const int lampTimes[] = {countdown.Time1, countdown.Time2, countdown.Time3, countdown.Time4, countdown.Time5};
+        CHECK(int(countdown.LightDelay()) == 2);
+        const int lampTimes[] = {countdown.Time1(), countdown.Time2(), countdown.Time3(), countdown.Time4(),
+                                 countdown.Time5()};
         CHECK(std::vector<int>(std::begin(lampTimes), std::end(lampTimes)) == std::vector<int>{20, 22, 24, 26, 28});
-        CHECK(int(countdown.ImpulseCount) == 0);
-        CHECK(int(countdown.ReleaseTime) == 0);
-        CHECK(!countdown.Running);
+        CHECK(int(countdown.ImpulseCount()) == 0);
+        CHECK(int(countdown.ReleaseTime()) == 0);
+        CHECK(countdown.Phase() == CountdownPhase::Idle);
         CHECK(!window.timer);
         CHECK(window.led == BrightYellow);
     }

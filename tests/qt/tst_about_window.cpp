@@ -103,7 +103,7 @@ private slots:
             // Input through the window system, as a user's would come: blocked.
             QTest::keyClick(w->windowHandle(), Qt::Key_Return);
             QTest::mouseClick(w->windowHandle(), Qt::LeftButton, {}, MainControls(*w).StartStopButton->geometry().center());
-            QVERIFY(!w->Countdown().Running);
+            QVERIFY(!w->Countdown().Running());
             QTextEdit* memo = FindControl<QTextEdit>(about, "Memo1");
             memo->moveCursor(QTextCursor::End);
             QTest::keyClicks(memo, " ahoj");
@@ -187,20 +187,20 @@ private slots:
         auto w = OpenMainWindow(1);
         TForm2 about;
         w->SetAboutWindow(&about);
-        w->Countdown().Time1 = 2;
-        w->Countdown().LightDelay = 0;
+        w->Countdown().TakeLightDelay(0);
+        w->Countdown().TakeTime1(2);
         w->StartStop();
         WhileOpen(about, [&] { w->Button1Click(); }, [&] {
             QElapsedTimer clock;
             clock.start();
             bool sawLamps = false;
-            while (w->Countdown().Running && clock.elapsed() < 4000) {
+            while (w->Countdown().Running() && clock.elapsed() < 4000) {
                 QTest::qWait(20);
                 sawLamps |= MainControls(*w).Image1->picture() == QImage("sviti.bmp");
             }
             QVERIFY(sawLamps);
-            QVERIFY(!w->Countdown().Running);
-            QCOMPARE(int(w->Countdown().ImpulseCount), 4);
+            QVERIFY(!w->Countdown().Running());
+            QCOMPARE(int(w->Countdown().ImpulseCount()), 4);
             QCOMPARE(MainControls(*w).Image1->picture(), QImage("nesviti.bmp"));
             QVERIFY(w->MediaPlayer().StartSoundPlaying());
         });

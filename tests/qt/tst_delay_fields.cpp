@@ -46,7 +46,7 @@ private slots:
         QTest::keyClick(MainControls(*w).LightDelayEdit, Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), MainControls(*w).StartStopButton);
         QVERIFY(watcher.seen.isEmpty()); // Time1Edit was never entered, so never left
-        QCOMPARE(int(w->Countdown().Time1), 20);
+        QCOMPARE(int(w->Countdown().Time1()), 20);
     }
 
     void enterMovesToStartAndASecondEnterStarts_data() { AddTableRows(testing::EnterRows); }
@@ -63,10 +63,10 @@ private slots:
         QTest::keyClicks(edit, "3");
         QTest::mouseClick(MainControls(*w).StartStopButton, Qt::LeftButton);
         const Sequencer& s = w->Countdown();
-        QVERIFY(s.Running);
-        QCOMPARE(int(s.LightDelay), 3);
-        QCOMPARE(int(s.Time5), 32);
-        QCOMPARE(int(s.ReleaseTime), 35);
+        QVERIFY(s.Running());
+        QCOMPARE(int(s.LightDelay()), 3);
+        QCOMPARE(int(s.Time5()), 32);
+        QCOMPARE(int(s.ReleaseTime()), 35);
     }
 
     void focusLostOutsideTheWindowTakesNothing_data()
@@ -102,7 +102,7 @@ private slots:
         }
         QTest::qWait(20);
         QVERIFY(watcher.seen.isEmpty());
-        QCOMPARE(int(w->Countdown().Time1), 20);
+        QCOMPARE(int(w->Countdown().Time1()), 20);
         QCOMPARE(edit->text(), QString("junk"));
         // Moving on within the window later still takes it over.
         QApplication::setActiveWindow(w.get());
@@ -139,7 +139,7 @@ private slots:
         QVERIFY(pressed);
         QVERIFY(!seenBox); // closed and gone
         QCOMPARE(edit->text(), QString("1"));
-        QCOMPARE(int(w->Countdown().LightDelay), 1);
+        QCOMPARE(int(w->Countdown().LightDelay()), 1);
         QCOMPARE(w->focusWidget(), MainControls(*w).StartStopButton); // offscreen, the window stays inactive
     }
 
@@ -151,11 +151,11 @@ private slots:
         ModalBoxes watcher([&](QMessageBox&) {
             if (!open.isValid()) {
                 open.start();
-                ticksWhileOpen = w->Countdown().ImpulseCount;
+                ticksWhileOpen = w->Countdown().ImpulseCount();
             }
             if (open.elapsed() < 1300)
                 return false;
-            ticksWhileOpen = w->Countdown().ImpulseCount - ticksWhileOpen;
+            ticksWhileOpen = w->Countdown().ImpulseCount() - ticksWhileOpen;
             return true;
         });
         w->StartStop();
@@ -165,8 +165,8 @@ private slots:
         QTest::keyClick(edit, Qt::Key_Tab);
         QCOMPARE(watcher.seen.size(), 1);
         QVERIFY2(ticksWhileOpen >= 2, qPrintable(QString::number(ticksWhileOpen)));
-        QVERIFY(w->Countdown().Running);
-        QCOMPARE(int(w->Countdown().Time1), 0);
+        QVERIFY(w->Countdown().Running());
+        QCOMPARE(int(w->Countdown().Time1()), 0);
     }
 
     void newTime1DuringACountdownMovesTheLamps()
@@ -180,7 +180,7 @@ private slots:
         QTest::keyClicks(edit, "12");
         QTest::keyClick(edit, Qt::Key_Return);
         const Sequencer& s = w->Countdown();
-        QCOMPARE((QList<int>{s.Time1, s.Time2, s.Time3, s.Time4, s.Time5, s.ReleaseTime}),
+        QCOMPARE((QList<int>{s.Time1(), s.Time2(), s.Time3(), s.Time4(), s.Time5(), s.ReleaseTime()}),
                  (QList<int>{12, 14, 16, 18, 20, 33}));
         w->Tick();
         QCOMPARE(MainControls(*w).Image1->picture(), QImage("sviti.bmp"));

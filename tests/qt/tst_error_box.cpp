@@ -42,7 +42,7 @@ private slots:
         QTRY_COMPARE(watcher.seen.size(), 2);
         QCOMPARE(clicks, 2);
         QTest::keyClick(MainControls(w).StartStopButton, Qt::Key_Return);
-        QVERIFY(w.Countdown().Running);
+        QVERIFY(w.Countdown().Running());
     }
 };
 

@@ -114,8 +114,8 @@ private slots:
         const ControlDesign& design = DesignOf(FormControl::Label1);
         QLabel* counter = FindControl<QLabel>(*w, std::string(design.name).c_str());
         const int narrow = counter->width();
-        w->Countdown().ImpulseCount = 123;
-        w->Tick();
+        for (int tick = 0; tick <= 123; ++tick) // the count goes on between countdowns
+            w->Tick();
         QCOMPARE(counter->text(), QString("123"));
         QCOMPARE(counter->size(), FittedSize(*counter, design));
         QVERIFY(counter->width() > narrow);

@@ -93,8 +93,8 @@ private slots:
     {
         // Lamps on tick 1, release on tick 2: 1.5 s after Start.
         auto w = OpenMainWindow(1);
-        w->Countdown().LightDelay = 0;
-        w->Countdown().Time1 = 1;
+        w->Countdown().TakeLightDelay(0);
+        w->Countdown().TakeTime1(1);
         QElapsedTimer clock;
         QList<qint64> ticks;
         connect(&w->Timer(), &BeatTimer::timeout, w.get(), [&] { ticks << clock.elapsed(); });
@@ -102,11 +102,11 @@ private slots:
         QTest::keyClick(MainControls(*w).StartStopButton, Qt::Key_Return);
         QTRY_COMPARE_WITH_TIMEOUT(MainControls(*w).Image5->picture(), QImage("sviti.bmp"), 3000);
         QCOMPARE(MainControls(*w).Label1->text(), QString("1"));
-        QTRY_VERIFY_WITH_TIMEOUT(!w->Countdown().Running, 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(!w->Countdown().Running(), 3000);
         QCOMPARE(ticks.size(), 3);
         QCOMPARE(MainControls(*w).Image5->picture(), QImage("nesviti.bmp"));
         QCOMPARE(MainControls(*w).Label1->text(), QString("2"));
-        QCOMPARE(int(w->Countdown().ImpulseCount), 3);
+        QCOMPARE(int(w->Countdown().ImpulseCount()), 3);
         // The beat: generous bounds, the benchmark measures it properly.
         for (int k = 0; k < ticks.size(); ++k)
             QVERIFY2(std::abs(ticks[k] - 500 * (k + 1)) < 100, qPrintable(QString::number(ticks[k])));

@@ -40,7 +40,7 @@ private slots:
             if (w->Timer().isActive() && action < 960) {
                 w->Tick();
                 ++ticks;
-            } else if (action < 975 || !s.Running) {
+            } else if (action < 975 || !s.Running()) {
                 w->StartStop();
                 ++starts;
             } else if (action < 985) {
@@ -59,8 +59,8 @@ private slots:
                 ++abouts;
             }
             // What the window shows agrees with the countdown.
-            QCOMPARE(c.StartStopButton->text(), QString(s.Running ? "&Stop" : "&Start"));
-            if (!s.Running) {
+            QCOMPARE(c.StartStopButton->text(), QString(s.Running() ? "&Stop" : "&Start"));
+            if (!s.Running()) {
                 QVERIFY(!w->Timer().isActive());
                 QCOMPARE(c.Image3->picture(), unlit);
             }
@@ -77,7 +77,7 @@ private slots:
 #endif
         QVERIFY(starts > 1000 && pauses > 500 && edits > 1000 && abouts > 100);
         // The fields and the delays agree at the end, too.
-        QCOMPARE(int(w->Countdown().LightDelay), c.LightDelayEdit->text().trimmed().replace("$1F", "31").toInt());
+        QCOMPARE(int(w->Countdown().LightDelay()), c.LightDelayEdit->text().trimmed().replace("$1F", "31").toInt());
     }
 };
 

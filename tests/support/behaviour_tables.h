@@ -28,11 +28,11 @@ inline std::string Join(const std::vector<BoxSeen>& boxes)
     return text + "]";
 }
 
-inline std::string Values(Sequencer& s)
+inline std::string Values(const Sequencer& s)
 {
-    return "delays " + std::to_string(s.LightDelay) + " " + std::to_string(s.Time1) + " lamp ticks "
-        + std::to_string(s.Time2) + " " + std::to_string(s.Time3) + " " + std::to_string(s.Time4) + " "
-        + std::to_string(s.Time5);
+    return "delays " + std::to_string(s.LightDelay()) + " " + std::to_string(s.Time1()) + " lamp ticks "
+        + std::to_string(s.Time2()) + " " + std::to_string(s.Time3()) + " " + std::to_string(s.Time4()) + " "
+        + std::to_string(s.Time5());
 }
 
 // Enters a field by keyboard, as a user tabbing into it; Time1Edit is
@@ -135,7 +135,7 @@ inline std::string Play(WindowDriver& d, const KeyRow& row)
     const Shown before = d.Read();
     d.Keys(row.chord);
     const Shown after = d.Read();
-    std::string text = std::string(d.Countdown().Running ? "running" : "idle") + " timer " + (after.timer ? "on" : "off")
+    std::string text = std::string(d.Countdown().Running() ? "running" : "idle") + " timer " + (after.timer ? "on" : "off")
         + " button " + after.caption;
     if (focus.ends_with("Edit"))
         text += detail::FieldText(after, focus) != detail::FieldText(before, focus) ? " typed" : " not typed";
@@ -231,9 +231,9 @@ inline std::string Play(WindowDriver& d, const EnterRow& row)
     std::string text = detail::EnterByKeyboard(d, row.field) + "; ";
     d.Type("4");
     d.Keys(row.chord);
-    text += "focus " + d.Read().focus + (d.Countdown().Running ? " running" : " idle") + "; ";
+    text += "focus " + d.Read().focus + (d.Countdown().Running() ? " running" : " idle") + "; ";
     d.Keys("Enter");
-    text += std::string(d.Countdown().Running ? "running " : "idle ") + detail::Values(d.Countdown()) + " boxes "
+    text += std::string(d.Countdown().Running() ? "running " : "idle ") + detail::Values(d.Countdown()) + " boxes "
         + detail::Join(d.TakeBoxes());
     d.Close();
     return text;
@@ -295,8 +295,8 @@ inline std::string Play(WindowDriver& d, const StartUpRow& row)
     std::string text = "boxes " + boxes + "; " + Describe(shown) + "; " + detail::Values(d.Countdown()) + "; sound "
         + (d.SoundRead() ? "read" : "none");
     // Lamps and the release on the first tick: everything a tick can do.
-    d.Countdown().Time1 = 0;
-    d.Countdown().LightDelay = 0;
+    d.Countdown().TakeLightDelay(0);
+    d.Countdown().TakeTime1(0);
     d.Click("StartStopButton");
     const std::string timeline = TickWhileOn(d, 1).timeline;
     const Shown rest = d.Read();
@@ -333,7 +333,7 @@ inline std::string Play(WindowDriver& d, const ErrorBoxRow& row)
     std::string text = "boxes " + detail::Join(d.TakeBoxes());
     d.Focus("StartStopButton");
     d.Keys("Enter");
-    text += std::string("; then ") + (d.Countdown().Running ? "running" : "idle");
+    text += std::string("; then ") + (d.Countdown().Running() ? "running" : "idle");
     d.Close();
     return text;
 }

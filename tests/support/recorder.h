@@ -14,8 +14,8 @@
 #include <utility>
 #include <vector>
 
-// Stands in for the window: keeps the state the rules can read back and
-// logs every effect in the order it came.
+// Stands in for the window: keeps what it was told to show, for the tests
+// to read, and logs every effect in the order it came.
 class Recorder : public lumarek::WindowOps, public lumarek::DelayFieldsHost, public lumarek::StartUpHost {
 public:
     std::vector<std::string> log;
@@ -37,7 +37,6 @@ public:
         lamps[lamp - 1] = picture;
         log.push_back("lamp" + std::to_string(lamp) + (picture == lumarek::LampPicture::Lit ? " lit" : " unlit"));
     }
-    lumarek::Colour LedColour() const override { return led; }
     void SetLedColour(lumarek::Colour colour) override
     {
         led = colour;
@@ -53,7 +52,6 @@ public:
         caption = text;
         log.push_back("caption " + text);
     }
-    bool TimerEnabled() const override { return timer; }
     void SetTimerEnabled(bool enabled) override
     {
         if (enabled == timer)

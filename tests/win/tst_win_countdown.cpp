@@ -49,8 +49,8 @@ TEST_CASE("a whole countdown from Enter: seen and heard on the beat")
         Press({VK_RETURN});
         REQUIRE(WaitFor([&] { return GetFocus() == s.Item(FormControl::StartStopButton); }));
     }
-    REQUIRE(int(s.form.Countdown().LightDelay) == 1);
-    REQUIRE(int(s.form.Countdown().Time1) == 4);
+    REQUIRE(int(s.form.Countdown().LightDelay()) == 1);
+    REQUIRE(int(s.form.Countdown().Time1()) == 4);
     // What each tick was laid to sound, by the tick before it (or by Start).
     std::optional<lumarek::TickSounds> laid, forNextTick;
     std::vector<std::optional<lumarek::TickSounds>> laidFor;
@@ -62,10 +62,10 @@ TEST_CASE("a whole countdown from Enter: seen and heard on the beat")
     };
     Press({VK_RETURN});
     forNextTick = laid;
-    REQUIRE(s.form.Countdown().Running);
+    REQUIRE(s.form.Countdown().Running());
     CHECK(Utf8Text(s.Item(FormControl::StartStopButton)) == "&Stop");
     // Lamps at 4 to 8 a tick apart; the release one interval and r = 2 later.
-    REQUIRE(WaitFor([&] { return !s.form.Countdown().Running; }, seconds(10)));
+    REQUIRE(WaitFor([&] { return !s.form.Countdown().Running(); }, seconds(10)));
     REQUIRE(ticks.ticks.size() == 12);
     std::vector<lumarek::testing::TickSeen> seen;
     for (std::size_t i = 0; i < ticks.ticks.size(); ++i) {
@@ -116,14 +116,14 @@ TEST_CASE("Stop, Pauza and the beat: no tick while paused, the counter goes on a
     REQUIRE(WaitFor([&] { return ticks.ticks.size() == 2; }, seconds(3)));
     Press({'P'});
     CHECK(!s.form.Timer().isActive());
-    CHECK(s.form.Countdown().Running);
+    CHECK(s.form.Countdown().Running());
     // Nothing comes while paused: three beats' time.
     CHECK(!WaitFor([&] { return ticks.ticks.size() > 2; }, milliseconds(1500)));
     Press({VK_MENU, 'P'});
     REQUIRE(WaitFor([&] { return ticks.ticks.size() == 3; }, seconds(2)));
     CHECK(ticks.ticks[2].counter == "2");
     Press({VK_MENU, 'S'});
-    CHECK(!s.form.Countdown().Running);
+    CHECK(!s.form.Countdown().Running());
     CHECK(!WaitFor([&] { return ticks.ticks.size() > 3; }, milliseconds(1000)));
     CHECK(Utf8Text(s.Item(FormControl::Label1)) == "2"); // left as the last tick showed it
 }

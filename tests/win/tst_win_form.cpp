@@ -143,8 +143,8 @@ TEST_CASE("every control: its kind, place, text and font")
     // The counter keeps fitting its text as the count grows.
     const HWND counter = s.Item(FormControl::Label1);
     const LONG narrow = ClientRectOf(counter).right - ClientRectOf(counter).left;
-    s.form.Countdown().ImpulseCount = 123;
-    s.form.Tick();
+    for (int tick = 0; tick <= 123; ++tick) // the count goes on between countdowns
+        s.form.Tick();
     const RECT wide = ClientRectOf(counter);
     const DesignSize fitted = FittedLabelSize(ControlKind::Counter,
                                               {Scaled(DesignOf(FormControl::Label1).place.width, dpi),

@@ -77,7 +77,10 @@ TEST_CASE("the lamps and the LED as drawn")
     CHECK(ledEdge == RGB(0, 0, 0));
     CHECK(lampCentre != GetSysColor(COLOR_BTNFACE));
     s.form.Tick();
-    CHECK(State(s.form, IdOf(FormControl::Shape1)) == LONG_PTR(lumarek::DimYellow));
+    UpdateWindow(s.form.Handle());
+    const HDC after = GetDC(s.form.Handle());
+    CHECK(GetPixel(after, 296 + 4, 136 + 4) == RGB(119, 119, 0));
+    ReleaseDC(s.form.Handle(), after);
 }
 
 TEST_CASE("tab order: Start/Stop, Pauza, the fields, ?; leaving Zpoždění 1 ends on Start/Stop")
@@ -149,7 +152,7 @@ TEST_CASE("a delay field's message, closed by Escape or Enter, while ticks go on
     CHECK(s.boxes.seen[0].text == lumarek::DelayFields::LightDelayMessage);
     CHECK(ticks.ticks.size() >= ticksAtOpen + 2);
     CHECK(Utf8Text(light) == "1");
-    CHECK(int(s.form.Countdown().LightDelay) == 1);
+    CHECK(int(s.form.Countdown().LightDelay()) == 1);
 
     // Letters in Zpoždění 2, left by Tab: its own message, closed with Enter; "0".
     s.boxes.onBox = [&](const Box& open) {
@@ -166,8 +169,8 @@ TEST_CASE("a delay field's message, closed by Escape or Enter, while ticks go on
     REQUIRE(WaitFor([&] { return s.boxes.seen.size() == 2 && !IsWindow(s.boxes.seen[1].handle); }));
     CHECK(s.boxes.seen[1].text == lumarek::DelayFields::Time1Message);
     CHECK(Utf8Text(time1) == "0");
-    CHECK(int(s.form.Countdown().Time1) == 0);
-    CHECK(int(s.form.Countdown().Time2) == 1); // worked out again at once, with LightDelay 1
+    CHECK(int(s.form.Countdown().Time1()) == 0);
+    CHECK(int(s.form.Countdown().Time2()) == 1); // worked out again at once, with LightDelay 1
 
     CHECK(s.boxes.seen.size() == 2);
 }
@@ -182,7 +185,7 @@ TEST_CASE("ticks go on behind the error box")
     ShowErrorBox(s.form.Handle(), "Cannot open file start.wav");
     REQUIRE(s.boxes.seen.size() == 1);
     CHECK(ticks.ticks.size() >= ticksAtOpen + 2);
-    CHECK(s.form.Countdown().Running);
+    CHECK(s.form.Countdown().Running());
 }
 
 TEST_CASE("the About window: its sixteen lines, modal, ticks go on, Escape does not close it")
@@ -249,7 +252,7 @@ TEST_CASE("the About window: its sixteen lines, modal, ticks go on, Escape does 
     CHECK(!IsWindowVisible(about.Handle()));
     CHECK(IsWindowEnabled(s.form.Handle()));
     CHECK(ticks.ticks.size() >= ticksAtOpen + 2);
-    CHECK(s.form.Countdown().Running);
+    CHECK(s.form.Countdown().Running());
     // What was typed stays for the next time.
     CHECK(Utf8Text(memo).starts_with("poznámka Lumarek"));
     CHECK(s.boxes.seen.empty());
@@ -320,7 +323,7 @@ TEST_CASE("the About window destroyed from outside leaves the main window answer
         // The main window answers the keyboard: Enter on Start/Stop starts the countdown.
         REQUIRE(FocusOn(s.form.Handle(), s.Item(FormControl::StartStopButton)));
         Press({VK_RETURN});
-        CHECK(WaitFor([&] { return s.form.Countdown().Running; }));
+        CHECK(WaitFor([&] { return s.form.Countdown().Running(); }));
         // "?" opens it again, made anew with its text.
         bool reopened = false;
         WhileInLoop([&] {

@@ -134,21 +134,21 @@ void WinDriver::Tick()
 
 LampShows WinDriver::Lamp(int lamp)
 {
-    const LONG_PTR holds = State(Form(), IdOf(FormControl::Image1) + lamp - 1);
-    if (holds == LampShowsNothing)
+    const std::optional<LampPicture> shows = Form().LampShown(lamp);
+    if (!shows)
         return LampShows::Nothing;
     // A lamp given a picture that did not load shows the background: looked
     // at once for each picture, which does not change after start-up.
-    if (!drawn_.contains(holds)) {
+    if (!drawn_.contains(*shows)) {
         UpdateWindow(Form().Handle());
         const HDC dc = GetDC(Form().Handle());
         const COLORREF centre = GetPixel(dc, 8 + 104 * (lamp - 1) + 52, 8 + 52);
         ReleaseDC(Form().Handle(), dc);
-        drawn_[holds] = centre != GetSysColor(COLOR_BTNFACE);
+        drawn_[*shows] = centre != GetSysColor(COLOR_BTNFACE);
     }
-    if (!drawn_[holds])
+    if (!drawn_[*shows])
         return LampShows::Nothing;
-    return holds == LONG_PTR(LampPicture::Lit) + 1 ? LampShows::Lit : LampShows::Unlit;
+    return *shows == LampPicture::Lit ? LampShows::Lit : LampShows::Unlit;
 }
 
 Shown WinDriver::Read()
@@ -156,7 +156,7 @@ Shown WinDriver::Read()
     Shown shown;
     for (int lamp = 1; lamp <= 5; ++lamp)
         shown.lamps[std::size_t(lamp - 1)] = Lamp(lamp);
-    shown.led = Colour(State(Form(), IdOf(FormControl::Shape1)));
+    shown.led = Form().LedShown();
     shown.counter = Utf8Text(Item("Label1"));
     shown.caption = Utf8Text(Item("StartStopButton"));
     shown.lightDelayField = Utf8Text(Item("LightDelayEdit"));

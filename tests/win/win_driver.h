@@ -49,7 +49,7 @@ private:
     std::unique_ptr<BoxWatcher> boxes_;
     std::unique_ptr<Windows> windows_;
     std::optional<lumarek::TickSounds> laid_;
-    std::map<LONG_PTR, bool> drawn_; // whether a lamp's picture shows, by what it holds
+    std::map<lumarek::LampPicture, bool> drawn_; // whether a lamp's picture shows, by the picture
 };
 
 // Plays each row of a table that both windows run, on a fresh window each.

@@ -142,11 +142,7 @@ RECT ClientRectOf(HWND control)
 }
 
 HWND Control(const TForm1& form, int id) { return GetDlgItem(form.Handle(), id); }
-LONG_PTR State(const TForm1& form, int id) { return GetWindowLongPtrW(Control(form, id), GWLP_USERDATA); }
-bool LampLit(const TForm1& form, int lamp)
-{
-    return State(form, IdOf(FormControl::Image1) + lamp - 1) == LONG_PTR(lumarek::LampPicture::Lit) + 1;
-}
+bool LampLit(const TForm1& form, int lamp) { return form.LampShown(lamp) == lumarek::LampPicture::Lit; }
 
 void Press(const std::vector<WORD>& keys, DWORD lastFlags)
 {
@@ -235,7 +231,7 @@ LRESULT CALLBACK TickWatcher::Procedure(HWND window, UINT message, WPARAM wParam
     const auto& schedule = watcher.form_.Timer().Schedule();
     if (message == BeatTimer::TickMessage && schedule.TickCame() != cameBefore) {
         TickSeen tick{schedule.TickDue() - schedule.BeatStart(), schedule.TickCame() - schedule.BeatStart(),
-                      Utf8Text(Control(watcher.form_, IdOf(FormControl::Label1))), {}, watcher.form_.Countdown().Running};
+                      Utf8Text(Control(watcher.form_, IdOf(FormControl::Label1))), {}, watcher.form_.Countdown().Running()};
         for (int lamp = 1; lamp <= 5; ++lamp)
             tick.lit[lamp - 1] = LampLit(watcher.form_, lamp);
         watcher.ticks.push_back(tick);

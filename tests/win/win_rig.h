@@ -40,8 +40,6 @@ std::string Utf8Text(HWND window);
 RECT ClientRectOf(HWND control); // in its parent's client coordinates
 HWND Control(const TForm1& form, int id);
 
-// What a lamp box or the LED holds (see lumarek.h).
-LONG_PTR State(const TForm1& form, int id);
 bool LampLit(const TForm1& form, int lamp);
 
 // Keys through the system's input queue, as a user types them; waits until
