@@ -1,11 +1,10 @@
 // SPDX-FileCopyrightText: 2026 The Lumarek developers
 // SPDX-License-Identifier: MIT
 
-#include "windows_sound.h"
+#include "wasapi_device.h"
 
 #include "endpoint_stream.h"
-#include "sound/start_sound_file.h"
-
+#include "sound/sound_session.h"
 #include "sound/voice_mixer.h"
 
 #include <windows.h>
@@ -17,8 +16,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
-#include <stdexcept>
-#include <utility>
+#include <string>
 #include <vector>
 
 namespace lumarek {
@@ -33,9 +31,11 @@ constexpr DWORD OpenLimitMs = 10'000;
 // system is left behind.
 constexpr DWORD CloseWaitMs = 50;
 
+} // namespace
+
 // What the stream's thread shares with the device: it may outlive the device
 // when it is stuck in the sound system.
-struct Feed {
+struct WasapiDevice::Feed {
     explicit Feed(VoiceMixer& m)
         : mixer(m), wake(CreateEventW(nullptr, FALSE, FALSE, nullptr)), opened(CreateEventW(nullptr, TRUE, FALSE, nullptr))
     {
@@ -58,6 +58,10 @@ struct Feed {
     HANDLE wake;   // quit
     HANDLE opened; // the open has an outcome
 };
+
+namespace {
+
+using Feed = WasapiDevice::Feed;
 
 // Told by the system when the default output changes: the stream then ends,
 // and the session opens one on the new default. Lives on the feed thread.
@@ -144,7 +148,7 @@ void FeedStream(Feed& feed)
     EndpointStream stream;
     std::string error = stream.Open();
     std::vector<std::int16_t> buffer;
-    const int kept = error.empty() ? WindowsSound::KeptFrames(stream) : 0;
+    const int kept = error.empty() ? WasapiDevice::KeptFrames(stream) : 0;
     const auto fill = [&] {
         Nanos playedAt{};
         std::int64_t played = 0;
@@ -157,7 +161,7 @@ void FeedStream(Feed& feed)
         if (frames <= 0)
             return true;
         buffer.resize(std::size_t(frames) * EndpointStream::OutputChannels);
-        feed.mixer.Render(buffer.data(), frames, WindowsSound::AskedAt(SteadyNow(), frames));
+        feed.mixer.Render(buffer.data(), frames, WasapiDevice::AskedAt(SteadyNow(), frames));
         return stream.Write(buffer.data(), frames);
     };
     {
@@ -194,89 +198,62 @@ DWORD WINAPI FeedThread(void* parameter)
     return 0;
 }
 
-// The system's default output as the session's device.
-class EndpointDevice final : public SoundDevice {
-public:
-    ~EndpointDevice() override { Close(); }
-
-    std::string Open(VoiceMixer& mixer) override
-    {
-        feed_ = std::make_shared<Feed>(mixer);
-        auto* parameter = new std::shared_ptr<Feed>(feed_);
-        thread_ = CreateThread(nullptr, 0, FeedThread, parameter, 0, nullptr);
-        if (!thread_) {
-            delete parameter;
-            feed_.reset();
-            return ResultText(HRESULT_FROM_WIN32(GetLastError()));
-        }
-        if (WaitForSingleObject(feed_->opened, OpenLimitMs) != WAIT_OBJECT_0) {
-            Close();
-            return "The sound device did not answer";
-        }
-        std::string error;
-        {
-            const std::lock_guard held(feed_->lock);
-            heardAfterAsk_ = feed_->hasClock ? 0ns : WindowsSound::FramesTime(feed_->kept);
-            error = feed_->openError;
-        }
-        if (!error.empty())
-            Close();
-        return error;
-    }
-
-    bool Playing() override
-    {
-        if (!feed_)
-            return false;
-        const std::lock_guard held(feed_->lock);
-        return feed_->playing;
-    }
-
-    void Close() override
-    {
-        if (!feed_)
-            return;
-        {
-            const std::lock_guard held(feed_->lock);
-            feed_->quit = true;
-            SetEvent(feed_->wake);
-        }
-        if (WaitForSingleObject(thread_, CloseWaitMs) != WAIT_OBJECT_0)
-            SoundSession::NoteThreadLeftBehind();
-        CloseHandle(thread_);
-        thread_ = nullptr;
-        feed_.reset();
-    }
-
-    Nanos HeardAfterAsk() const override { return heardAfterAsk_; }
-
-private:
-    std::shared_ptr<Feed> feed_;
-    HANDLE thread_ = nullptr;
-    Nanos heardAfterAsk_{};
-};
-
 } // namespace
 
-WindowsSound::WindowsSound()
-    : SoundSession(std::make_unique<EndpointDevice>(), EndpointStream::OutputRate, EndpointStream::OutputChannels)
-{
-}
+WasapiDevice::WasapiDevice() = default;
 
-std::string WindowsSound::Open(const std::string& fileName)
+WasapiDevice::~WasapiDevice() { Close(); }
+
+std::string WasapiDevice::Open(VoiceMixer& mixer)
 {
-    BeginOpen();
-    std::string soundError;
-    try {
-        SetStartSound(ReadStartSound(fileName, EndpointStream::OutputRate, EndpointStream::OutputChannels));
-    } catch (const std::runtime_error& e) {
-        soundError = e.what();
+    feed_ = std::make_shared<Feed>(mixer);
+    auto* parameter = new std::shared_ptr<Feed>(feed_);
+    thread_ = CreateThread(nullptr, 0, FeedThread, parameter, 0, nullptr);
+    if (!thread_) {
+        delete parameter;
+        feed_.reset();
+        return ResultText(HRESULT_FROM_WIN32(GetLastError()));
     }
-    const std::string deviceError = FinishOpen();
-    return deviceError.empty() ? soundError : deviceError;
+    if (WaitForSingleObject(feed_->opened, OpenLimitMs) != WAIT_OBJECT_0) {
+        Close();
+        return "The sound device did not answer";
+    }
+    std::string error;
+    {
+        const std::lock_guard held(feed_->lock);
+        heardAfterAsk_ = feed_->hasClock ? 0ns : FramesTime(feed_->kept);
+        error = feed_->openError;
+    }
+    if (!error.empty())
+        Close();
+    return error;
 }
 
-int WindowsSound::KeptFrames(const EndpointStream& stream)
+bool WasapiDevice::Playing()
+{
+    if (!feed_)
+        return false;
+    const std::lock_guard held(feed_->lock);
+    return feed_->playing;
+}
+
+void WasapiDevice::Close()
+{
+    if (!feed_)
+        return;
+    {
+        const std::lock_guard held(feed_->lock);
+        feed_->quit = true;
+        SetEvent(feed_->wake);
+    }
+    if (WaitForSingleObject(thread_, CloseWaitMs) != WAIT_OBJECT_0)
+        SoundSession::NoteThreadLeftBehind();
+    CloseHandle(thread_);
+    thread_ = nullptr;
+    feed_.reset();
+}
+
+int WasapiDevice::KeptFrames(const EndpointStream& stream)
 {
     // Kept short of a whole buffer, the sounds are heard that much sooner
     // after their tick.
@@ -285,11 +262,11 @@ int WindowsSound::KeptFrames(const EndpointStream& stream)
     return std::min(stream.BufferFrames(), KeptPeriods * stream.PeriodFrames());
 }
 
-Nanos WindowsSound::FramesTime(int frames)
+Nanos WasapiDevice::FramesTime(int frames)
 {
     return Nanos(std::int64_t(frames) * 1'000'000'000 / EndpointStream::OutputRate);
 }
 
-Nanos WindowsSound::AskedAt(Nanos now, int frames) { return now - FramesTime(frames); }
+Nanos WasapiDevice::AskedAt(Nanos now, int frames) { return now - FramesTime(frames); }
 
 } // namespace lumarek
