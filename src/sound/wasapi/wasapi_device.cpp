@@ -13,6 +13,7 @@
 #include <objbase.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -138,9 +139,63 @@ struct AudioThreadClass {
     HANDLE task;
 };
 
+// A stream whose clock ran slow and runs at its pace again. Wine's clock
+// (8.0, winepulse) goes on at about two thirds of its rate while PulseAudio
+// holds the stream (a new stream's first two seconds on an idle sink, a
+// suspended sink, a stopped server); once the server plays it again it is
+// heard later than the clock says, by an amount nothing of Wine's tells.
+// What a held stream is given would be heard late or in pieces: it is given
+// silence. A stream opened beside a playing sink keeps to its clock: the
+// held one is replaced once it plays again.
+class HeldStreamWatch {
+public:
+    // A reading of the clock.
+    void Read(Nanos time, std::int64_t frame)
+    {
+        readings_[next_] = {time, frame};
+        next_ = (next_ + 1) % readings_.size();
+        count_ = std::min(count_ + 1, readings_.size());
+        if (Pace(SlowWindow) < SlowPace)
+            held_ = true;
+    }
+    bool Held() const { return held_; }
+    bool PlaysAgain() const { return held_ && Pace(AgainWindow) >= AgainPace; }
+
+private:
+    // Over 200 ms a late timer of Wine's shows as well, but it catches up.
+    static constexpr Nanos SlowWindow = std::chrono::milliseconds(200);
+    static constexpr double SlowPace = 0.8;
+    // Steadily again, not a moment of a held one's pace: a stream replaced
+    // while still held would be held afresh.
+    static constexpr Nanos AgainWindow = std::chrono::milliseconds(150);
+    static constexpr double AgainPace = 0.95;
+    struct Reading {
+        Nanos time;
+        std::int64_t frame;
+    };
+    // The clock's frames a real second over the last `window`, of its rate;
+    // one when the readings span less.
+    double Pace(Nanos window) const
+    {
+        if (count_ < 2)
+            return 1;
+        const Reading& newest = readings_[(next_ + readings_.size() - 1) % readings_.size()];
+        for (std::size_t back = 2; back <= count_; ++back) {
+            const Reading& older = readings_[(next_ + readings_.size() - back) % readings_.size()];
+            if (newest.time - older.time >= window)
+                return double(newest.frame - older.frame) / (Seconds(newest.time - older.time) * EndpointStream::OutputRate);
+        }
+        return 1;
+    }
+    std::array<Reading, 64> readings_{};
+    std::size_t next_ = 0;
+    std::size_t count_ = 0;
+    bool held_ = false;
+};
+
 // The stream's life: opened, fed on every event of the device with buffers
-// mixed as it asks for them, until told to quit, the device goes or the
-// default device changes.
+// mixed as it asks for them, until told to quit, the device goes, the
+// default device changes or a held stream plays again (HeldStreamWatch).
 void FeedStream(Feed& feed)
 {
     const AudioThreadClass scheduled;
@@ -148,12 +203,17 @@ void FeedStream(Feed& feed)
     EndpointStream stream;
     std::string error = stream.Open();
     std::vector<std::int16_t> buffer;
+    HeldStreamWatch holding;
     const int kept = error.empty() ? WasapiDevice::KeptFrames(stream) : 0;
     const auto fill = [&] {
         Nanos playedAt{};
         std::int64_t played = 0;
-        if (stream.Playing(playedAt, played))
+        if (stream.Playing(playedAt, played)) {
+            holding.Read(playedAt, played);
+            if (holding.PlaysAgain())
+                return false;
             feed.mixer.FrameHeard(playedAt, played);
+        }
         const int queued = stream.QueuedFrames();
         if (queued < 0)
             return false; // the device went (AUDCLNT_E_DEVICE_INVALIDATED)
@@ -162,6 +222,8 @@ void FeedStream(Feed& feed)
             return true;
         buffer.resize(std::size_t(frames) * EndpointStream::OutputChannels);
         feed.mixer.Render(buffer.data(), frames, WasapiDevice::AskedAt(SteadyNow(), frames));
+        if (holding.Held())
+            std::fill(buffer.begin(), buffer.end(), std::int16_t(0));
         return stream.Write(buffer.data(), frames);
     };
     {
