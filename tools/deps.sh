@@ -57,7 +57,7 @@ PACKAGE_PACKAGES=(dpkg-dev file lintian)
 # driver wants the X extensions that it only recommends; the Windows tests'
 # rig closes windows from outside with xdotool.
 WINDOWS_BUILD_PACKAGES=(cmake make python3 g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64)
-WINDOWS_TEST_PACKAGES=(doctest-dev sox locales wine wine64 fonts-wine xvfb xdotool pulseaudio
+WINDOWS_TEST_PACKAGES=(doctest-dev sox locales wine wine64 fonts-wine xvfb xdotool pulseaudio pulseaudio-utils
     libxrender1 libxrandr2 libxi6 libxcursor1 libxinerama1 libxcomposite1 libxfixes3)
 # bench/run.sh's private sound servers, and the tools that record their output.
 BENCHMARK_PACKAGES=(pulseaudio pulseaudio-utils pipewire pipewire-bin wireplumber pipewire-pulse dbus-daemon)

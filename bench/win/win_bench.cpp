@@ -14,8 +14,8 @@
 //   lumarek_win_bench.exe --startup app|bare   one start-up to first paint
 
 #include "app/windows/lumarek_program.h"
-#include "win/audio/endpoint_stream.h"
-#include "win/audio/windows_sound.h"
+#include "sound/wasapi/endpoint_stream.h"
+#include "sound/wasapi/wasapi_device.h"
 #include "win/beat_timer.h"
 
 #include <windows.h>
@@ -52,7 +52,7 @@ std::pair<int, int> DeviceBufferFrames()
         {
             EndpointStream probe;
             if (probe.Open().empty())
-                frames = {probe.BufferFrames(), WindowsSound::KeptFrames(probe)};
+                frames = {probe.BufferFrames(), WasapiDevice::KeptFrames(probe)};
         }
         if (com)
             CoUninitialize();

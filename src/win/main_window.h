@@ -14,7 +14,6 @@
 // Names that the program's design gives (TForm1, NactiObrazky, Button1,
 // Image1, ...) are kept as they are, so that they can be looked up there.
 
-#include "audio/windows_sound.h"
 #include "beat_timer.h"
 #include "form_window.h"
 
@@ -23,6 +22,7 @@
 #include "core/sequencer.h"
 #include "core/start_up.h"
 #include "core/window_ops.h"
+#include "sound/windows_sound.h"
 
 #include <windows.h>
 

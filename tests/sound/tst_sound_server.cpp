@@ -4,6 +4,7 @@
 // The sound against a real PulseAudio server of the test's own: no stream
 // while idle, one while a countdown runs, and a server that stops, dies or
 // comes back.
+#include "support/error_reports.h"
 #include "support/heard_beat.h"
 #include "support/private_pulse.h"
 #include "support/time_limits.h"
@@ -34,24 +35,6 @@ using namespace std::chrono_literals;
 namespace {
 
 std::string StartSoundFile() { return (qEnvironmentVariable("LUMAREK_DATA") + "/start.wav").toStdString(); }
-
-// What the sound tells of later failures, from its own thread.
-struct Reports {
-    std::mutex lock;
-    std::vector<std::string> texts;
-    AudioOut::ErrorReport Collect()
-    {
-        return [this](const std::string& text) {
-            const std::lock_guard held(lock);
-            texts.push_back(text);
-        };
-    }
-    std::vector<std::string> Seen()
-    {
-        const std::lock_guard held(lock);
-        return texts;
-    }
-};
 
 // A countdown's beeps: one on every tick of a beat that starts now, each
 // laid when the tick before comes, as the window lays them.

@@ -3,24 +3,24 @@
 
 #include "heard_beat.h"
 
-#include <QFile>
-
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 
-std::vector<Onset> RecordedOnsets(const QString& rawFile, double framesPerSecond)
+std::vector<Onset> RecordedOnsets(const std::string& rawFile, double framesPerSecond)
 {
-    const auto quiet = qsizetype(framesPerSecond / 20);
-    QFile file(rawFile);
+    const auto quiet = std::int64_t(framesPerSecond / 20);
+    std::ifstream file(rawFile, std::ios::binary);
     std::vector<Onset> onsets;
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file)
         return onsets;
-    const QByteArray raw = file.readAll();
-    const auto* samples = reinterpret_cast<const std::int16_t*>(raw.constData());
-    const qsizetype frames = raw.size() / 4;
+    const std::vector<char> raw{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    const auto* samples = reinterpret_cast<const std::int16_t*>(raw.data());
+    const auto frames = std::int64_t(raw.size() / 4);
     const int threshold = 1000;
-    qsizetype lastLoud = -2 * quiet;
-    for (qsizetype i = 0; i < frames; ++i) {
+    std::int64_t lastLoud = -2 * quiet;
+    for (std::int64_t i = 0; i < frames; ++i) {
         if (std::abs(int(samples[2 * i])) > threshold) {
             if (i - lastLoud > quiet)
                 onsets.push_back({double(i) / framesPerSecond, 0});

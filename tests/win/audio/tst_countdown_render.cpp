@@ -7,7 +7,7 @@
 // start sound must be heard the lead after its tick, on exact frames, and
 // nothing may clip where they meet.
 
-#include "win/audio/windows_sound.h"
+#include "sound/wasapi/wasapi_device.h"
 
 #include "sound/mix_observer.h"
 #include "sound/voice_mixer.h"
@@ -66,7 +66,7 @@ TEST_CASE("a countdown's beeps and start sound lie on the beat's frames")
     for (const Pattern& pattern : patterns) {
         CAPTURE(std::string(pattern.name));
         // Laid ahead by what a device without its own clock keeps queued.
-        const Nanos lead = -WindowsSound::FramesTime(BufferFrames);
+        const Nanos lead = -WasapiDevice::FramesTime(BufferFrames);
         VoiceMixer mixer(Rate, Channels, lead);
         // A start sound of our own: 0.3 s at 0.4 of full scale.
         std::vector<std::int16_t> tone;
@@ -96,9 +96,9 @@ TEST_CASE("a countdown's beeps and start sound lie on the beat's frames")
         std::int64_t written = 0;
         std::size_t nextTick = 0;
         const auto mix = [&](Nanos at, int frames) {
-            onsets.bufferStart[WindowsSound::AskedAt(at, frames).count()] = written;
+            onsets.bufferStart[WasapiDevice::AskedAt(at, frames).count()] = written;
             buffer.resize(std::size_t(frames) * Channels);
-            mixer.Render(buffer.data(), frames, WindowsSound::AskedAt(at, frames));
+            mixer.Render(buffer.data(), frames, WasapiDevice::AskedAt(at, frames));
             output.insert(output.end(), buffer.begin(), buffer.end());
             written += frames;
         };

@@ -6,7 +6,7 @@
 // the sounds have ended, and closing never waits for the device. Run with
 // LUMAREK_EXPECT_NO_DEVICE=1 where there is no sound server at all.
 
-#include "win/audio/windows_sound.h"
+#include "sound/windows_sound.h"
 
 #include "sound/mix_observer.h"
 #include "sound/voice_mixer.h"

@@ -5,7 +5,7 @@
 // whole UTF-8 in the system's own language. Run once as it comes and once
 // with a Czech locale, where the narrow call gave code page 1250 bytes.
 
-#include "win/audio/endpoint_stream.h"
+#include "sound/wasapi/endpoint_stream.h"
 
 #include <doctest/doctest.h>
 

@@ -1,11 +1,10 @@
 // SPDX-FileCopyrightText: 2026 The Lumarek developers
 // SPDX-License-Identifier: MIT
 
-#include "windows_sound.h"
+#include "wasapi_device.h"
 
 #include "endpoint_stream.h"
-#include "sound/start_sound_file.h"
-
+#include "sound/sound_session.h"
 #include "sound/voice_mixer.h"
 
 #include <windows.h>
@@ -14,11 +13,11 @@
 #include <objbase.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <memory>
 #include <mutex>
-#include <stdexcept>
-#include <utility>
+#include <string>
 #include <vector>
 
 namespace lumarek {
@@ -33,9 +32,11 @@ constexpr DWORD OpenLimitMs = 10'000;
 // system is left behind.
 constexpr DWORD CloseWaitMs = 50;
 
+} // namespace
+
 // What the stream's thread shares with the device: it may outlive the device
 // when it is stuck in the sound system.
-struct Feed {
+struct WasapiDevice::Feed {
     explicit Feed(VoiceMixer& m)
         : mixer(m), wake(CreateEventW(nullptr, FALSE, FALSE, nullptr)), opened(CreateEventW(nullptr, TRUE, FALSE, nullptr))
     {
@@ -58,6 +59,10 @@ struct Feed {
     HANDLE wake;   // quit
     HANDLE opened; // the open has an outcome
 };
+
+namespace {
+
+using Feed = WasapiDevice::Feed;
 
 // Told by the system when the default output changes: the stream then ends,
 // and the session opens one on the new default. Lives on the feed thread.
@@ -134,9 +139,63 @@ struct AudioThreadClass {
     HANDLE task;
 };
 
+// A stream whose clock ran slow and runs at its pace again. Wine's clock
+// (8.0, winepulse) goes on at about two thirds of its rate while PulseAudio
+// holds the stream (a new stream's first two seconds on an idle sink, a
+// suspended sink, a stopped server); once the server plays it again it is
+// heard later than the clock says, by an amount nothing of Wine's tells.
+// What a held stream is given would be heard late or in pieces: it is given
+// silence. A stream opened beside a playing sink keeps to its clock: the
+// held one is replaced once it plays again.
+class HeldStreamWatch {
+public:
+    // A reading of the clock.
+    void Read(Nanos time, std::int64_t frame)
+    {
+        readings_[next_] = {time, frame};
+        next_ = (next_ + 1) % readings_.size();
+        count_ = std::min(count_ + 1, readings_.size());
+        if (Pace(SlowWindow) < SlowPace)
+            held_ = true;
+    }
+    bool Held() const { return held_; }
+    bool PlaysAgain() const { return held_ && Pace(AgainWindow) >= AgainPace; }
+
+private:
+    // Over 200 ms a late timer of Wine's shows as well, but it catches up.
+    static constexpr Nanos SlowWindow = std::chrono::milliseconds(200);
+    static constexpr double SlowPace = 0.8;
+    // Steadily again, not a moment of a held one's pace: a stream replaced
+    // while still held would be held afresh.
+    static constexpr Nanos AgainWindow = std::chrono::milliseconds(150);
+    static constexpr double AgainPace = 0.95;
+    struct Reading {
+        Nanos time;
+        std::int64_t frame;
+    };
+    // The clock's frames a real second over the last `window`, of its rate;
+    // one when the readings span less.
+    double Pace(Nanos window) const
+    {
+        if (count_ < 2)
+            return 1;
+        const Reading& newest = readings_[(next_ + readings_.size() - 1) % readings_.size()];
+        for (std::size_t back = 2; back <= count_; ++back) {
+            const Reading& older = readings_[(next_ + readings_.size() - back) % readings_.size()];
+            if (newest.time - older.time >= window)
+                return double(newest.frame - older.frame) / (Seconds(newest.time - older.time) * EndpointStream::OutputRate);
+        }
+        return 1;
+    }
+    std::array<Reading, 64> readings_{};
+    std::size_t next_ = 0;
+    std::size_t count_ = 0;
+    bool held_ = false;
+};
+
 // The stream's life: opened, fed on every event of the device with buffers
-// mixed as it asks for them, until told to quit, the device goes or the
-// default device changes.
+// mixed as it asks for them, until told to quit, the device goes, the
+// default device changes or a held stream plays again (HeldStreamWatch).
 void FeedStream(Feed& feed)
 {
     const AudioThreadClass scheduled;
@@ -144,12 +203,17 @@ void FeedStream(Feed& feed)
     EndpointStream stream;
     std::string error = stream.Open();
     std::vector<std::int16_t> buffer;
-    const int kept = error.empty() ? WindowsSound::KeptFrames(stream) : 0;
+    HeldStreamWatch holding;
+    const int kept = error.empty() ? WasapiDevice::KeptFrames(stream) : 0;
     const auto fill = [&] {
         Nanos playedAt{};
         std::int64_t played = 0;
-        if (stream.Playing(playedAt, played))
+        if (stream.Playing(playedAt, played)) {
+            holding.Read(playedAt, played);
+            if (holding.PlaysAgain())
+                return false;
             feed.mixer.FrameHeard(playedAt, played);
+        }
         const int queued = stream.QueuedFrames();
         if (queued < 0)
             return false; // the device went (AUDCLNT_E_DEVICE_INVALIDATED)
@@ -157,7 +221,9 @@ void FeedStream(Feed& feed)
         if (frames <= 0)
             return true;
         buffer.resize(std::size_t(frames) * EndpointStream::OutputChannels);
-        feed.mixer.Render(buffer.data(), frames, WindowsSound::AskedAt(SteadyNow(), frames));
+        feed.mixer.Render(buffer.data(), frames, WasapiDevice::AskedAt(SteadyNow(), frames));
+        if (holding.Held())
+            std::fill(buffer.begin(), buffer.end(), std::int16_t(0));
         return stream.Write(buffer.data(), frames);
     };
     {
@@ -194,89 +260,62 @@ DWORD WINAPI FeedThread(void* parameter)
     return 0;
 }
 
-// The system's default output as the session's device.
-class EndpointDevice final : public SoundDevice {
-public:
-    ~EndpointDevice() override { Close(); }
-
-    std::string Open(VoiceMixer& mixer) override
-    {
-        feed_ = std::make_shared<Feed>(mixer);
-        auto* parameter = new std::shared_ptr<Feed>(feed_);
-        thread_ = CreateThread(nullptr, 0, FeedThread, parameter, 0, nullptr);
-        if (!thread_) {
-            delete parameter;
-            feed_.reset();
-            return ResultText(HRESULT_FROM_WIN32(GetLastError()));
-        }
-        if (WaitForSingleObject(feed_->opened, OpenLimitMs) != WAIT_OBJECT_0) {
-            Close();
-            return "The sound device did not answer";
-        }
-        std::string error;
-        {
-            const std::lock_guard held(feed_->lock);
-            heardAfterAsk_ = feed_->hasClock ? 0ns : WindowsSound::FramesTime(feed_->kept);
-            error = feed_->openError;
-        }
-        if (!error.empty())
-            Close();
-        return error;
-    }
-
-    bool Playing() override
-    {
-        if (!feed_)
-            return false;
-        const std::lock_guard held(feed_->lock);
-        return feed_->playing;
-    }
-
-    void Close() override
-    {
-        if (!feed_)
-            return;
-        {
-            const std::lock_guard held(feed_->lock);
-            feed_->quit = true;
-            SetEvent(feed_->wake);
-        }
-        if (WaitForSingleObject(thread_, CloseWaitMs) != WAIT_OBJECT_0)
-            SoundSession::NoteThreadLeftBehind();
-        CloseHandle(thread_);
-        thread_ = nullptr;
-        feed_.reset();
-    }
-
-    Nanos HeardAfterAsk() const override { return heardAfterAsk_; }
-
-private:
-    std::shared_ptr<Feed> feed_;
-    HANDLE thread_ = nullptr;
-    Nanos heardAfterAsk_{};
-};
-
 } // namespace
 
-WindowsSound::WindowsSound()
-    : SoundSession(std::make_unique<EndpointDevice>(), EndpointStream::OutputRate, EndpointStream::OutputChannels)
-{
-}
+WasapiDevice::WasapiDevice() = default;
 
-std::string WindowsSound::Open(const std::string& fileName)
+WasapiDevice::~WasapiDevice() { Close(); }
+
+std::string WasapiDevice::Open(VoiceMixer& mixer)
 {
-    BeginOpen();
-    std::string soundError;
-    try {
-        SetStartSound(ReadStartSound(fileName, EndpointStream::OutputRate, EndpointStream::OutputChannels));
-    } catch (const std::runtime_error& e) {
-        soundError = e.what();
+    feed_ = std::make_shared<Feed>(mixer);
+    auto* parameter = new std::shared_ptr<Feed>(feed_);
+    thread_ = CreateThread(nullptr, 0, FeedThread, parameter, 0, nullptr);
+    if (!thread_) {
+        delete parameter;
+        feed_.reset();
+        return ResultText(HRESULT_FROM_WIN32(GetLastError()));
     }
-    const std::string deviceError = FinishOpen();
-    return deviceError.empty() ? soundError : deviceError;
+    if (WaitForSingleObject(feed_->opened, OpenLimitMs) != WAIT_OBJECT_0) {
+        Close();
+        return "The sound device did not answer";
+    }
+    std::string error;
+    {
+        const std::lock_guard held(feed_->lock);
+        heardAfterAsk_ = feed_->hasClock ? 0ns : FramesTime(feed_->kept);
+        error = feed_->openError;
+    }
+    if (!error.empty())
+        Close();
+    return error;
 }
 
-int WindowsSound::KeptFrames(const EndpointStream& stream)
+bool WasapiDevice::Playing()
+{
+    if (!feed_)
+        return false;
+    const std::lock_guard held(feed_->lock);
+    return feed_->playing;
+}
+
+void WasapiDevice::Close()
+{
+    if (!feed_)
+        return;
+    {
+        const std::lock_guard held(feed_->lock);
+        feed_->quit = true;
+        SetEvent(feed_->wake);
+    }
+    if (WaitForSingleObject(thread_, CloseWaitMs) != WAIT_OBJECT_0)
+        SoundSession::NoteThreadLeftBehind();
+    CloseHandle(thread_);
+    thread_ = nullptr;
+    feed_.reset();
+}
+
+int WasapiDevice::KeptFrames(const EndpointStream& stream)
 {
     // Kept short of a whole buffer, the sounds are heard that much sooner
     // after their tick.
@@ -285,11 +324,11 @@ int WindowsSound::KeptFrames(const EndpointStream& stream)
     return std::min(stream.BufferFrames(), KeptPeriods * stream.PeriodFrames());
 }
 
-Nanos WindowsSound::FramesTime(int frames)
+Nanos WasapiDevice::FramesTime(int frames)
 {
     return Nanos(std::int64_t(frames) * 1'000'000'000 / EndpointStream::OutputRate);
 }
 
-Nanos WindowsSound::AskedAt(Nanos now, int frames) { return now - FramesTime(frames); }
+Nanos WasapiDevice::AskedAt(Nanos now, int frames) { return now - FramesTime(frames); }
 
 } // namespace lumarek
