@@ -20,10 +20,11 @@ namespace lumarek {
 // connected at no cost where the output can, or is closed, so that the next
 // Start plays at once. A stream the output loses comes back at once on the
 // default device, and one that cannot be opened is tried again every
-// RetryEvery while the countdown runs, told once; a tick's sounds are laid ahead and heard on their time, or not at
-// all. Every call into the device runs on the session's own thread, so
-// neither window thread ever waits for a sound server, and a server that
-// does not answer keeps no one from ending. The window threads call the rest.
+// RetryEvery while the countdown runs, told once; a tick's sounds are laid
+// ahead and heard on their time, or not at all. Every call into the device
+// runs on the session's own thread, so neither window thread ever waits for
+// a sound server, and a server that does not answer keeps no one from
+// ending. The window threads call the rest.
 class SoundSession : public CountdownSound {
 public:
     // Told, on the session's thread, of a failure after start-up.
