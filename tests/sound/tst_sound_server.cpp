@@ -717,6 +717,10 @@ private slots:
         QFETCH(double, withinMs);
         QFETCH(int, soundDelayMs);
         QFETCH(int, tooSoon);
+        if (kind[0] == "pipewire")
+            for (const char* program : {"pipewire", "wireplumber", "pipewire-pulse", "dbus-daemon"})
+                if (QStandardPaths::findExecutable(program).isEmpty())
+                    QSKIP(qPrintable(QString("needs %1").arg(program)));
         PrivatePulse server(kind);
         QTest::qWait(2000); // a null sink just started holds its first stream for seconds more
         AudioOut audio;
