@@ -35,6 +35,8 @@ public:
     }
     bool Playing() override { return current_->Playing(); }
     void Close() override { current_->Close(); }
+    bool Rest() override { return current_->Rest(); }
+    bool Wake() override { return current_->Wake(); }
     Nanos HeardAfterAsk() const override { return current_->HeardAfterAsk(); }
     void TakeBackSilenced() override { current_->TakeBackSilenced(); }
 

@@ -101,9 +101,13 @@ bool ClockFollower::CatchingUp(Nanos now, std::int64_t frame) const
 void ClockFollower::NewStream()
 {
     const bool tellsHeard = tellsHeard_;
+    const Nanos stallAfter = stallAfter_;
     *this = ClockFollower(sampleRate_, knownRate_);
     tellsHeard_ = awaitingHeard_ = tellsHeard;
+    stallAfter_ = stallAfter;
 }
+
+void ClockFollower::SetStallAfter(Nanos gap) { stallAfter_ = std::max<Nanos>(gap, 50ms); }
 
 void ClockFollower::StartAfresh(bool streamCameBack)
 {
@@ -121,7 +125,7 @@ void ClockFollower::BufferAsked(Nanos now, std::int64_t frame)
     // A stall (a sound server starting a stream, a suspended machine) breaks
     // the line, and so do the buffers a server asks for at once to make up
     // for it afterwards: the line starts afresh once they are through.
-    constexpr Nanos Stall = 50ms;
+    const Nanos Stall = stallAfter_;
     const bool asked = asked_;
     asked_ = true;
     if (!started_) {
@@ -176,7 +180,7 @@ void ClockFollower::FrameHeard(Nanos time, std::int64_t frame)
     // lies below the line too, but only one or two of them at a time, and
     // Wine's clock strays a few milliseconds for a while as it follows the
     // sound server's.
-    constexpr Nanos Gap = 50ms;
+    const Nanos Gap = stallAfter_;
     constexpr double Behind = 0.015; // seconds below the line
     constexpr Nanos BehindFor = 200ms;
     if (recent_.Count() > 0) {

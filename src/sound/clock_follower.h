@@ -90,6 +90,10 @@ public:
     // A new countdown: its first sound lies on the line, not eased from the
     // last countdown's.
     void Reanchor();
+    // A gap between two buffers, or two readings of the device's clock,
+    // longer than this is a stall; never less than 50 ms, more for a device
+    // whose buffers come further apart.
+    void SetStallAfter(Nanos gap);
 
 private:
     void Fit();
@@ -99,6 +103,7 @@ private:
     std::int64_t OnLine(Nanos time) const;
 
     int sampleRate_;
+    Nanos stallAfter_ = std::chrono::milliseconds(50);
     bool started_ = false;
     Nanos epoch_{};         // the clock's time at the first buffer
     Nanos lastBuffer_{};

@@ -24,6 +24,14 @@ public:
     // the device went, the default device changed.
     virtual bool Playing() = 0;
     virtual void Close() = 0;
+    // No countdown wants the stream: it is kept connected at rest, asking
+    // for no buffers and holding no device awake, so that the next Start
+    // plays at once where a new stream's first sound may be held or lost.
+    // False where the output cannot rest a stream: it is closed instead.
+    virtual bool Rest() { return false; }
+    // A rested stream plays again, from where it stood; false where the
+    // output did not answer, and the stream is to be opened afresh.
+    virtual bool Wake() { return false; }
     // How long after a buffer is asked for its first frame is heard, for an
     // output whose mixer knows only when buffers are asked for; zero for one
     // that tells the mixer when frames are heard (VoiceMixer::FrameHeard).

@@ -39,7 +39,7 @@ BeepTime OnItsBeat(BeepTime at) { return at.Due() <= SteadyNow() ? AtOnce : at; 
 
 // What the session's thread shares with the windows' threads.
 struct SoundSession::State {
-    enum class Stream { Closed, Opening, Open, Closing };
+    enum class Stream { Closed, Opening, Open, Resting, Closing };
     struct Attempt {
         Nanos began{};
         bool atStartup = false; // answered by FinishOpen, not by the ErrorReport
@@ -90,6 +90,8 @@ struct SoundSession::State {
     void Run();
     void Open(std::unique_lock<std::mutex>& held);
     void Close(std::unique_lock<std::mutex>& held);
+    void Rest(std::unique_lock<std::mutex>& held);
+    void Wake(std::unique_lock<std::mutex>& held);
     void Tell(std::unique_lock<std::mutex>& held, const std::string& error);
     void Report(std::unique_lock<std::mutex>& held, const std::string& text);
 };
@@ -198,6 +200,37 @@ void SoundSession::State::Close(std::unique_lock<std::mutex>& held)
     changed.notify_all();
 }
 
+// Idle, the stream rests where the device can keep one at rest: a new
+// stream's first sound is the one an output most often holds or loses.
+void SoundSession::State::Rest(std::unique_lock<std::mutex>& held)
+{
+    held.unlock();
+    const bool resting = device->Rest();
+    held.lock();
+    if (resting)
+        stream = Stream::Resting;
+    else
+        Close(held);
+}
+
+void SoundSession::State::Wake(std::unique_lock<std::mutex>& held)
+{
+    takeBack = false;
+    stream = Stream::Opening;
+    held.unlock();
+    const bool awake = device->Wake();
+    held.lock();
+    if (!awake) {
+        // Opened afresh, which tells what failed.
+        Close(held);
+        return;
+    }
+    openRequested = false;
+    stream = Stream::Open;
+    attempt.done = true;
+    changed.notify_all();
+}
+
 void SoundSession::State::Run()
 {
     std::unique_lock held(lock);
@@ -214,6 +247,27 @@ void SoundSession::State::Run()
         }
         if (openRequested && stream == Stream::Closed) {
             Open(held);
+            continue;
+        }
+        if (openRequested && stream == Stream::Resting) {
+            Wake(held);
+            continue;
+        }
+        if (stream == Stream::Resting) {
+            // A server that went meanwhile is found before the next Start
+            // needs it, seldom enough to keep the idle program quiet.
+            if (changed.wait_until(held, SteadyPoint(SteadyNow() + CheckWhileResting)) == std::cv_status::timeout && !quit
+                && !openRequested) {
+                held.unlock();
+                const bool there = device->Playing();
+                held.lock();
+                if (!there) {
+                    // One new stream to rest, where the server came back
+                    // already; told of nothing, and else left to the Start.
+                    Close(held);
+                    RequestOpen(true);
+                }
+            }
             continue;
         }
         if (stream == Stream::Closed && wanted && openFailed) {
@@ -265,7 +319,7 @@ void SoundSession::State::Run()
             const Nanos closeAt = std::max(unwantedSince, mixer.LastSound()) + IdleClose;
             const Nanos now = SteadyNow();
             if (now >= closeAt && (!mixer.Sounding() || now >= closeAt + SoundingClose)) {
-                Close(held);
+                Rest(held);
                 continue;
             }
             if (now < closeAt)
@@ -273,7 +327,7 @@ void SoundSession::State::Run()
         }
         changed.wait_until(held, SteadyPoint(wake));
     }
-    if (stream == Stream::Open)
+    if (stream == Stream::Open || stream == Stream::Resting)
         Close(held);
     finished = true;
     changed.notify_all();

@@ -16,13 +16,15 @@
 namespace lumarek {
 
 // The rules of the sound for every output: a stream runs only while a
-// countdown runs, and IdleClose after its last sound; a stream the output
-// loses comes back at once on the default device, and one that cannot be
-// opened is tried again every RetryEvery while the countdown runs, told
-// once; a tick's sounds are laid ahead and heard on their time, or not at
-// all. Every call into the device runs on the session's own thread, so
-// neither window thread ever waits for a sound server, and a server that
-// does not answer keeps no one from ending. The window threads call the rest.
+// countdown runs, and IdleClose after its last sound; then it rests, kept
+// connected at no cost where the output can, or is closed, so that the next
+// Start plays at once. A stream the output loses comes back at once on the
+// default device, and one that cannot be opened is tried again every
+// RetryEvery while the countdown runs, told once; a tick's sounds are laid
+// ahead and heard on their time, or not at all. Every call into the device
+// runs on the session's own thread, so neither window thread ever waits for
+// a sound server, and a server that does not answer keeps no one from
+// ending. The window threads call the rest.
 class SoundSession : public CountdownSound {
 public:
     // Told, on the session's thread, of a failure after start-up.
@@ -32,14 +34,17 @@ public:
     static constexpr Nanos StartupWait = std::chrono::milliseconds(800);
     // A Start whose stream has not come up by then is told of once.
     static constexpr Nanos OpenWait = std::chrono::milliseconds(400);
-    // How long a stream outlives its last sound once no countdown wants it.
+    // How long a stream plays on after its last sound once no countdown
+    // wants it, before it rests.
     static constexpr Nanos IdleClose = std::chrono::milliseconds(1500);
     // How long the end of the program waits for the device to let go.
     static constexpr Nanos ExitWait = std::chrono::milliseconds(50);
     // How often a running stream is looked at, to find one the output lost:
-    // while a countdown runs, soon enough for the next beat.
+    // while a countdown runs, soon enough for the next beat; at rest, before
+    // a Start is likely to need it, seldom enough to keep the idle quiet.
     static constexpr Nanos CheckEvery = std::chrono::milliseconds(100);
     static constexpr Nanos CheckWhileCounting = std::chrono::milliseconds(10);
+    static constexpr Nanos CheckWhileResting = std::chrono::seconds(2);
     // How often a countdown tries again to open a stream that failed.
     static constexpr Nanos RetryEvery = std::chrono::milliseconds(150);
     // Told once a countdown when its stream cannot be opened, before the system's text.
@@ -62,8 +67,8 @@ public:
     SoundSession(const SoundSession&) = delete;
     SoundSession& operator=(const SoundSession&) = delete;
 
-    // Start-up: a stream is opened to see that the device answers, and goes
-    // again IdleClose later; FinishOpen waits StartupWait at most for the
+    // Start-up: a stream is opened to see that the device answers, and rests
+    // IdleClose later; FinishOpen waits StartupWait at most for the
     // answer: the device's text, the text of no answer, or empty.
     void BeginOpen();
     std::string FinishOpen();
@@ -79,6 +84,7 @@ public:
     // How much later than the output reports its sound is heard
     // (--sound-delay): every sound is given that much earlier.
     void SetSoundDelay(Nanos delay);
+    // A stream plays: open, and not at rest.
     bool StreamOpen() const;
     // A thread of a session or of its device was left stuck in the sound
     // system when it ended. The process then ends without waiting for it;

@@ -177,6 +177,7 @@ void VoiceMixer::Clear()
     startBegun_.store(false);
     sounding_.store(false);
     clock_.NewStream();
+    stallAfter_.store(Stale.count()); // until the next stream's output says
     streamStart_ = framesDone_;
     rendered_ = false;
 }
@@ -218,7 +219,7 @@ void VoiceMixer::StartRequestedVoices(Nanos now, int frames)
     const std::lock_guard lock(requestsLock_);
     // A gap between two buffers: the audio thread, or the whole program,
     // stood still, and the line from times to frames starts afresh.
-    if (rendered_ && now - lastRender_ > Stale) {
+    if (rendered_ && now - lastRender_ > Nanos(stallAfter_.load())) {
         CutBegun();
         ReturnUnstarted();
     }
@@ -301,6 +302,7 @@ bool VoiceMixer::Sounding() const
 
 void VoiceMixer::Render(std::int16_t* out, int frames, Nanos now)
 {
+    clock_.SetStallAfter(Nanos(stallAfter_.load()));
     clock_.BufferAsked(now, framesDone_);
     if (reanchor_.exchange(false))
         clock_.Reanchor();

@@ -10,6 +10,7 @@
 #include "core/beat_schedule.h"
 #include "core/countdown_sound.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstddef>
@@ -93,6 +94,11 @@ public:
     // A gap of this long between two buffers is a stall: what had begun is
     // cut there, so that no sound is heard in pieces around it.
     static constexpr Nanos Stale = std::chrono::milliseconds(50);
+    // Any thread: an output that keeps `queued` of sound asked for ahead (a
+    // tunnel to another server keeps a quarter of a second, and asks for a
+    // quarter of that at a time) has stalled only after a gap of half that:
+    // until then its queue plays on.
+    void SetOutputQueue(Nanos queued) { stallAfter_.store(std::max(Stale, queued / 2).count()); }
     // How long before its frame is mixed a sound laid ahead is placed on it.
     static constexpr Nanos PlaceAhead = std::chrono::milliseconds(100);
     // A sound whose frame lies further ahead than this is on no beat of
@@ -194,6 +200,7 @@ private:
     std::atomic<Nanos::rep> lastSound_{0};
     std::atomic<bool> sounding_{false}; // as the last buffer left it
     std::atomic<bool> reanchor_{false};
+    std::atomic<Nanos::rep> stallAfter_{Stale.count()};
     bool rendered_ = false; // of this stream
     Nanos lastRender_{};
 };

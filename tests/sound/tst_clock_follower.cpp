@@ -168,3 +168,29 @@ TEST_CASE("the device's own clock turns into the frames heard at a time")
     };
     Run(rows);
 }
+
+TEST_CASE("a device that asks for a buffer every 62 ms has not stalled between them")
+{
+    using namespace std::chrono_literals;
+    // A tunnel to another server: 2756 frames asked for every 62.5 ms, the
+    // device's clock read after each. Where the follower knows that its
+    // queue holds a quarter of a second, the gaps are no stalls; else each
+    // one breaks the line, and no sound finds its frame.
+    for (const bool queueKnown : {true, false}) {
+        INFO("queue known: ", queueKnown);
+        ClockFollower clock(Rate);
+        if (queueKnown)
+            clock.SetStallAfter(127ms);
+        bool alwaysLined = true;
+        constexpr int Asks = 40;
+        for (int k = 0; k < Asks; ++k) {
+            const double ms = 62.5 * k;
+            clock.BufferAsked(AtMs(ms), 2756 * k + 11025);
+            alwaysLined = alwaysLined && clock.HasLine();
+            clock.FrameHeard(AtMs(ms + 1), FrameAtMs(ms + 1));
+        }
+        CHECK(alwaysLined == queueKnown);
+        if (queueKnown)
+            CHECK(std::abs(clock.FrameFor(AtMs(62.5 * Asks + 300)) - FrameAtMs(62.5 * Asks + 300)) <= 1);
+    }
+}

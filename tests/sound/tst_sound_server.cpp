@@ -1,9 +1,9 @@
 // SPDX-FileCopyrightText: 2026 The Lumarek developers
 // SPDX-License-Identifier: MIT
 
-// The sound against a real PulseAudio server of the test's own: no stream
-// while idle, one while a countdown runs, and a server that stops, dies or
-// comes back.
+// The sound against a real PulseAudio server of the test's own: a stream at
+// rest while idle, playing while a countdown runs, and a server that stops,
+// dies or comes back.
 #include "support/error_reports.h"
 #include "support/heard_beat.h"
 #include "support/private_pulse.h"
@@ -12,7 +12,9 @@
 #include "sound/audio_out.h"
 #include "sound/pulse/pulse_device.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
@@ -28,6 +30,7 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include <unistd.h>
 
 using namespace lumarek;
 using namespace std::chrono_literals;
@@ -127,6 +130,77 @@ struct Listened {
     }
 };
 
+// The context switches of every thread of this process but the caller's.
+long long OtherThreadsSwitches()
+{
+    long long switches = 0;
+    const QString self = QString::number(gettid());
+    for (const QString& task : QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile status("/proc/self/task/" + task + "/status");
+        if (task == self || !status.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.contains("ctxt_switches:"))
+                switches += line.split(':').value(1).trimmed().toLongLong();
+    }
+    return switches;
+}
+
+// A countdown of Beeps beeps and the start sound after them, from a Start
+// now, recorded where it is heard.
+struct CountdownHeard {
+    static constexpr int Beeps = 6;
+    QProcess recorder;
+    QString recording;
+    // From now, with a latency of the recorder's own that asks nothing of
+    // the sink.
+    bool Record(const PrivatePulse& server)
+    {
+        recording = server.RuntimeDir() + "/heard.raw";
+        recorder.setStandardOutputFile(recording);
+        recorder.start("parec", server.HeardSource() + QStringList{"--latency-msec=2000", "--raw", "--format=s16le", "--rate=44100", "--channels=2"});
+        return recorder.waitForStarted();
+    }
+    void Run(AudioOut& audio)
+    {
+        const Nanos start = SteadyNow();
+        audio.Give({start, start + TickInterval, 1, {}, TickNumber(Beeps + 1)});
+        std::this_thread::sleep_until(std::chrono::steady_clock::time_point(start + (Beeps + 1) * TickInterval));
+        audio.TakeBack();
+        QTest::qWait(1500); // the start sound plays out
+        recorder.terminate();
+        recorder.waitForFinished();
+    }
+    // How far each beep was heard from the grid of the beeps after the
+    // first, in ms; a figure far off where not every beep from the
+    // `tooSoon`th on was heard, and those before are not heard at all. What
+    // was heard, and those figures, in `heard`.
+    std::vector<double> OffTheGrid(QString& heard, int tooSoon = 0) const
+    {
+        std::vector<Onset> onsets = RecordedOnsets(recording, 44100);
+        heard = "heard (s+ms):";
+        for (const Onset& onset : onsets)
+            heard += QString(" %1+%2").arg(onset.at, 0, 'f', 3).arg(1000 * onset.length, 0, 'f', 0);
+        std::erase_if(onsets, [](const Onset& o) { return o.length > 0.3; }); // the start sound
+        if (int(onsets.size()) != Beeps - tooSoon)
+            return {0, 1e9}; // counted as far off
+        std::vector<double> at;
+        for (std::size_t k = 0; k < onsets.size(); ++k)
+            at.push_back(onsets[k].at - 0.5 * double(k));
+        std::vector<double> rest(at.begin() + 1, at.end());
+        std::nth_element(rest.begin(), rest.begin() + std::ptrdiff_t(rest.size() / 2), rest.end());
+        const double grid = rest[rest.size() / 2];
+        std::vector<double> offs;
+        heard += "; off the grid, ms:";
+        for (double a : at) {
+            offs.push_back(1000 * (a - grid));
+            heard += QString(" %1").arg(offs.back(), 0, 'f', 2);
+        }
+        qInfo("%s", qPrintable(heard));
+        return offs;
+    }
+};
+
 // Events at their times, in order, on the test's thread.
 void RunTimeline(std::vector<std::pair<Nanos, std::function<void()>>> events)
 {
@@ -169,31 +243,105 @@ private slots:
             QSKIP("needs pulseaudio and pactl");
     }
 
-    void noStreamWhileIdleAndOneNamedAfterTheProgramWhileCounting()
+    void aStreamAtRestWhileIdleAndOneNamedAfterTheProgramPlayingWhileCounting()
     {
         PrivatePulse server;
         AudioOut audio;
-        audio.Open(StartSoundFile()); // checked at start-up, then let go
-        QTRY_COMPARE_WITH_TIMEOUT(server.StreamsNamed("Lumarek"), 0, 6000);
+        audio.Open(StartSoundFile()); // checked at start-up, then at rest
+        QTRY_COMPARE_WITH_TIMEOUT(server.StreamsNamed("Lumarek", "yes"), 1, 6000);
         QVERIFY(!audio.StreamOpen());
+        const QStringList resting = server.StreamNumbers();
 
         audio.SetStreamWanted(true); // Start
         QTRY_VERIFY_WITH_TIMEOUT(audio.StreamOpen(), int(AudioOut::OpenWait / 1ms));
+        QTRY_COMPARE_WITH_TIMEOUT(server.StreamsNamed("Lumarek", "no"), 1, 1000);
         const QByteArray inputs = server.SinkInputs();
         QVERIFY2(inputs.contains("media.name = \"Lumarek\""), inputs.constData());
         QVERIFY(inputs.contains("application.name = \"Lumarek\""));
 
         // The release: the start sound plays to its end, and a little after
-        // that the stream goes.
+        // that the stream rests.
         audio.PlayStartSound({SteadyNow(), Nanos(0)});
         audio.SetStreamWanted(false);
         QElapsedTimer clock;
         clock.start();
-        QTRY_VERIFY_WITH_TIMEOUT(!audio.StartSoundPlaying(), 5000); // an idle null sink may hold a new stream for 2 s
+        QTRY_VERIFY_WITH_TIMEOUT(!audio.StartSoundPlaying(), 5000);
         QTest::qWait(500);
-        QCOMPARE(server.StreamsNamed("Lumarek"), 1); // not yet
-        QTRY_COMPARE_WITH_TIMEOUT(server.StreamsNamed("Lumarek"), 0, 6000);
+        QCOMPARE(server.StreamsNamed("Lumarek", "no"), 1); // not yet
+        QTRY_COMPARE_WITH_TIMEOUT(server.StreamsNamed("Lumarek", "yes"), 1, 6000);
         QVERIFY(clock.elapsed() >= AudioOut::IdleClose / 1ms);
+        QCOMPARE(server.StreamNumbers(), resting); // the same one, not another
+    }
+
+    // Idle after start-up, or after a countdown taken back (Stop, Pauza),
+    // the stream at rest keeps no sink awake and the program's threads
+    // sleep; the next Start plays at once.
+    void idleTheSinkSuspendsAndTheProgramSleeps_data()
+    {
+        QTest::addColumn<bool>("countdown");
+        QTest::newRow("after start-up") << false;
+        QTest::newRow("after a countdown") << true;
+    }
+    void idleTheSinkSuspendsAndTheProgramSleeps()
+    {
+        QFETCH(bool, countdown);
+        PrivatePulse server({"pulseaudio", "--suspend-idle"});
+        AudioOut audio;
+        Mixed mixed;
+        audio.SetMixObserver(&mixed);
+        audio.Open(StartSoundFile());
+        if (countdown) {
+            const Nanos start = SteadyNow();
+            audio.Give({start, start + TickInterval, 1, {}, TickNumber(20)});
+            QTRY_VERIFY_WITH_TIMEOUT(mixed.Beeps() >= 2, 3000);
+            audio.TakeBack();
+        }
+        // The server suspends a sink 5 s after its last stream playing.
+        QTRY_VERIFY_WITH_TIMEOUT(server.SinkSuspended(), int((AudioOut::IdleClose + 8s) / 1ms));
+        QCOMPARE(server.StreamsNamed("Lumarek", "yes"), 1);
+        constexpr auto Span = 5s;
+        const long long before = OtherThreadsSwitches();
+        std::this_thread::sleep_for(Span);
+        const long long switches = OtherThreadsSwitches() - before;
+        qInfo("idle %lld s: %lld context switches of the program's threads", (long long)(Span / 1s), switches);
+        QVERIFY2(switches <= 50 * Span / 10s, qPrintable(QString::number(switches)));
+        QVERIFY(server.SinkSuspended());
+
+        // Recorded from the Start, which wakes the sink as well.
+        CountdownHeard next;
+        QVERIFY(next.Record(server));
+        next.Run(audio);
+        QString heard;
+        for (double off : next.OffTheGrid(heard))
+            QVERIFY2(std::abs(off) <= 1.0, qPrintable(heard));
+    }
+
+    // A server that restarts while the program is idle: no error, no spin,
+    // and the next Start has its sound.
+    void aServerRestartedWhileIdleLeavesTheNextStartItsSound()
+    {
+        PrivatePulse server;
+        Reports reports;
+        AudioOut audio;
+        Mixed mixed;
+        audio.SetErrorReport(reports.Collect());
+        audio.SetMixObserver(&mixed);
+        audio.Open(StartSoundFile());
+        QTRY_COMPARE_WITH_TIMEOUT(server.StreamsNamed("Lumarek", "yes"), 1, 6000);
+        server.Kill();
+        server.Start();
+        QTest::qWait(int((AudioOut::CheckWhileResting + 1s) / 1ms));
+        const long long before = OtherThreadsSwitches();
+        std::this_thread::sleep_for(2s);
+        const long long switches = OtherThreadsSwitches() - before;
+        QVERIFY2(switches <= 10, qPrintable(QString::number(switches)));
+
+        const Nanos start = SteadyNow();
+        audio.Give({start, start + TickInterval, 1, {}, TickNumber(20)});
+        QTRY_VERIFY_WITH_TIMEOUT(mixed.Beeps() >= 2, 3000);
+        audio.TakeBack();
+        QVERIFY(reports.Seen().empty());
+        QCOMPARE(server.StreamsNamed("Lumarek"), 1);
     }
 
     void startUpWithAStoppedServerIsToldWithinTheWait()
@@ -523,6 +671,51 @@ private slots:
                 QVERIFY2(longest > 1.0, row.name);
             }
         }
+    }
+
+    // After the program sat idle longer than IdleClose, Start: the first
+    // beep is heard on its tick, on the grid of the beeps after it. A fresh
+    // stream's first sound is the one an output most often holds or loses:
+    // a null sink with nothing playing holds a new stream for a second or
+    // two, a tunnel sink lost the first sounds of a new stream.
+    void theFirstBeepAfterStartIsHeardOnItsTick_data()
+    {
+        QTest::addColumn<QStringList>("kind");
+        QTest::addColumn<double>("withinMs"); // of the grid of the beeps after it
+        QTest::addColumn<int>("soundDelayMs");
+        QTest::addColumn<int>("tooSoon"); // the first beeps, due sooner after Start than the output's delay
+        QTest::newRow("null sink") << QStringList{"pulseaudio"} << 1.0 << 0 << 0;
+        QTest::newRow("pipewire") << QStringList{"pipewire"} << 1.0 << 0 << 0;
+        // A tunnel's far stream moves each sound by up to a millisecond or
+        // two as it follows the near server's clock. The 250 ms one asks
+        // for a buffer every 62 ms, and delays by more than the first
+        // beep's 500 ms: from the second on, each is heard on its tick.
+        QTest::newRow("tunnel-120") << QStringList{"tunnel-120"} << 2.0 << 0 << 0;
+        QTest::newRow("tunnel-250") << QStringList{"tunnel-250"} << 2.0 << 0 << 1;
+        QTest::newRow("loopback-250, --sound-delay 250") << QStringList{"loopback-250"} << 2.0 << 250 << 0;
+    }
+    void theFirstBeepAfterStartIsHeardOnItsTick()
+    {
+        QFETCH(QStringList, kind);
+        QFETCH(double, withinMs);
+        QFETCH(int, soundDelayMs);
+        QFETCH(int, tooSoon);
+        if (kind[0] == "pipewire")
+            for (const char* program : {"pipewire", "wireplumber", "pipewire-pulse", "dbus-daemon"})
+                if (QStandardPaths::findExecutable(program).isEmpty())
+                    QSKIP(qPrintable(QString("needs %1").arg(program)));
+        PrivatePulse server(kind);
+        QTest::qWait(2000); // a null sink just started holds its first stream for seconds more
+        AudioOut audio;
+        audio.SetSoundDelay(std::chrono::milliseconds(soundDelayMs));
+        audio.Open(StartSoundFile());
+        CountdownHeard countdown;
+        QVERIFY(countdown.Record(server));
+        QTest::qWait(int((AudioOut::IdleClose + 1s) / 1ms));
+        countdown.Run(audio);
+        QString heard;
+        for (double off : countdown.OffTheGrid(heard, tooSoon))
+            QVERIFY2(std::abs(off) <= withinMs, qPrintable(heard));
     }
 
     void afterAnUpsetTheBeepsAreBackOnTheirGridByTheSecondBeep_data()

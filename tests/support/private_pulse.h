@@ -13,15 +13,17 @@
 #include <QThread>
 
 #include <csignal>
+#include <utility>
 #include <sys/types.h>
 
 // A PulseAudio server of the test's own, with a null sink, in a runtime
 // folder of its own that this process's sound connects to, started by
-// tools/sound-server.sh as every private server is. It can be stopped,
-// continued, killed and started again, and is ended at the end.
+// tools/sound-server.sh as every private server is, or one of that script's
+// rigs (`kind`, with its option). It can be stopped, continued, killed and
+// started again, and is ended at the end.
 class PrivatePulse {
 public:
-    PrivatePulse()
+    explicit PrivatePulse(QStringList kind = {"pulseaudio"}) : kind_(std::move(kind))
     {
         qputenv("XDG_RUNTIME_DIR", runtime_.path().toLocal8Bit());
         qunsetenv("LUMAREK_SOUND_OUTPUT"); // the program's own choice
@@ -32,6 +34,8 @@ public:
     {
         Continue();
         Kill();
+        if (kind_ != QStringList{"pulseaudio"})
+            QProcess::execute(LUMAREK_SOUND_SERVER_SCRIPT, {"end"}); // the rig's other servers
     }
     PrivatePulse(const PrivatePulse&) = delete;
     PrivatePulse& operator=(const PrivatePulse&) = delete;
@@ -41,7 +45,7 @@ public:
     void Start()
     {
         // The script waits until the server answers with its null sink.
-        QProcess::execute(LUMAREK_SOUND_SERVER_SCRIPT, {"start", "pulseaudio"});
+        QProcess::execute(LUMAREK_SOUND_SERVER_SCRIPT, QStringList{"start"} + kind_);
         QFile pidFile(runtime_.filePath("pulse/pid"));
         if (pidFile.open(QIODevice::ReadOnly))
             pid_ = pid_t(pidFile.readAll().trimmed().toLong());
@@ -63,10 +67,19 @@ public:
 
     // The streams playing into the server, as `pactl` lists them.
     QByteArray SinkInputs() const { return Pactl({"list", "sink-inputs"}); }
-    int StreamsNamed(const QByteArray& application) const
+    // Of them, those of `application`; with `corked` ("yes" or "no"), those
+    // at rest or playing.
+    int StreamsNamed(const QByteArray& application, const QByteArray& corked = {}) const
     {
-        return int(SinkInputs().count("application.name = \"" + application + "\""));
+        int streams = 0;
+        for (const QByteArray& input : SinkInputs().split('#'))
+            streams += input.contains("application.name = \"" + application + "\"")
+                       && (corked.isEmpty() || input.contains("Corked: " + corked + "\n"));
+        return streams;
     }
+
+    // The null sink rests: no stream keeps it awake.
+    bool SinkSuspended() const { return Pactl({"list", "short", "sinks"}).contains("SUSPENDED"); }
 
     // The server's numbers of the streams playing into it.
     QStringList StreamNumbers() const
@@ -87,6 +100,15 @@ public:
     }
 
     QString RuntimeDir() const { return runtime_.path(); }
+    // parec's arguments for the sink that is heard: a rig's far one.
+    QStringList HeardSource() const
+    {
+        QProcess script;
+        script.start(LUMAREK_SOUND_SERVER_SCRIPT, {"heard"});
+        script.waitForFinished();
+        const QStringList heard = QString::fromLocal8Bit(script.readAllStandardOutput()).trimmed().split(' ');
+        return {"-s", heard.value(0), "-d", heard.value(1)};
+    }
 
 private:
     QByteArray Pactl(const QStringList& arguments) const
@@ -106,6 +128,7 @@ private:
             ::kill(pid_, signal);
     }
 
+    QStringList kind_;
     QTemporaryDir runtime_{QDir::tempPath() + "/lumarek-pulse.XXXXXX"};
     pid_t pid_ = 0;
 };

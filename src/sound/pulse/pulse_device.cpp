@@ -138,8 +138,9 @@ std::string PulseDevice::Link::ConnectStream(Nanos deadline)
     buffer.minreq = std::uint32_t(-1);
     buffer.fragsize = std::uint32_t(-1);
     pa_stream_set_write_callback(stream, Write, this);
-    // The server keeps the whole delay to the speaker at the target.
-    const auto flags = pa_stream_flags_t(PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_ADJUST_LATENCY);
+    // The server keeps the whole delay to the speaker at the target. The
+    // timing is asked for with the buffers, and so never while at rest.
+    const auto flags = pa_stream_flags_t(PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_ADJUST_LATENCY);
     if (pa_stream_connect_playback(stream, nullptr, &buffer, flags, nullptr, nullptr) < 0
         || !WaitFor([this] { return StreamReady() || StreamEnded() || ContextEnded(); }, deadline))
         return StreamEnded() || ContextEnded()
@@ -147,6 +148,9 @@ std::string PulseDevice::Link::ConnectStream(Nanos deadline)
                    : Waited();
     if (!StreamReady())
         return std::string("The sound server refused the stream: ") + pa_strerror(pa_context_errno(context));
+    // A sink that cannot keep so short a queue gives the stream a longer one.
+    if (const pa_buffer_attr* granted = pa_stream_get_buffer_attr(stream))
+        mixer.SetOutputQueue(Nanos(std::int64_t(pa_bytes_to_usec(granted->tlength, &format)) * 1000));
     return {};
 }
 
@@ -292,6 +296,35 @@ bool PulseDevice::Playing()
     const bool playing = link_->ContextReady() && link_->StreamReady() && !link_->defaultChanged;
     pa_threaded_mainloop_unlock(link_->loop);
     return playing;
+}
+
+bool PulseDevice::Rest()
+{
+    if (!link_)
+        return false;
+    pa_threaded_mainloop_lock(link_->loop);
+    pa_operation* cork = link_->StreamReady() ? pa_stream_cork(link_->stream, 1, nullptr, nullptr) : nullptr;
+    if (cork)
+        pa_operation_unref(cork);
+    pa_threaded_mainloop_unlock(link_->loop);
+    return cork != nullptr;
+}
+
+bool PulseDevice::Wake()
+{
+    if (!link_)
+        return false;
+    const Nanos deadline = SteadyNow() + ConnectWait;
+    pa_threaded_mainloop_lock(link_->loop);
+    pa_operation* uncork = link_->StreamReady() ? pa_stream_cork(link_->stream, 0, nullptr, nullptr) : nullptr;
+    // A server that stopped while we rested answers nothing: the session
+    // tells that as it tells an open that gets no answer.
+    const bool awake = uncork && link_->WaitFor([&] { return pa_operation_get_state(uncork) != PA_OPERATION_RUNNING; }, deadline)
+                       && pa_operation_get_state(uncork) == PA_OPERATION_DONE && link_->StreamReady();
+    if (uncork)
+        pa_operation_unref(uncork);
+    pa_threaded_mainloop_unlock(link_->loop);
+    return awake;
 }
 
 void PulseDevice::TakeBackSilenced()

@@ -27,6 +27,11 @@ public:
     std::string Open(VoiceMixer& mixer) override;
     bool Playing() override;
     void Close() override;
+    // Corked: the server asks for nothing and lets its sink suspend, and
+    // nothing here asks it for anything either. Waking waits ConnectWait
+    // at most for the server to answer.
+    bool Rest() override;
+    bool Wake() override;
     Nanos HeardAfterAsk() const override { return Nanos(0); }
     // The stream's queue, and what the sink can still rewind, is written
     // over with silence; the write position stays, so that the mixer's
