@@ -4,6 +4,7 @@
 #include "support/fifo_unblocker.h"
 #include "support/file_bytes.h"
 #include "support/process_memory.h"
+#include "support/sound_session_probe.h"
 #include "support/test_files.h"
 #include "support/time_limits.h"
 #include "sound/audio_out.h"
@@ -236,8 +237,8 @@ private slots:
         if (valid) {
             // CPU time rather than the clock's: other tests may load the machine.
             QVERIFY(ProcessCpuSeconds() - cpuBefore < 10.0 * lumarek::testing::TimeLimitScale);
-            audio.PlayStartSound({lumarek::SteadyNow(), lumarek::Nanos(0)});
-            QVERIFY(audio.StartSoundPlaying());
+            SoundSessionProbe(audio).PlayStartSound({lumarek::SteadyNow(), lumarek::Nanos(0)});
+            QVERIFY(SoundSessionProbe(audio).StartSoundPlaying());
         }
     }
 };
