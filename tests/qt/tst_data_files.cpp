@@ -181,8 +181,8 @@ private slots:
         QVERIFY(lumarek::ProcessMemoryKb("VmRSS") - rssBefore < 100 * 1024);
     }
 
-    // A sound of another kind is refused with SDL's own text, which says why
-    // (a text that came empty would name the file instead).
+    // A sound of another kind is refused with the decoder's text, which says
+    // why (a text that came empty would name the file instead).
     void refusedSoundSaysWhy_data()
     {
         QTest::addColumn<QByteArray>("content");
