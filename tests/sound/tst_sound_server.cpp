@@ -207,7 +207,8 @@ private slots:
         audio.SetStreamWanted(false);
         QElapsedTimer clock;
         clock.start();
-        QTRY_VERIFY_WITH_TIMEOUT(!SoundSessionProbe(audio).StartSoundPlaying(), 5000); // an idle null sink may hold a new stream for 2 s
+        // An idle null sink may hold a new stream for 2 s.
+        QTRY_VERIFY_WITH_TIMEOUT(!SoundSessionProbe(audio).StartSoundPlaying(), 5000);
         QTest::qWait(500);
         QCOMPARE(server.StreamsNamed("Lumarek"), 1); // not yet
         QTRY_COMPARE_WITH_TIMEOUT(server.StreamsNamed("Lumarek"), 0, 6000);
