@@ -6,6 +6,7 @@
 
 #include "qt/main_window.h"
 #include "sound/mix_observer.h"
+#include "support/sound_session_probe.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -119,7 +120,7 @@ std::vector<CountdownRecord> RunCountdowns(TForm1& window, int countdowns, int t
     int run = 0;
     MixProbe mix;
     BoxAnswer boxes;
-    const_cast<lumarek::AudioOut&>(window.MediaPlayer()).SetMixObserver(&mix);
+    lumarek::SoundSessionProbe(const_cast<lumarek::AudioOut&>(window.MediaPlayer())).SetMixObserver(&mix);
     std::vector<Nanos> ticksCame;
     const QMetaObject::Connection counting = QObject::connect(&window.Timer(), &BeatTimer::timeout, &window,
                                                               [&] {
@@ -162,7 +163,7 @@ std::vector<CountdownRecord> RunCountdowns(TForm1& window, int countdowns, int t
         records.push_back(std::move(record));
     }
     QObject::disconnect(counting);
-    const_cast<lumarek::AudioOut&>(window.MediaPlayer()).SetMixObserver(nullptr);
+    lumarek::SoundSessionProbe(const_cast<lumarek::AudioOut&>(window.MediaPlayer())).SetMixObserver(nullptr);
     return records;
 }
 

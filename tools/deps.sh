@@ -41,8 +41,9 @@ want_packages() {
 BUILD_PACKAGES=(cmake g++ make python3 qt6-base-dev libpulse-dev libasound2-dev pkg-config fonts-dejavu-core)
 # The tests also run the windows on a private X server, with a window manager,
 # and talk to it through libxcb (its RandR extension shrinks the screen); sox
-# makes the reference conversions of the start sound's test table.
-TEST_PACKAGES=(doctest-dev xvfb xauth xdotool openbox libxcb1-dev libxcb-randr0-dev sox)
+# makes the reference conversions of the start sound's test table;
+# clang-format checks that the sources are as tools/format.sh has them.
+TEST_PACKAGES=(doctest-dev xvfb xauth xdotool openbox libxcb1-dev libxcb-randr0-dev sox clang-format)
 # Each checks installed files, or the licence headers, as distributions do;
 # pulseaudio is the private sound server the sound tests stop and kill;
 # valgrind watches the pictures' decoding for uninitialised pixels.

@@ -88,9 +88,12 @@ bool WalkRunLengthStream(const unsigned char* p, const unsigned char* end, std::
             continue;
         }
         switch (value) {
-        case 0: x = 0; ++y; break;       // end of line
-        case 1: return true;             // end of picture
-        case 2:                          // move
+        case 0: // end of line
+            x = 0;
+            ++y;
+            break;
+        case 1: return true; // end of picture
+        case 2:              // move
             if (end - p < 2)
                 return false;
             x += p[0];
@@ -99,7 +102,7 @@ bool WalkRunLengthStream(const unsigned char* p, const unsigned char* end, std::
             if (x > width || y > rows)
                 return false;
             break;
-        default: {                       // literal pixels, padded to 16 bits
+        default: { // literal pixels, padded to 16 bits
             const std::int64_t bytes = fourBit ? (value + 1) / 2 : value;
             if (x + value > width || y >= rows || end - p < (bytes + 1) / 2 * 2)
                 return false;

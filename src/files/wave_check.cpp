@@ -53,8 +53,8 @@ WaveChunks FindWaveChunks(const unsigned char* bytes, std::size_t size)
         return chunks;
     }
     chunks.wave = true;
-    // The search ends with the two chunks found, as SDL 2's reader's
-    // does: what follows (a tagger's ID3 tail, padding) is never read.
+    // The search ends with the two chunks found: what follows (a tagger's
+    // ID3 tail, padding) is never read, so it cannot refuse the file.
     while (at + 8 <= size && chunks.cutChunk.empty() && !(chunks.haveFormat && chunks.haveData)) {
         const std::string id(reinterpret_cast<const char*>(bytes + at), 4);
         std::size_t length = U32(bytes + at + 4);

@@ -22,9 +22,9 @@ enum WaveTag : std::uint16_t {
 };
 
 // The two chunks a WAV file is read by, the first format chunk and the first
-// data chunk, found as SDL 2's reader finds them: the search ends when
-// both are found, and what follows is never looked at. A chunk that runs past
-// the end of the file ends the search, with what the file holds of it.
+// data chunk: the search ends when both are found, and what follows is
+// never looked at. A chunk that runs past the end of the file ends the
+// search, with what the file holds of it.
 struct WaveChunks {
     bool wave = false; // "RIFF", a size and "WAVE", or "WAVE" with the RIFF header left out
     bool riff = false; // with the RIFF header

@@ -27,9 +27,10 @@ namespace lumarek {
 // two stay silent.
 //
 // Rate: band-limited interpolation (Kaiser-windowed sinc, polyphase), 80 dB
-// down from about half the lower rate on, flat to 0.42 of it; a rate ratio of more than MaxPhases steps interpolates between the
-// nearest two phases. Only the filter's length of the file is held, so the
-// peak is the output plus a little.
+// down from about half the lower rate on, flat to 0.42 of it; a rate ratio
+// of more than MaxPhases steps interpolates between the nearest two phases.
+// Only the filter's length of the file is held, so the peak is the output
+// plus a little.
 class OutputConverter final : public FrameSink {
 public:
     static constexpr int ZeroCrossings = 32; // each side, in samples of the lower rate

@@ -98,30 +98,34 @@ public:
     // whose sounds the new schedule changes is withdrawn.
     void Give(const CountdownSchedule& schedule) override;
     void TakeBack() override;
+    // Stop and Pauza: what plays is cut and nothing laid is heard, but for a
+    // start sound the output already holds; false then.
+    bool Silence() override;
+
+private:
+    // The tests and the benchmark play and watch the sound through
+    // SoundSessionProbe; the program has no use for these.
+    friend class SoundSessionProbe;
     // The sounds of the tick at `at`, laid ahead; what was laid for a later
     // beat, or for one before the tick just shown (one the timer dropped as
     // late), and is not yet being heard, is withdrawn.
     void LayTick(const TickSounds& sounds, BeepTime at);
     // What was laid for a time still ahead is not heard.
     void Withdraw();
-    // Stop and Pauza: what plays is cut and nothing laid is heard, but for a
-    // start sound the output already holds; false then.
-    bool Silence() override;
     // One sound on the beat of `at`, or at once where `at` has gone by
-    // already; for tests and the benchmark.
+    // already.
     void SimpleBeep(BeepTime at);
     void DefaultBeep(BeepTime at);
     void PlayStartSound(BeepTime at); // one still playing plays on
     bool StartSoundPlaying() const;
 
     void SetMixObserver(MixObserver* observer);
-    // For tests: told, on the caller's thread, what each LayTick lays and
-    // what each Give holds for its next tick (the start sound only where
-    // there is one), and nothing at each Withdraw, TakeBack and Silence.
+    // Told, on the caller's thread, what each LayTick lays and what each
+    // Give holds for its next tick (the start sound only where there is
+    // one), and nothing at each Withdraw, TakeBack and Silence.
     using LaidReport = std::function<void(const std::optional<TickSounds>& laid)>;
     void SetLaidReport(LaidReport report) { laidReport_ = std::move(report); }
 
-private:
     void TellSlowOpen();
 
     struct State;

@@ -157,7 +157,7 @@ void CheckImaAdpcm(WaveParts& wave, const unsigned char* format, std::size_t for
     CountBlocks(wave, headerBytes, "Truncated IMA ADPCM block");
 }
 
-// What the RIFF header says, in SDL 2's words.
+// A file that is no WAV at all, told by what its first bytes lack.
 void CheckHeader(const unsigned char* data, std::size_t size)
 {
     if (size < 8)

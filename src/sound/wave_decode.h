@@ -27,11 +27,10 @@ struct WaveParts {
     std::size_t frames = 0; // what the samples decode to
 };
 
-// Finds the two chunks and judges the format in the order and words of the
-// sound library the Linux build once used (SDL 2), where it plays what that
-// library refused only for want of a decoder: 64-bit float, MS ADPCM of more
-// than two channels. Throws std::runtime_error with the text for the fault.
-// `data` must outlive the result.
+// Finds the two chunks and judges the format field by field, in the file's
+// order, so that the text names the first thing to fix, on Linux and Windows
+// alike. Throws std::runtime_error with the text for the fault. `data` must
+// outlive the result.
 WaveParts SplitWave(const unsigned char* data, std::size_t size);
 
 // Takes decoded frames, interleaved floats in -1..1, a block at a time.

@@ -60,7 +60,7 @@ TEST_CASE("a field's text as a 32-bit integer")
         {"C hex prefix", "0x1F", None},
         {"arabic-indic three", "\xD9\xA3", None},
         {"fullwidth seven", "\xEF\xBC\x97", None},
-        {"no-break space before", "\xC2\xA0" "7", None},
+        {"no-break space before", "\xC2\xA0\x37", None}, // U+00A0, then 7
     };
     for (const Row& row : rows) {
         CAPTURE(row.name);

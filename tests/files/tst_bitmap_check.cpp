@@ -154,13 +154,13 @@ Bytes Repeat(std::size_t count, const Bytes& entry)
 
 const Bytes Quad{0, 0, 0xFF, 0}, Triple{0, 0, 0xFF};
 const Bytes Masks32{0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0}, Masks16{0, 0xF8, 0, 0, 0xE0, 7, 0, 0, 0x1F, 0, 0, 0};
+const Bytes AlphaMasks32 = [] { Bytes m = Masks32; m.insert(m.end(), {0, 0, 0, 0xFF}); return m; }();
 
 } // namespace
 
 
 TEST_CASE("the colour table and the masks must fit before the pixels, as the system's reader reads them")
 {
-    const Bytes alphaMasks = [] { Bytes m = Masks32; m.insert(m.end(), {0, 0, 0, 0xFF}); return m; }();
     const struct {
         const char* name;
         testing::BitmapShape shape;
@@ -182,7 +182,7 @@ TEST_CASE("the colour table and the masks must fit before the pixels, as the sys
         {"16-bit masks, one short", {40, 2, 2, 16, 3, 0, Bytes(Masks16.begin(), Masks16.end() - 4)}, false},
         {"16-bit masks", {40, 2, 2, 16, 3, 0, Masks16}, true},
         {"alpha masks, only three", {40, 2, 2, 32, 6, 0, Masks32}, false},
-        {"alpha masks, all four", {40, 2, 2, 32, 6, 0, alphaMasks}, true},
+        {"alpha masks, all four", {40, 2, 2, 32, 6, 0, AlphaMasks32}, true},
         {"masks inside a 56-byte header", {56, 2, 2, 32, 6, 0, {}}, true},
         {"masks inside a V4 header", {108, 2, 2, 32, 3, 0, {}}, true},
         {"24-bit, no table", {40, 2, 2, 24, 0, 0, {}}, true},
@@ -213,8 +213,7 @@ TEST_CASE("the plain form: a 40-byte header, only the entries used, the masks wi
         {"1-bit, 200 said used", {40, 2, 2, 1, 0, 200, Repeat(200, Quad)}, 2, 0, 2, Repeat(2, Quad)},
         {"8-bit top-down", {40, 2, -2, 8, 0, 0, Repeat(256, Quad)}, -2, 0, 256, Repeat(256, Quad)},
         {"V4 with an alpha mask", {108, 2, 2, 32, 3, 0, {}}, 2, 3, 0, Bytes(12, 0)},
-        {"alpha bit fields", {40, 2, 2, 32, 6, 0, [] { Bytes m = Masks32; m.insert(m.end(), {0, 0, 0, 0xFF}); return m; }()},
-         2, 3, 0, Masks32},
+        {"alpha bit fields", {40, 2, 2, 32, 6, 0, AlphaMasks32}, 2, 3, 0, Masks32},
         {"OS/2, 32768 rows", {12, 1, 32768, 24, 0, 0, {}}, 32768, 0, 0, {}},
         {"OS/2, 8-bit", {12, 2, 2, 8, 0, 0, Repeat(256, Triple)}, 2, 0, 256, Repeat(256, Quad)},
     };

@@ -11,6 +11,7 @@
 #include "qt/lamp_box.h"
 #include "qt/main_window.h"
 #include "qt/about_window.h"
+#include "support/sound_session_probe.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -54,7 +55,7 @@ void QtDriver::Open(unsigned r)
     form_->SetAboutWindow(about_);
     // The beat is the test's: the timer runs, but its ticks reach no one.
     QObject::disconnect(&form_->Timer(), &BeatTimer::timeout, form_.get(), nullptr);
-    form_->MediaPlayer().SetLaidReport([this](const std::optional<TickSounds>& laid) { laid_ = laid; });
+    SoundSessionProbe(form_->MediaPlayer()).SetLaidReport([this](const std::optional<TickSounds>& laid) { laid_ = laid; });
     form_->show();
     form_->activateWindow();
     QApplication::setActiveWindow(form_.get());
@@ -63,7 +64,7 @@ void QtDriver::Open(unsigned r)
 void QtDriver::Close()
 {
     if (form_)
-        form_->MediaPlayer().SetLaidReport(nullptr);
+        SoundSessionProbe(form_->MediaPlayer()).SetLaidReport(nullptr);
     about_ = nullptr;
     form_.reset();
     boxes_.reset();

@@ -6,6 +6,7 @@
 
 #include "qt/about_window.h"
 #include "support/time_limits.h"
+#include "support/sound_session_probe.h"
 
 #include "core/about_text.h"
 #include "core/form_design.h"
@@ -202,7 +203,7 @@ private slots:
             QVERIFY(!w->Countdown().Running());
             QCOMPARE(int(w->Countdown().ImpulseCount()), 4);
             QCOMPARE(MainControls(*w).Image1->picture(), QImage("nesviti.bmp"));
-            QVERIFY(w->MediaPlayer().StartSoundPlaying());
+            QVERIFY(SoundSessionProbe(w->MediaPlayer()).StartSoundPlaying());
         });
     }
 };

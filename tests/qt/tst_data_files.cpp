@@ -4,6 +4,7 @@
 #include "support/fifo_unblocker.h"
 #include "support/file_bytes.h"
 #include "support/process_memory.h"
+#include "support/sound_session_probe.h"
 #include "support/test_files.h"
 #include "support/time_limits.h"
 #include "sound/audio_out.h"
@@ -180,8 +181,8 @@ private slots:
         QVERIFY(lumarek::ProcessMemoryKb("VmRSS") - rssBefore < 100 * 1024);
     }
 
-    // A sound of another kind is refused with SDL's own text, which says why
-    // (a text that came empty would name the file instead).
+    // A sound of another kind is refused with the decoder's text, which says
+    // why (a text that came empty would name the file instead).
     void refusedSoundSaysWhy_data()
     {
         QTest::addColumn<QByteArray>("content");
@@ -236,8 +237,8 @@ private slots:
         if (valid) {
             // CPU time rather than the clock's: other tests may load the machine.
             QVERIFY(ProcessCpuSeconds() - cpuBefore < 10.0 * lumarek::testing::TimeLimitScale);
-            audio.PlayStartSound({lumarek::SteadyNow(), lumarek::Nanos(0)});
-            QVERIFY(audio.StartSoundPlaying());
+            SoundSessionProbe(audio).PlayStartSound({lumarek::SteadyNow(), lumarek::Nanos(0)});
+            QVERIFY(SoundSessionProbe(audio).StartSoundPlaying());
         }
     }
 };

@@ -7,6 +7,7 @@
 
 #include "support/test_main.h"
 #include "support/window_fixture.h"
+#include "support/sound_session_probe.h"
 
 #include "sound/mix_observer.h"
 
@@ -67,14 +68,14 @@ private slots:
         auto w = OpenMainWindow(0);
         Output output;
         w->MediaPlayer().SetSoundDelay(std::chrono::milliseconds(delayMs));
-        w->MediaPlayer().SetMixObserver(&output);
+        SoundSessionProbe(w->MediaPlayer()).SetMixObserver(&output);
         QTimer::singleShot(holdFromMs, w.get(), [holdMs] { std::this_thread::sleep_for(std::chrono::milliseconds(holdMs)); });
         QTest::keyClick(MainControls(*w).StartStopButton, Qt::Key_Return);
         QTRY_COMPARE_WITH_TIMEOUT(MainControls(*w).Label1->text(), QString("6"), 6000);
         QTest::qWait(100);
         MainControls(*w).StartStopButton->click();
         const std::vector<Nanos> beeps = output.Simple();
-        w->MediaPlayer().SetMixObserver(nullptr);
+        SoundSessionProbe(w->MediaPlayer()).SetMixObserver(nullptr);
         // The first beeps after Start may come too soon for a late output.
         QVERIFY2(beeps.size() >= std::size_t(delayMs >= 500 ? 5 : 6), qPrintable(QString::number(beeps.size())));
         // Each beep a beat after the last, within the dummy output's jitter;
@@ -96,7 +97,7 @@ private slots:
         QFETCH(bool, pause);
         auto w = OpenMainWindow(0);
         Output output;
-        w->MediaPlayer().SetMixObserver(&output);
+        SoundSessionProbe(w->MediaPlayer()).SetMixObserver(&output);
         QTest::keyClick(MainControls(*w).StartStopButton, Qt::Key_Return);
         QTRY_COMPARE_WITH_TIMEOUT(MainControls(*w).Label1->text(), QString("1"), 3000);
         QTest::qWait(250); // half way to the next tick, whose beep is laid
@@ -110,7 +111,7 @@ private slots:
             QTRY_COMPARE_WITH_TIMEOUT(output.Simple().size(), std::size_t(3), 1000);
             QTRY_COMPARE_WITH_TIMEOUT(MainControls(*w).Label1->text(), QString("2"), 500);
         }
-        w->MediaPlayer().SetMixObserver(nullptr);
+        SoundSessionProbe(w->MediaPlayer()).SetMixObserver(nullptr);
     }
 
     void delayChangedInACountdownIsHeardAsShown()
@@ -118,7 +119,7 @@ private slots:
         // Time1 set to the tick laid next: its lamp beep comes with the tick.
         auto w = OpenMainWindow(0);
         Output output;
-        w->MediaPlayer().SetMixObserver(&output);
+        SoundSessionProbe(w->MediaPlayer()).SetMixObserver(&output);
         MainControls c(*w);
         QTest::keyClick(c.StartStopButton, Qt::Key_Return);
         QTRY_COMPARE_WITH_TIMEOUT(c.Label1->text(), QString("1"), 3000);
@@ -131,7 +132,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(output.lampBeeps.size(), std::size_t(1), 500);
         const std::lock_guard held(output.lock);
         QCOMPARE(output.lampBeeps.front(), output.simple.back());
-        w->MediaPlayer().SetMixObserver(nullptr);
+        SoundSessionProbe(w->MediaPlayer()).SetMixObserver(nullptr);
     }
 };
 

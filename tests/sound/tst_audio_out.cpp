@@ -4,6 +4,7 @@
 #include "sound/audio_out.h"
 #include "sound/start_sound_file.h"
 #include "support/file_bytes.h"
+#include "support/sound_session_probe.h"
 
 #include <QDir>
 #include <QFile>
@@ -89,13 +90,13 @@ private slots:
             audio.Open(DataFile("start.wav").toStdString());
             QVERIFY(audio.SoundOpen());
             audio.SetStreamWanted(true);
-            audio.PlayStartSound(ThisTick());
-            QVERIFY(audio.StartSoundPlaying());
+            SoundSessionProbe(audio).PlayStartSound(ThisTick());
+            QVERIFY(SoundSessionProbe(audio).StartSoundPlaying());
             QTest::qWait(300);
-            audio.PlayStartSound(ThisTick()); // still playing: plays on
-            QTRY_VERIFY_WITH_TIMEOUT(!audio.StartSoundPlaying(), 3000);
+            SoundSessionProbe(audio).PlayStartSound(ThisTick()); // still playing: plays on
+            QTRY_VERIFY_WITH_TIMEOUT(!SoundSessionProbe(audio).StartSoundPlaying(), 3000);
             QTest::qWait(200);
-            audio.PlayStartSound(ThisTick()); // ended: from its beginning
+            SoundSessionProbe(audio).PlayStartSound(ThisTick()); // ended: from its beginning
             QTest::qWait(1500);
         }
         const auto loudness = Loudness(OutFile());
@@ -121,10 +122,10 @@ private slots:
             audio.Open(DataFile("start.wav").toStdString());
             audio.SetStreamWanted(true);
             const BeepTime now{SteadyNow() - TickInterval, TickInterval};
-            audio.SimpleBeep(now);
+            SoundSessionProbe(audio).SimpleBeep(now);
             for (int i = 0; i < 5; ++i)
-                audio.DefaultBeep(now);
-            audio.PlayStartSound(now);
+                SoundSessionProbe(audio).DefaultBeep(now);
+            SoundSessionProbe(audio).PlayStartSound(now);
             QTest::qWait(600);
         }
         const auto loudness = Loudness(OutFile());
@@ -175,8 +176,8 @@ private slots:
         if (!text.isEmpty())
             QCOMPARE(message, text.arg(name));
         QVERIFY(!audio.SoundOpen());
-        audio.PlayStartSound(ThisTick()); // silently nothing
-        audio.SimpleBeep({SteadyNow(), TickInterval}); // the device itself is open
+        SoundSessionProbe(audio).PlayStartSound(ThisTick()); // silently nothing
+        SoundSessionProbe(audio).SimpleBeep({SteadyNow(), TickInterval}); // the device itself is open
     }
 
     // An output the program cannot open says why, in words, and never the

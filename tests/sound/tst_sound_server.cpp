@@ -11,6 +11,7 @@
 
 #include "sound/audio_out.h"
 #include "sound/pulse/pulse_device.h"
+#include "support/sound_session_probe.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -48,11 +49,11 @@ struct Beat {
     void BeepUntil(AudioOut& audio, int until)
     {
         if (ticks == 0)
-            audio.SimpleBeep({start, TickInterval});
+            SoundSessionProbe(audio).SimpleBeep({start, TickInterval});
         while (ticks < until) {
             const Nanos due = start + (ticks + 1) * TickInterval;
             std::this_thread::sleep_until(std::chrono::steady_clock::time_point(due));
-            audio.SimpleBeep({start, (ticks + 2) * TickInterval});
+            SoundSessionProbe(audio).SimpleBeep({start, (ticks + 2) * TickInterval});
             ++ticks;
         }
     }
@@ -104,7 +105,7 @@ struct Listened {
     bool Start()
     {
         audio.SetErrorReport(reports.Collect());
-        audio.SetMixObserver(&mixed);
+        SoundSessionProbe(audio).SetMixObserver(&mixed);
         audio.Open(StartSoundFile());
         audio.SetStreamWanted(true);
         if (!QTest::qWaitFor([&] { return audio.StreamOpen(); }, 2000))
@@ -115,7 +116,7 @@ struct Listened {
         if (!recorder.waitForStarted())
             return false;
         // A fresh null sink may take seconds to play a new stream's first sound.
-        audio.SimpleBeep({SteadyNow(), Nanos(0)});
+        SoundSessionProbe(audio).SimpleBeep({SteadyNow(), Nanos(0)});
         if (!QTest::qWaitFor([&] { return mixed.Beeps() > 0; }, 4000))
             return false;
         QTest::qWait(300);
@@ -223,7 +224,7 @@ int RunCloseChild()
             std::printf("failed %s\n", error.what());
         }
         audio.SetStreamWanted(true);
-        audio.SimpleBeep({SteadyNow(), Nanos(0)});
+        SoundSessionProbe(audio).SimpleBeep({SteadyNow(), Nanos(0)});
         std::printf("ready\n");
         std::fflush(stdout);
         std::string line;
@@ -261,11 +262,12 @@ private slots:
 
         // The release: the start sound plays to its end, and a little after
         // that the stream rests.
-        audio.PlayStartSound({SteadyNow(), Nanos(0)});
+        SoundSessionProbe(audio).PlayStartSound({SteadyNow(), Nanos(0)});
         audio.SetStreamWanted(false);
         QElapsedTimer clock;
         clock.start();
-        QTRY_VERIFY_WITH_TIMEOUT(!audio.StartSoundPlaying(), 5000);
+        // An idle null sink may hold a new stream for 2 s.
+        QTRY_VERIFY_WITH_TIMEOUT(!SoundSessionProbe(audio).StartSoundPlaying(), 5000);
         QTest::qWait(500);
         QCOMPARE(server.StreamsNamed("Lumarek", "no"), 1); // not yet
         QTRY_COMPARE_WITH_TIMEOUT(server.StreamsNamed("Lumarek", "yes"), 1, 6000);
@@ -288,7 +290,7 @@ private slots:
         PrivatePulse server({"pulseaudio", "--suspend-idle"});
         AudioOut audio;
         Mixed mixed;
-        audio.SetMixObserver(&mixed);
+        SoundSessionProbe(audio).SetMixObserver(&mixed);
         audio.Open(StartSoundFile());
         if (countdown) {
             const Nanos start = SteadyNow();
@@ -325,7 +327,7 @@ private slots:
         AudioOut audio;
         Mixed mixed;
         audio.SetErrorReport(reports.Collect());
-        audio.SetMixObserver(&mixed);
+        SoundSessionProbe(audio).SetMixObserver(&mixed);
         audio.Open(StartSoundFile());
         QTRY_COMPARE_WITH_TIMEOUT(server.StreamsNamed("Lumarek", "yes"), 1, 6000);
         server.Kill();
@@ -497,10 +499,10 @@ private slots:
         // The ticks as the window lays them; the upset beside them, for a
         // server that takes its time to start keeps no tick waiting.
         std::vector<std::pair<Nanos, std::function<void()>>> ticks, events;
-        audio.LayTick({}, {start, TickInterval});
+        SoundSessionProbe(audio).LayTick({}, {start, TickInterval});
         for (int k = 1; k < last; ++k)
             ticks.emplace_back(beat(k), [&audio, &start, k, release] {
-                audio.LayTick({0, release && k + 1 == Upset}, {start, (k + 1) * TickInterval});
+                SoundSessionProbe(audio).LayTick({0, release && k + 1 == Upset}, {start, (k + 1) * TickInterval});
             });
         std::atomic<Nanos::rep> answered{0};
         std::atomic<bool> failed{false}; // a command of the upset
@@ -613,16 +615,16 @@ private slots:
         for (Row& row : rows) {
             row.start = SteadyNow() + 100ms;
             const Nanos start = row.start;
-            audio.LayTick({}, {start, TickInterval});
+            SoundSessionProbe(audio).LayTick({}, {start, TickInterval});
             for (int k = 1; k < Last; ++k) {
                 std::this_thread::sleep_until(std::chrono::steady_clock::time_point(start + k * TickInterval));
-                audio.LayTick({0, row.release && k + 1 == Last}, {start, (k + 1) * TickInterval});
+                SoundSessionProbe(audio).LayTick({0, row.release && k + 1 == Last}, {start, (k + 1) * TickInterval});
             }
             const Nanos stopAt = start + Last * TickInterval - std::chrono::milliseconds(row.beforeMs);
             std::this_thread::sleep_until(std::chrono::steady_clock::time_point(stopAt));
             if (row.beforeMs >= 0) {
                 row.silenced = audio.Silence();
-                audio.Withdraw();
+                SoundSessionProbe(audio).Withdraw();
             }
             // The start sound plays out before the next row.
             std::this_thread::sleep_until(std::chrono::steady_clock::time_point(stopAt + (row.release ? 1300ms : 300ms)));

@@ -6,6 +6,7 @@
 // ever waits for the device.
 
 #include "sound/sound_session.h"
+#include "support/sound_session_probe.h"
 
 #include <doctest/doctest.h>
 
@@ -171,9 +172,9 @@ std::string Run(const std::string& events, bool atStartup = false)
             } else if (e == "stop") {
                 session.SetStreamWanted(false);
             } else if (e == "lay") {
-                session.LayTick({}, {beat, ++tick * TickInterval});
+                SoundSessionProbe(session).LayTick({}, {beat, ++tick * TickInterval});
             } else if (e == "release") {
-                session.LayTick({0, true}, {beat, ++tick * TickInterval});
+                SoundSessionProbe(session).LayTick({0, true}, {beat, ++tick * TickInterval});
             } else if (e[0] == 'w') {
                 std::this_thread::sleep_for(std::chrono::milliseconds(std::stoi(e.substr(1))));
             } else if (e.rfind("fail", 0) == 0) {
@@ -292,7 +293,7 @@ TEST_CASE("the sound session gives each sound the output's whole delay before it
         script->delay = row.reported;
         Mixed mixed;
         SoundSession session(std::make_unique<FakeDevice>(script), 44100, 2);
-        session.SetMixObserver(&mixed);
+        SoundSessionProbe(session).SetMixObserver(&mixed);
         session.SetSoundDelay(row.added);
         session.SetStreamWanted(true);
         // The first tick far enough ahead for the longest delay.
@@ -300,7 +301,7 @@ TEST_CASE("the sound session gives each sound the output's whole delay before it
         const Nanos first = beat + 1100ms;
         session.Give({beat, first, 0, {200, 200, 200, 200, 200}, TickNumber(Ticks - 1)});
         std::this_thread::sleep_until(std::chrono::steady_clock::time_point(first + (Ticks - 1) * TickInterval + 50ms));
-        session.SetMixObserver(nullptr);
+        SoundSessionProbe(session).SetMixObserver(nullptr);
         const std::lock_guard held(mixed.lock);
         REQUIRE(mixed.beeps.size() == std::size_t(Ticks));
         for (std::size_t k = 0; k < std::size_t(Ticks); ++k) {

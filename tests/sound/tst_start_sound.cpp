@@ -264,7 +264,7 @@ TEST_CASE("every sound of the matrix is read, or refused with the same text on b
         // and goes on into the samples, until a "chunk" of sample bytes
         // runs past the end.
         {"wav_bad_list_unpadded.wav", "WAVE \\x01.\\x02\\xef chunk runs past the end of the file"},
-        // The search ends at the empty data chunk, as SDL 2's reader's does.
+        // The search ends at the empty data chunk.
         {"wav_bad_data_size0.wav", "The sound " + dir + "wav_bad_data_size0.wav holds no samples"},
     };
     for (const auto& row : rows) {
@@ -322,7 +322,7 @@ TEST_CASE("the kinds the matrix lacks: A-law, mu-law, 32-bit, 64-bit float, exte
     }
 }
 
-TEST_CASE("the kinds at the edges are read or refused in SDL 2's words")
+TEST_CASE("the kinds at the edges are read, or refused in the words for their fault")
 {
     const std::vector<double> tone = Tone(44100), tone8k = Tone(8000);
     const Bytes pcm16 = Encoded(tone, 2, false);

@@ -7,6 +7,7 @@
 #include "win_driver.h"
 
 #include "support/behaviour_tables.h"
+#include "support/sound_session_probe.h"
 
 #include "sound/mix_observer.h"
 
@@ -39,7 +40,7 @@ TEST_CASE("a whole countdown from Enter: seen and heard on the beat")
 {
     Started s(2);
     Heard heard;
-    s.form.MediaPlayer().SetMixObserver(&heard);
+    lumarek::SoundSessionProbe(s.form.MediaPlayer()).SetMixObserver(&heard);
     SetWindowTextW(s.Item(FormControl::LightDelayEdit), L"1");
     SetWindowTextW(s.Item(FormControl::Time1Edit), L"4");
     // Each field taken over by Enter, which moves the focus to Start/Stop;
@@ -54,7 +55,7 @@ TEST_CASE("a whole countdown from Enter: seen and heard on the beat")
     // What each tick was laid to sound, by the tick before it (or by Start).
     std::optional<lumarek::TickSounds> laid, forNextTick;
     std::vector<std::optional<lumarek::TickSounds>> laidFor;
-    s.form.MediaPlayer().SetLaidReport([&](const std::optional<lumarek::TickSounds>& sounds) { laid = sounds; });
+    lumarek::SoundSessionProbe(s.form.MediaPlayer()).SetLaidReport([&](const std::optional<lumarek::TickSounds>& sounds) { laid = sounds; });
     TickWatcher ticks(s.form);
     ticks.onTick = [&](const TickSeen&) {
         laidFor.push_back(forNextTick);
@@ -96,8 +97,8 @@ TEST_CASE("a whole countdown from Enter: seen and heard on the beat")
     CHECK(heard.simple == 12);
     CHECK(heard.byDefault == 5);
     CHECK(heard.start == 1);
-    s.form.MediaPlayer().SetMixObserver(nullptr);
-    s.form.MediaPlayer().SetLaidReport(nullptr);
+    lumarek::SoundSessionProbe(s.form.MediaPlayer()).SetMixObserver(nullptr);
+    lumarek::SoundSessionProbe(s.form.MediaPlayer()).SetLaidReport(nullptr);
     CHECK(s.boxes.seen.empty());
 }
 

@@ -109,8 +109,9 @@ StartUpSeen BoxesUntilWindow(const Process& program)
                 PostMessageW(box, WM_COMMAND, IDOK, 0);
             }
             seen.main = WindowsOf(id, TForm1::WindowClass);
+            // The window, no box, and start-up gone on to the end.
             return !seen.main.empty() && WindowsOf(id, L"#32770").empty()
-                && TextOf(GetDlgItem(seen.main[0], IdOf(FormControl::LightDelayEdit))) == "2"; // start-up went on to the end
+                && TextOf(GetDlgItem(seen.main[0], IdOf(FormControl::LightDelayEdit))) == "2";
         },
         seconds(20)));
     return seen;

@@ -5,6 +5,7 @@
 
 #include "win/error_boundary.h"
 #include "win/text.h"
+#include "support/sound_session_probe.h"
 
 #include <commctrl.h>
 
@@ -50,7 +51,7 @@ void WinDriver::Open(unsigned r)
     boxes_ = std::make_unique<BoxWatcher>();
     windows_ = std::make_unique<Windows>(r);
     SetWindowSubclass(Form().Handle(), HoldBeat, 2, 0);
-    Form().MediaPlayer().SetLaidReport([this](const std::optional<TickSounds>& laid) { laid_ = laid; });
+    SoundSessionProbe(Form().MediaPlayer()).SetLaidReport([this](const std::optional<TickSounds>& laid) { laid_ = laid; });
     // In front, for the keys; the focus where start-up left it.
     SetForegroundWindow(Form().Handle());
     WaitFor([this] { return GetForegroundWindow() == Form().Handle(); });
@@ -59,7 +60,7 @@ void WinDriver::Open(unsigned r)
 void WinDriver::Close()
 {
     if (windows_)
-        Form().MediaPlayer().SetLaidReport(nullptr);
+        SoundSessionProbe(Form().MediaPlayer()).SetLaidReport(nullptr);
     windows_.reset();
     boxes_.reset();
 }

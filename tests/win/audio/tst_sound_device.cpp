@@ -10,6 +10,7 @@
 
 #include "sound/mix_observer.h"
 #include "sound/voice_mixer.h"
+#include "support/sound_session_probe.h"
 
 #include <doctest/doctest.h>
 
@@ -78,7 +79,7 @@ TEST_CASE("a countdown's sounds reach the output, and the stream goes once they 
         return;
     Watcher watcher;
     WindowsSound sound;
-    sound.SetMixObserver(&watcher);
+    SoundSessionProbe(sound).SetMixObserver(&watcher);
     REQUIRE(sound.Open(StartWav()) == "");
     // Opened and checked; a moment of silence at start-up, then no stream while idle.
     CHECK(WaitFor([&] { return watcher.buffers > 0 && watcher.SinceLastBuffer() > 1s; }, 6s));
@@ -88,11 +89,11 @@ TEST_CASE("a countdown's sounds reach the output, and the stream goes once they 
 
     sound.SetStreamWanted(true);
     const Nanos beat = SteadyNow();
-    sound.LayTick({}, {beat, 500ms});
+    SoundSessionProbe(sound).LayTick({}, {beat, 500ms});
     std::this_thread::sleep_for(500ms);
-    sound.LayTick({1, false}, {beat, 1000ms});
+    SoundSessionProbe(sound).LayTick({1, false}, {beat, 1000ms});
     std::this_thread::sleep_for(500ms);
-    sound.LayTick({0, true}, {beat, 1500ms});
+    SoundSessionProbe(sound).LayTick({0, true}, {beat, 1500ms});
     CHECK(WaitFor([&] { return watcher.beeps == 4 && watcher.startSounds == 1; }, 5s));
     MESSAGE("beeps ", watcher.beeps.load(), " start sounds ", watcher.startSounds.load(), " buffers ", watcher.buffers.load());
     sound.SetStreamWanted(false);
@@ -104,9 +105,9 @@ TEST_CASE("a countdown's sounds reach the output, and the stream goes once they 
 
     // The next countdown brings a new stream.
     sound.SetStreamWanted(true);
-    sound.SimpleBeep({SteadyNow(), 500ms});
+    SoundSessionProbe(sound).SimpleBeep({SteadyNow(), 500ms});
     CHECK(WaitFor([&] { return watcher.beeps == 5; }, 3s));
-    sound.SetMixObserver(nullptr);
+    SoundSessionProbe(sound).SetMixObserver(nullptr);
 }
 
 TEST_CASE("closing while the stream plays ends at once")
@@ -115,12 +116,12 @@ TEST_CASE("closing while the stream plays ends at once")
         return;
     Watcher watcher;
     auto sound = std::make_unique<WindowsSound>();
-    sound->SetMixObserver(&watcher);
+    SoundSessionProbe(*sound).SetMixObserver(&watcher);
     REQUIRE(sound->Open(StartWav()) == "");
     sound->SetStreamWanted(true);
-    sound->PlayStartSound({SteadyNow(), 0ms});
+    SoundSessionProbe(*sound).PlayStartSound({SteadyNow(), 0ms});
     REQUIRE(WaitFor([&] { return watcher.startSounds == 1; }, 3s));
-    sound->SetMixObserver(nullptr);
+    SoundSessionProbe(*sound).SetMixObserver(nullptr);
     CHECK(Timed([&] { sound.reset(); }) < 100ms);
 }
 
@@ -147,7 +148,7 @@ TEST_CASE("without a sound device: said at opening and once at every countdown, 
         CHECK(Timed([&] { sound.SetStreamWanted(true); }) < 5ms);
         const Nanos beat = SteadyNow();
         for (int tick = 1; tick <= 3; ++tick) {
-            CHECK(Timed([&] { sound.LayTick({0, tick == 3}, {beat, tick * 500ms}); }) < 5ms);
+            CHECK(Timed([&] { SoundSessionProbe(sound).LayTick({0, tick == 3}, {beat, tick * 500ms}); }) < 5ms);
             std::this_thread::sleep_until(std::chrono::steady_clock::time_point(beat + tick * 500ms));
         }
         sound.SetStreamWanted(false);
@@ -167,23 +168,23 @@ TEST_CASE("Stop takes back a start sound not yet begun, and says so of one the o
         return;
     Watcher watcher;
     WindowsSound sound;
-    sound.SetMixObserver(&watcher);
+    SoundSessionProbe(sound).SetMixObserver(&watcher);
     REQUIRE(sound.Open(StartWav()) == "");
     sound.SetStreamWanted(true);
     REQUIRE(WaitFor([&] { return sound.StreamOpen(); }, 3s));
     std::this_thread::sleep_for(300ms);
     // Laid for 400 ms ahead, stopped 100 ms before: never mixed.
-    sound.LayTick({0, true}, {SteadyNow(), 400ms});
+    SoundSessionProbe(sound).LayTick({0, true}, {SteadyNow(), 400ms});
     std::this_thread::sleep_for(300ms);
     CHECK(sound.Silence());
     std::this_thread::sleep_for(400ms);
     CHECK(watcher.startSounds == 0);
     CHECK(watcher.beeps == 0);
     // Once it has begun, the output holds it: the release was given.
-    sound.LayTick({0, true}, {SteadyNow(), 100ms});
+    SoundSessionProbe(sound).LayTick({0, true}, {SteadyNow(), 100ms});
     REQUIRE(WaitFor([&] { return watcher.startSounds == 1; }, 2s));
     CHECK(!sound.Silence());
-    CHECK(sound.StartSoundPlaying());
+    CHECK(SoundSessionProbe(sound).StartSoundPlaying());
     sound.SetStreamWanted(false);
-    sound.SetMixObserver(nullptr);
+    SoundSessionProbe(sound).SetMixObserver(nullptr);
 }

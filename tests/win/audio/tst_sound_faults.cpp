@@ -13,6 +13,7 @@
 
 #include "support/error_reports.h"
 #include "support/heard_beat.h"
+#include "support/sound_session_probe.h"
 
 #include <doctest/doctest.h>
 
@@ -167,7 +168,7 @@ struct Listened {
         while (!sound.StreamOpen() && SteadyNow() < until)
             std::this_thread::sleep_for(5ms);
         REQUIRE(sound.StreamOpen());
-        sound.SimpleBeep({SteadyNow(), 0ms});
+        SoundSessionProbe(sound).SimpleBeep({SteadyNow(), 0ms});
         std::this_thread::sleep_for(3000ms);
     }
     ~Listened() { sound.SetStreamWanted(false); }
@@ -180,12 +181,12 @@ struct Beat {
     Nanos Tick(int k) const { return start + k * TickInterval; }
     void Run(SoundSession& sound, int ticks, int release, const std::function<void(int)>& onTick = {}) const
     {
-        sound.LayTick({0, release == 1}, {start, TickInterval});
+        SoundSessionProbe(sound).LayTick({0, release == 1}, {start, TickInterval});
         for (int k = 1; k < ticks; ++k) {
             SleepUntil(Tick(k));
             if (onTick)
                 onTick(k);
-            sound.LayTick({0, release == k + 1}, {start, (k + 1) * TickInterval});
+            SoundSessionProbe(sound).LayTick({0, release == k + 1}, {start, (k + 1) * TickInterval});
         }
         SleepUntil(Tick(ticks));
         if (onTick)
