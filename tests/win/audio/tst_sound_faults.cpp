@@ -299,13 +299,16 @@ TEST_CASE("a stalled output: every sound on its beat or not heard, and no start 
     }
 }
 
+// A new stream's line through Wine's stepped clock rises by up to 2 ms over
+// its first seconds, as readings come nearer its steps, and the beat eases
+// after it: its beats lie within 2.2 ms of the grid, printed by each row.
+// A stream anchored off the grid lay 4 to 39 ms from it, which this bound
+// still finds.
+constexpr double NewStreamOffMs = 3.0;
+
 // The server ends the program's stream shortly before a beat, as when a
 // device goes: a new stream, and every beat from the next one on the grid.
-// Known to miss by a few tenths of a millisecond in some runs: a new
-// stream's line through Wine's stepped clock rises by up to 2 ms over its
-// first seconds, as readings come nearer its steps, and the beat eases
-// after it. Its failures are printed, and do not fail the run.
-TEST_CASE("a removed stream: every beat from the next one heard on the grid" * doctest::may_fail())
+TEST_CASE("a removed stream: every beat from the next one heard on the grid")
 {
     if (!Host::Here())
         return;
@@ -329,10 +332,10 @@ TEST_CASE("a removed stream: every beat from the next one heard on the grid" * d
         CHECK(run.reports.Seen().empty());
         for (int k = Upset + 1; k <= Ticks; ++k) {
             CAPTURE(k);
-            CHECK(judged.Heard(k, 2.0));
+            CHECK(judged.Heard(k, NewStreamOffMs));
         }
         for (const Judged::Sound& s : judged.sounds)
-            CHECK(std::abs(s.offMs) <= 2.0);
+            CHECK(std::abs(s.offMs) <= NewStreamOffMs);
     }
 }
 
@@ -435,7 +438,7 @@ TEST_CASE("a server killed and started again: told once, and heard again on the 
     REQUIRE(!after.sounds.empty());
     const Judged::Sound back = after.sounds.front();
     CAPTURE(after.text);
-    CHECK(std::abs(back.offMs) <= 2.0);
+    CHECK(std::abs(back.offMs) <= NewStreamOffMs);
     for (const Judged::Sound& s : after.sounds)
-        CHECK(std::abs(s.offMs) <= 2.0);
+        CHECK(std::abs(s.offMs) <= NewStreamOffMs);
 }
