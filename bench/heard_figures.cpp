@@ -33,10 +33,6 @@ std::vector<Onset> HeardOnSteadyClock(const QString& recording, Nanos recordingB
     return onsets;
 }
 
-namespace {
-
-// Each yardstick click's heard time - when it was to be heard, seconds: the
-// onset nearest to each, within 200 ms.
 std::vector<double> YardstickOffsets(const std::vector<Onset>& onsets, const std::vector<Nanos>& yardstick)
 {
     std::vector<double> offsets;
@@ -52,6 +48,8 @@ std::vector<double> YardstickOffsets(const std::vector<Onset>& onsets, const std
     return offsets;
 }
 
+namespace {
+
 // When the countdown's tick k came, seconds; nothing if the timer dropped it.
 std::optional<double> TickNear(const CountdownRecord& cd, int k)
 {
@@ -60,6 +58,27 @@ std::optional<double> TickNear(const CountdownRecord& cd, int k)
         if (std::abs(lumarek::Seconds(tick) - due) < Interval / 2)
             return lumarek::Seconds(tick);
     return std::nullopt;
+}
+
+std::vector<int> PairWithTicks(const std::vector<Onset>& onsets, int ticks)
+{
+    std::vector<int> k(onsets.size(), 0);
+    if (onsets.empty())
+        return k;
+    // The start sound, the one long sound, is the last tick's; without it
+    // the first sound heard is the first tick's. Each other sound lies as
+    // many beats from it as the time between them says.
+    std::size_t anchor = 0;
+    int anchorTick = 1;
+    for (std::size_t i = 0; i < onsets.size(); ++i)
+        if (onsets[i].length > 0.5) {
+            anchor = i;
+            anchorTick = ticks;
+            break;
+        }
+    for (std::size_t i = 0; i < onsets.size(); ++i)
+        k[i] = anchorTick + int(std::lround((onsets[i].at - onsets[anchor].at) / Interval));
+    return k;
 }
 
 } // namespace
@@ -77,20 +96,30 @@ HeardFigures ReadHeard(const QString& recording, Nanos recordingBegan, double fr
     for (double r : recorder)
         heard.recorderLatency.push_back(1000 * r);
     const double recorderMedian = recorder.empty() ? NAN : Summarise(recorder).median;
-    // For each countdown, its onsets by tick number.
+    // For each countdown, its onsets by tick number: paired with the ticks
+    // by the countdown's schedule, not by the nearest tick, so that a sound
+    // heard a beat or more off its tick is read as that far off.
     std::vector<std::map<int, OnGrid>> grids;
     for (std::size_t c = 0; c < countdowns.size(); ++c) {
         const CountdownRecord& cd = countdowns[c];
         const double start = lumarek::Seconds(cd.start);
         const int ticks = int(cd.ticks.size());
+        const double until = c + 1 < countdowns.size() ? lumarek::Seconds(countdowns[c + 1].start)
+                                                       : lumarek::Seconds(cd.start + cd.length) + 2.0;
+        std::vector<Onset> own;
+        for (const Onset& o : onsets)
+            if (o.at > start + Interval / 2 && o.at < until)
+                own.push_back(o);
+        const std::vector<int> paired = PairWithTicks(own, ticks);
         std::map<int, OnGrid> grid;
-        for (const Onset& o : onsets) {
-            const double after = o.at - start;
-            const int k = int(std::lround(after / Interval));
+        for (std::size_t i = 0; i < own.size(); ++i) {
+            const Onset& o = own[i];
+            const int k = paired[i];
             if (k < 1 || k > ticks)
                 continue;
             if (grid.count(k))
                 heard.problems << QString("countdown %1: two sounds on tick %2").arg(c + 1).arg(k);
+            const double after = o.at - start;
             grid[k] = {after - k * Interval, o.length > 0.5};
             if (const auto tick = TickNear(cd, k); tick && !recorder.empty())
                 heard.tickToHeard.push_back(1000 * (o.at - recorderMedian - *tick));
