@@ -165,9 +165,14 @@ void ReportTickToHeard(Report& report, const HeardFigures& h, std::size_t yardst
         return;
     }
     const Summary recorder = Summarise(h.recorderLatency);
-    report.Note("yardstick, " + how + ": its clicks heard - their time, median / spread",
-                Fixed(recorder.median, 2) + " / " + Fixed(recorder.max - recorder.min, 2) + " ms ("
-                    + QString::number(recorder.count) + " of " + QString::number(yardstickClicks) + ")");
+    // Its clicks are laid on one stream a beat apart: their spread is what
+    // the yardstick itself can tell apart.
+    constexpr double YardstickOwnSpread = 0.5;
+    report.Add("yardstick, " + how + ": its clicks heard - their time, median / spread",
+               Fixed(recorder.median, 2) + " / " + Fixed(recorder.max - recorder.min, 2) + " ms ("
+                   + QString::number(recorder.count) + " of " + QString::number(yardstickClicks) + ")",
+               "spread <= " + MsText(YardstickOwnSpread),
+               recorder.max - recorder.min <= YardstickOwnSpread && recorder.count == int(yardstickClicks));
     if (h.tickToHeard.empty()) {
         report.Missing(figure, "no beep heard", target);
         return;
