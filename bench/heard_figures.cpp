@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 
 #include "heard_figures.h"
+#include "heard_pairing.h"
 #include "stats.h"
 
 #include <cmath>
@@ -60,27 +61,6 @@ std::optional<double> TickNear(const CountdownRecord& cd, int k)
     return std::nullopt;
 }
 
-std::vector<int> PairWithTicks(const std::vector<Onset>& onsets, int ticks)
-{
-    std::vector<int> k(onsets.size(), 0);
-    if (onsets.empty())
-        return k;
-    // The start sound, the one long sound, is the last tick's; without it
-    // the first sound heard is the first tick's. Each other sound lies as
-    // many beats from it as the time between them says.
-    std::size_t anchor = 0;
-    int anchorTick = 1;
-    for (std::size_t i = 0; i < onsets.size(); ++i)
-        if (onsets[i].length > 0.5) {
-            anchor = i;
-            anchorTick = ticks;
-            break;
-        }
-    for (std::size_t i = 0; i < onsets.size(); ++i)
-        k[i] = anchorTick + int(std::lround((onsets[i].at - onsets[anchor].at) / Interval));
-    return k;
-}
-
 } // namespace
 
 HeardFigures ReadHeard(const QString& recording, Nanos recordingBegan, double framesPerSecond,
@@ -96,9 +76,7 @@ HeardFigures ReadHeard(const QString& recording, Nanos recordingBegan, double fr
     for (double r : recorder)
         heard.recorderLatency.push_back(1000 * r);
     const double recorderMedian = recorder.empty() ? NAN : Summarise(recorder).median;
-    // For each countdown, its onsets by tick number: paired with the ticks
-    // by the countdown's schedule, not by the nearest tick, so that a sound
-    // heard a beat or more off its tick is read as that far off.
+    // For each countdown, its onsets by tick number.
     std::vector<std::map<int, OnGrid>> grids;
     for (std::size_t c = 0; c < countdowns.size(); ++c) {
         const CountdownRecord& cd = countdowns[c];
