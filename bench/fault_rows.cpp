@@ -355,8 +355,11 @@ AfterPress HeardAfter(const RowRun& run)
     for (const Onset& o : run.heard) {
         if (o.at + o.length < pressed || o.at > pressed + 0.6)
             continue;
+        // Beyond taking back, the start sound is the release the window showed.
+        if (o.length > 0.5 && run.releaseShown)
+            continue;
         after.ms = std::max(after.ms, 1000 * (o.at + o.length - std::max(o.at, pressed)));
-        if (o.length > 0.5 && !run.releaseShown)
+        if (o.length > 0.5)
             after.unshownStart = true;
     }
     return after;
