@@ -374,7 +374,8 @@ void ReportPresses(Report& report, const std::vector<RowRun>& runs, Upset press,
     for (const RowRun& run : runs) {
         if (run.row.upset != press)
             continue;
-        if (!run.problem.isEmpty() && run.problem != "nothing heard") {
+        // A countdown heard not at all tells nothing of what a press takes back.
+        if (!run.problem.isEmpty()) {
             problems << run.row.name + ": " + run.problem;
             met = false;
             continue;
