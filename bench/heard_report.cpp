@@ -112,7 +112,13 @@ void ReportHeard(Report& report, const HeardFigures& h, std::size_t countdowns, 
                      : "not known: taken as " + QString::number(OutputRecording::Rate));
     for (const QString& line : h.details)
         std::fprintf(stderr, "%s %s\n", qPrintable(how), qPrintable(line));
-    if (kind == SeriesKind::Held && !h.beat.empty()) {
+    if (kind == SeriesKind::Held && h.beat.empty()) {
+        report.Missing("heard beat, |onset interval - 500 ms|, " + how + ": max",
+                       h.problems.isEmpty() ? QStringLiteral("no intervals heard") : h.problems.first(),
+                       AtMost(targets.heldMax));
+        return;
+    }
+    if (kind == SeriesKind::Held) {
         // Held shorter than a beat, the window's thread moves no sound.
         const Summary beat = Summarise(Abs(h.beat));
         report.Add("heard beat, |onset interval - 500 ms|, " + how + ": max",
