@@ -3,6 +3,7 @@
 
 #include "beat_and_sound.h"
 #include "countdowns.h"
+#include "fault_rows.h"
 #include "heard_figures.h"
 #include "heard_report.h"
 #include "idle_cost.h"
@@ -35,12 +36,6 @@ using lumarek::SteadyNow;
 namespace bench {
 
 namespace {
-
-// Where a sound's first sample lies, on the steady clock of the mixer.
-Nanos MixedAt(const CountdownRecord::Mixed& m)
-{
-    return m.callback + Nanos(std::int64_t(1e9 * m.frame / AudioOut::SampleRate));
-}
 
 // A series of countdowns recorded as heard.
 struct Series {
@@ -108,7 +103,7 @@ Series RunSeries(TForm1& window, const SoundRunOptions& options, std::unique_ptr
     return series;
 }
 
-void ReportSeries(Report& report, const Series& s, const QString& how, SeriesKind kind)
+void ReportSeries(Report& report, const Series& s, const QString& how, SeriesKind kind, const HeardTargets& targets)
 {
     const bool loaded = kind != SeriesKind::Idle;
     if (!s.problem.isEmpty() || s.countdowns.empty()) {
@@ -116,7 +111,7 @@ void ReportSeries(Report& report, const Series& s, const QString& how, SeriesKin
         report.Missing("heard beat, |onset interval - 500 ms|, " + how + ": p99 / max", why, "");
         return;
     }
-    ReportTicks(report, s.countdowns, how, kind, LinuxTargets);
+    ReportTicks(report, s.countdowns, how, kind, targets);
     QStringList boxes;
     for (const CountdownRecord& c : s.countdowns)
         boxes << c.boxes;
@@ -128,7 +123,7 @@ void ReportSeries(Report& report, const Series& s, const QString& how, SeriesKin
             line << Fixed(error, 2);
         std::fprintf(stderr, "%s countdown %zu ticks: %s\n", qPrintable(how), c + 1, qPrintable(line.join(' ')));
     }
-    ReportHeard(report, s.heard, s.countdowns.size(), s.recordingRate, how, kind, LinuxTargets);
+    ReportHeard(report, s.heard, s.countdowns.size(), s.recordingRate, how, kind, targets);
     if (loaded)
         return;
     // The start sound and its tick's beep start in the same mix, so the
@@ -146,6 +141,7 @@ void ReportSeries(Report& report, const Series& s, const QString& how, SeriesKin
             inMix.push_back(Ms(MixedAt(*c.startSound) - MixedAt(*lastBeep)));
         tickToMixed.push_back(Ms(MixedAt(*c.startSound) - c.ticks.back()));
     }
+    // Both are laid by the program, whatever the path.
     const QString startTarget = "within +-" + QString::number(LinuxTargets.startSound) + " ms";
     report.Add("start sound onset - its tick's beep, in the mix", inMix.empty() ? "none mixed" : List(inMix) + " ms",
                startTarget, !inMix.empty() && WorstAbs(inMix) <= LinuxTargets.startSound);
@@ -204,7 +200,7 @@ private:
 // (SIGCONT), as when a machine is suspended or a debugger holds it. After the
 // resume the sounds whose time went by meanwhile are not heard, and the next
 // lie on the countdown's grid.
-void StallSeries(Report& report, TForm1& window, const SoundRunOptions& options)
+void StallSeries(Report& report, TForm1& window, const SoundRunOptions& options, const HeardTargets& targets)
 {
     using namespace std::chrono_literals;
     const std::vector<double>& stalls = StallSeconds;
@@ -233,11 +229,11 @@ void StallSeries(Report& report, TForm1& window, const SoundRunOptions& options)
     for (std::size_t i = 0; i < stalls.size(); ++i) {
         const auto gap = i < countdowns.size() && stopAsked[i] > Nanos(0) ? watch.GapAfter(stopAsked[i]) : std::nullopt;
         if (!gap) {
-            ReportStall(report, stalls[i], std::nullopt, "the process was not seen stopped", Nanos(0), LinuxTargets);
+            ReportStall(report, stalls[i], std::nullopt, "the process was not seen stopped", Nanos(0), targets);
             continue;
         }
         ReportStall(report, stalls[i], ReadStall(onsets, countdowns[i], gap->first, gap->second), "",
-                    gap->second - gap->first, LinuxTargets);
+                    gap->second - gap->first, targets);
     }
 }
 
@@ -267,28 +263,38 @@ int RunSoundBenchmark(int argc, char** argv, const SoundRunOptions& options, con
                       const QString& jsonFile)
 {
     auto listening = std::make_unique<Listening>(options.workFolder, "idle");
-    LumarekProgram program(argc, argv);
+    LumarekProgram program(argc, argv, options.soundDelay);
     TForm1& window = program.MainWindow();
+    const HeardTargets& targets = TargetsOf(options.path);
     QTimer::singleShot(0, &window, [&] {
         using namespace std::chrono_literals;
         Report report;
+        // A box told after a countdown had ended (a start sound found lost
+        // later) would wait for a user for good.
+        BoxAnswer late;
         // Countdowns start as soon as the window is up, as a racer may.
         WaitUntil([&] { return window.windowHandle() && window.windowHandle()->isExposed(); }, 5s);
         const Series idle = RunSeries(window, options, std::move(listening), 0);
         MeasureIdle(report, window, server, std::chrono::seconds(options.idleSeconds));
         CountdownCpu(report, idle);
         const QString idleHow = SeriesHow(SeriesKind::Idle, 0);
-        ReportSeries(report, idle, idleHow, SeriesKind::Idle);
-        ReportTickToHeard(report, idle.heard, idle.yardstick.size(), idleHow, LinuxTargets);
+        ReportSeries(report, idle, idleHow, SeriesKind::Idle, targets);
+        ReportTickToHeard(report, idle.heard, idle.yardstick.size(), idleHow, targets);
         const Series loaded =
             RunSeries(window, options, std::make_unique<Listening>(options.workFolder, "loaded"), options.loadThreads);
         const QString loadedHow = SeriesHow(SeriesKind::Loaded, options.loadThreads);
-        ReportSeries(report, loaded, loadedHow, SeriesKind::Loaded);
-        ReportTickToHeard(report, loaded.heard, loaded.yardstick.size(), loadedHow, LinuxTargets);
+        ReportSeries(report, loaded, loadedHow, SeriesKind::Loaded, targets);
+        ReportTickToHeard(report, loaded.heard, loaded.yardstick.size(), loadedHow, targets);
         const Series held = RunSeries(window, options, std::make_unique<Listening>(options.workFolder, "held"), 0, 400ms);
-        ReportSeries(report, held, SeriesHow(SeriesKind::Held, 0), SeriesKind::Held);
-        StallSeries(report, window, options);
+        ReportSeries(report, held, SeriesHow(SeriesKind::Held, 0), SeriesKind::Held, targets);
+        StallSeries(report, window, options, targets);
+        StopRows(report, window, options, server, Ms(options.soundDelay));
+        if (options.faults)
+            FaultRows(report, window, options, server);
         MeasureIdle(report, window, server, std::chrono::seconds(options.idleSeconds), IdleKind::Paused);
+        const QStringList boxes = late.Take();
+        report.Note("error boxes over the whole run, those in the countdowns too",
+                    boxes.isEmpty() ? QStringLiteral("none") : QString("%1: \"%2\"").arg(boxes.size()).arg(boxes.join("\"; \"")));
         report.Save(jsonFile);
         window.close();
     });

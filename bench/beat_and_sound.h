@@ -6,6 +6,8 @@
 #include "report.h"
 #include "sound_server.h"
 
+#include "core/beat_clock.h"
+
 #include <QString>
 
 namespace bench {
@@ -16,6 +18,9 @@ struct SoundRunOptions {
     int loadThreads = 0;   // for the loaded countdowns
     int idleSeconds = 10;
     QString workFolder;    // recordings and logs
+    QString path;          // to the ear: "" (a server's sink), "tunnel" or "loopback" (HeardTargets)
+    lumarek::Nanos soundDelay{}; // the program's --sound-delay
+    bool faults = false;   // the server upset mid-countdown (FaultRows)
 };
 
 // Runs the program in this process, as its entry point does, and measures

@@ -73,6 +73,9 @@ int main(int argc, char** argv)
     args.addOption({"ticks", "Ticks in each countdown (1..246), and up to 9 more of hold.", "n", "64"});
     args.addOption({"load", "Busy threads for the loaded series (default: two a core; wine: one).", "n"});
     args.addOption({"idle", "Seconds of idle to measure.", "s", "10"});
+    args.addOption({"path", "sound: the path to the ear, for its targets: tunnel or loopback (none: a server's sink).", "kind"});
+    args.addOption({"sound-delay", "sound: the program's --sound-delay, ms.", "ms", "0"});
+    args.addOption({"faults", "sound: also upset the server mid-countdown (the fault rows)."});
     args.addOption({"work", "Folder for recordings and logs.", "dir", QDir::tempPath()});
     args.addOption({"markdown", "print: as a Markdown table (bench/run.sh --report)."});
     // Qt's own options (-platform ...) are the program's business.
@@ -100,6 +103,9 @@ int main(int argc, char** argv)
                                                  : 2 * int(std::thread::hardware_concurrency());
         options.idleSeconds = std::max(1, args.value("idle").toInt());
         options.workFolder = args.value("work");
+        options.path = args.value("path");
+        options.soundDelay = std::chrono::milliseconds(std::max(0, args.value("sound-delay").toInt()));
+        options.faults = args.isSet("faults");
         return bench::RunSoundBenchmark(argc, argv, options, server, args.value("json"));
     }
     if (job == "wine") {

@@ -52,30 +52,20 @@ private:
     CountdownRecord seen_;
 };
 
-// A box (a stream that could not be opened, say) would wait for a user and
-// hold up the series: each is noted and answered at once, as a racer would.
-class BoxAnswer : public QObject {
-public:
-    BoxAnswer() { qApp->installEventFilter(this); }
-    ~BoxAnswer() override { qApp->removeEventFilter(this); }
-    QStringList Take() { return std::exchange(seen_, {}); }
-
-protected:
-    bool eventFilter(QObject* receiver, QEvent* event) override
-    {
-        if (event->type() == QEvent::Show)
-            if (auto* box = qobject_cast<QMessageBox*>(receiver)) {
-                seen_ << box->text();
-                QTimer::singleShot(0, box, [box] { box->done(0); });
-            }
-        return false;
-    }
-
-private:
-    QStringList seen_;
-};
-
 } // namespace
+
+BoxAnswer::BoxAnswer() { qApp->installEventFilter(this); }
+BoxAnswer::~BoxAnswer() { qApp->removeEventFilter(this); }
+
+bool BoxAnswer::eventFilter(QObject* receiver, QEvent* event)
+{
+    if (event->type() == QEvent::Show)
+        if (auto* box = qobject_cast<QMessageBox*>(receiver)) {
+            seen_ << box->text();
+            QTimer::singleShot(0, box, [box] { box->done(0); });
+        }
+    return false;
+}
 
 struct CpuLoad::Workers {
     std::atomic<bool> stop{false};

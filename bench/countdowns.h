@@ -4,8 +4,10 @@
 #pragma once
 
 #include "core/beat_clock.h"
+#include "sound/audio_out.h"
 #include "sound/beep_waves.h"
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
@@ -13,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class TForm1;
@@ -36,6 +39,12 @@ struct CountdownRecord {
     lumarek::Nanos length{};
 };
 
+// Where a sound's first sample lies, on the steady clock of the mixer.
+inline lumarek::Nanos MixedAt(const CountdownRecord::Mixed& m)
+{
+    return m.callback + lumarek::Nanos(std::int64_t(1e9 * m.frame / lumarek::AudioOut::SampleRate));
+}
+
 // A span of the steady clock in milliseconds.
 inline double Ms(lumarek::Nanos n) { return lumarek::Seconds(n) * 1000; }
 
@@ -53,6 +62,21 @@ inline std::vector<double> TickErrors(const CountdownRecord& c)
 // each stall of the stopped program lasts, seconds.
 inline constexpr int YardstickClicks = 8;
 inline const std::vector<double> StallSeconds{0.6, 3.0};
+
+// A box (a stream that could not be opened, say) would wait for a user and
+// hold up the series: each is noted and answered at once, as a racer would.
+class BoxAnswer : public QObject {
+public:
+    BoxAnswer();
+    ~BoxAnswer() override;
+    QStringList Take() { return std::exchange(seen_, {}); }
+
+protected:
+    bool eventFilter(QObject* receiver, QEvent* event) override;
+
+private:
+    QStringList seen_;
+};
 
 // Busy threads for a loaded run: two a core unless told otherwise, at
 // ordinary priority, as other programs' work would be.

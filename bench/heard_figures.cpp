@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 
 #include "heard_figures.h"
+#include "heard_pairing.h"
 #include "stats.h"
 
 #include <cmath>
@@ -33,10 +34,6 @@ std::vector<Onset> HeardOnSteadyClock(const QString& recording, Nanos recordingB
     return onsets;
 }
 
-namespace {
-
-// Each yardstick click's heard time - when it was to be heard, seconds: the
-// onset nearest to each, within 200 ms.
 std::vector<double> YardstickOffsets(const std::vector<Onset>& onsets, const std::vector<Nanos>& yardstick)
 {
     std::vector<double> offsets;
@@ -51,6 +48,8 @@ std::vector<double> YardstickOffsets(const std::vector<Onset>& onsets, const std
     }
     return offsets;
 }
+
+namespace {
 
 // When the countdown's tick k came, seconds; nothing if the timer dropped it.
 std::optional<double> TickNear(const CountdownRecord& cd, int k)
@@ -83,14 +82,22 @@ HeardFigures ReadHeard(const QString& recording, Nanos recordingBegan, double fr
         const CountdownRecord& cd = countdowns[c];
         const double start = lumarek::Seconds(cd.start);
         const int ticks = int(cd.ticks.size());
+        const double until = c + 1 < countdowns.size() ? lumarek::Seconds(countdowns[c + 1].start)
+                                                       : lumarek::Seconds(cd.start + cd.length) + 2.0;
+        std::vector<Onset> own;
+        for (const Onset& o : onsets)
+            if (o.at > start + Interval / 2 && o.at < until)
+                own.push_back(o);
+        const std::vector<int> paired = PairWithTicks(own, ticks);
         std::map<int, OnGrid> grid;
-        for (const Onset& o : onsets) {
-            const double after = o.at - start;
-            const int k = int(std::lround(after / Interval));
+        for (std::size_t i = 0; i < own.size(); ++i) {
+            const Onset& o = own[i];
+            const int k = paired[i];
             if (k < 1 || k > ticks)
                 continue;
             if (grid.count(k))
                 heard.problems << QString("countdown %1: two sounds on tick %2").arg(c + 1).arg(k);
+            const double after = o.at - start;
             grid[k] = {after - k * Interval, o.length > 0.5};
             if (const auto tick = TickNear(cd, k); tick && !recorder.empty())
                 heard.tickToHeard.push_back(1000 * (o.at - recorderMedian - *tick));

@@ -46,6 +46,11 @@ HeardFigures ReadHeard(const QString& recording, lumarek::Nanos recordingBegan, 
 // A recording's onsets on the steady clock, seconds, with their lengths.
 std::vector<Onset> HeardOnSteadyClock(const QString& recording, lumarek::Nanos recordingBegan, double framesPerSecond);
 
+// Each yardstick click's heard time - when it was to be heard, seconds: the
+// onset nearest to each, within 200 ms; their median is what the recording
+// hears later than the steady clock.
+std::vector<double> YardstickOffsets(const std::vector<Onset>& onsets, const std::vector<lumarek::Nanos>& yardstick);
+
 // What was heard of a countdown whose process was stopped (SIGSTOP) at
 // `stopped` and went on (SIGCONT) at `resumed`.
 struct StallHeard {

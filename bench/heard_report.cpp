@@ -21,7 +21,27 @@ std::vector<double> Abs(std::vector<double> v)
     return v;
 }
 
+// "<= 2 ms", or nothing for no target.
+QString AtMost(double limit) { return std::isnan(limit) ? QString() : "<= " + MsText(limit); }
+QString Within(double limit) { return std::isnan(limit) ? QString() : "within +-" + MsText(limit); }
+// Whether `value` meets `limit`: no verdict where there is no target.
+std::optional<bool> Meets(double value, double limit, bool also = true)
+{
+    if (std::isnan(limit))
+        return std::nullopt;
+    return value <= limit && also;
+}
+
 } // namespace
+
+const HeardTargets& TargetsOf(const QString& path)
+{
+    if (path == "tunnel")
+        return TunnelTargets;
+    if (path == "loopback")
+        return LoopbackTargets;
+    return LinuxTargets;
+}
 
 QString List(const std::vector<double>& v)
 {
@@ -83,7 +103,8 @@ void ReportHeard(Report& report, const HeardFigures& h, std::size_t countdowns, 
     const bool loaded = kind == SeriesKind::Loaded;
     const double p99Limit = loaded ? targets.loadedP99 : targets.idleP99;
     const double maxLimit = loaded ? targets.loadedMax : targets.idleMax;
-    const QString heardTarget = "p99 <= " + QString::number(p99Limit) + ", max <= " + MsText(maxLimit);
+    const QString heardTarget = std::isnan(maxLimit) ? QString(targets.steps ? targets.steps : "")
+                                                     : "p99 <= " + QString::number(p99Limit) + ", max <= " + MsText(maxLimit);
     // The heard times are read against the steady clock at this rate.
     report.Note("the recorded sink's rate, " + how,
                 rate ? Fixed(*rate, 1) + " frames a steady second ("
@@ -91,19 +112,25 @@ void ReportHeard(Report& report, const HeardFigures& h, std::size_t countdowns, 
                      : "not known: taken as " + QString::number(OutputRecording::Rate));
     for (const QString& line : h.details)
         std::fprintf(stderr, "%s %s\n", qPrintable(how), qPrintable(line));
-    if (kind == SeriesKind::Held && !h.beat.empty()) {
+    if (kind == SeriesKind::Held && h.beat.empty()) {
+        report.Missing("heard beat, |onset interval - 500 ms|, " + how + ": max",
+                       h.problems.isEmpty() ? QStringLiteral("no intervals heard") : h.problems.first(),
+                       AtMost(targets.heldMax));
+        return;
+    }
+    if (kind == SeriesKind::Held) {
         // Held shorter than a beat, the window's thread moves no sound.
         const Summary beat = Summarise(Abs(h.beat));
         report.Add("heard beat, |onset interval - 500 ms|, " + how + ": max",
-                   Fixed(beat.max, 2) + " ms (" + QString::number(beat.count) + ")", "<= " + MsText(targets.heldMax),
-                   beat.max <= targets.heldMax && h.problems.isEmpty());
+                   Fixed(beat.max, 2) + " ms (" + QString::number(beat.count) + ")", AtMost(targets.heldMax),
+                   Meets(beat.max, targets.heldMax, h.problems.isEmpty()));
         return;
     }
     if (!h.beat.empty()) {
         const Summary beat = Summarise(Abs(h.beat));
         report.Add("heard beat, |onset interval - 500 ms|, " + how + ": p99 / max",
                    Fixed(beat.p99, 2) + " / " + Fixed(beat.max, 2) + " ms (" + QString::number(beat.count) + ")",
-                   heardTarget, beat.p99 <= p99Limit && beat.max <= maxLimit && h.problems.isEmpty());
+                   heardTarget, Meets(beat.max, maxLimit, beat.p99 <= p99Limit && h.problems.isEmpty()));
     } else {
         report.Missing("heard beat, |onset interval - 500 ms|, " + how + ": p99 / max",
                        h.problems.isEmpty() ? QStringLiteral("no intervals heard") : h.problems.first(), heardTarget);
@@ -115,12 +142,14 @@ void ReportHeard(Report& report, const HeardFigures& h, std::size_t countdowns, 
     const bool everyFirst = h.firstBeep.size() == countdowns;
     report.Add("first beep after Start, heard - (Start + 500 ms + fixed delay), " + how + ", each countdown",
                h.firstBeep.empty() ? QStringLiteral("none heard") : List(h.firstBeep) + " ms",
-               "within +-" + MsText(targets.firstBeep) + " each", everyFirst && WorstAbs(h.firstBeep) <= targets.firstBeep);
+               targets.steps ? "heard, within " + QString(targets.steps) + " (" + AtMost(targets.firstBeep) + ") each"
+                             : Within(targets.firstBeep) + " each",
+               Meets(WorstAbs(h.firstBeep), targets.firstBeep, everyFirst));
     if (loaded)
         return;
     report.Add("start sound onset - its tick's heard beat (the beep before + 500 ms), heard",
-               h.startSound.empty() ? "none heard" : List(h.startSound) + " ms", "within +-" + MsText(targets.startSound),
-               !h.startSound.empty() && WorstAbs(h.startSound) <= targets.startSound);
+               h.startSound.empty() ? "none heard" : List(h.startSound) + " ms", Within(targets.startSound),
+               Meets(WorstAbs(h.startSound), targets.startSound, !h.startSound.empty()));
     report.Note("start sound onset - Start - its tick's time - the series' fixed delay, heard",
                 h.startSoundOnSeriesGrid.empty() ? "none heard" : List(h.startSoundOnSeriesGrid) + " ms");
 }
@@ -129,7 +158,11 @@ void ReportTickToHeard(Report& report, const HeardFigures& h, std::size_t yardst
                        const HeardTargets& targets)
 {
     const QString figure = "start sound and beeps, tick -> heard (by the yardstick), " + how + ": median / worst";
-    const QString target = "<= " + MsText(targets.tickToHeard);
+    const QString worstText = targets.steps ? QString(targets.steps) + " (" + AtMost(targets.tickToHeard) + ")"
+                                            : Within(targets.tickToHeard);
+    const QString target = std::isnan(targets.tickToHeardMedian)
+                               ? "worst " + worstText
+                               : "median " + Within(targets.tickToHeardMedian) + ", worst " + worstText;
     if (h.recorderLatency.empty()) {
         report.Missing(figure,
                        yardstickClicks == 0 ? "the yardstick's stream did not play"
@@ -138,9 +171,14 @@ void ReportTickToHeard(Report& report, const HeardFigures& h, std::size_t yardst
         return;
     }
     const Summary recorder = Summarise(h.recorderLatency);
-    report.Note("yardstick, " + how + ": its clicks heard - (their time + the lead), median / spread",
-                Fixed(recorder.median, 2) + " / " + Fixed(recorder.max - recorder.min, 2) + " ms ("
-                    + QString::number(recorder.count) + " of " + QString::number(yardstickClicks) + ")");
+    // Its clicks are laid on one stream a beat apart: their spread is what
+    // the yardstick itself can tell apart.
+    constexpr double YardstickOwnSpread = 0.5;
+    report.Add("yardstick, " + how + ": its clicks heard - their time, median / spread",
+               Fixed(recorder.median, 2) + " / " + Fixed(recorder.max - recorder.min, 2) + " ms ("
+                   + QString::number(recorder.count) + " of " + QString::number(yardstickClicks) + ")",
+               "spread <= " + MsText(YardstickOwnSpread),
+               recorder.max - recorder.min <= YardstickOwnSpread && recorder.count == int(yardstickClicks));
     if (h.tickToHeard.empty()) {
         report.Missing(figure, "no beep heard", target);
         return;
@@ -157,17 +195,19 @@ void ReportTickToHeard(Report& report, const HeardFigures& h, std::size_t yardst
     }
     const Summary t = Summarise(h.tickToHeard);
     const double worst = std::max(std::abs(t.min), std::abs(t.max));
+    const bool medianMet = std::isnan(targets.tickToHeardMedian) || std::abs(t.median) <= targets.tickToHeardMedian;
     report.Add(figure,
                Fixed(t.median, 2) + " / " + Fixed(t.max, 2) + " ms (least " + Fixed(t.min, 2) + ", "
                    + QString::number(t.count) + " sounds)",
-               target, worst <= targets.tickToHeard);
+               target, Meets(worst, targets.tickToHeard, medianMet));
 }
 
 void ReportStall(Report& report, double seconds, const std::optional<StallHeard>& h, const QString& why,
                  lumarek::Nanos stopped, const HeardTargets& targets)
 {
     const QString figure = "process stopped " + QString::number(seconds) + " s mid-countdown, then went on: heard after";
-    const QString target = "no beep at the resume; the next on the grid (<= " + MsText(targets.stallOffGrid) + ")";
+    const QString target = "no beep at the resume; the next on the grid ("
+                           + (targets.steps ? QString(targets.steps) + ", " : QString()) + AtMost(targets.stallOffGrid) + ")";
     if (!h || !h->problem.isEmpty() || h->after == 0) {
         report.Missing(figure,
                        !h ? why : h->problem.isEmpty() ? QStringLiteral("nothing heard after the resume") : h->problem,

@@ -134,7 +134,7 @@ void Report::PrintSideBySide(const QStringList& titles, const std::vector<Report
         for (std::size_t i = 0; i < table.size(); ++i) {
             QStringList cells = table[i];
             for (QString& cell : cells)
-                cell.replace('|', "\\|");
+                cell.replace('|', "\\|").replace('\n', ' ');
             std::printf("| %s |\n", qPrintable(cells.join(" | ")));
             if (i == 0)
                 std::printf("|%s\n", qPrintable(QString("---|").repeated(cells.size())));

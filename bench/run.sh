@@ -4,10 +4,12 @@
 # Runs the benchmark as a listener would meet the program: the real window
 # offscreen, its sound through a private sound server with a null sink whose
 # monitor is recorded to hear the beat. Two servers in turn, both through
-# libpulse: PulseAudio, and PipeWire's pipewire-pulse; or any of the rigs of
-# tools/sound-server.sh with a delay of their own (tunnel-120, tunnel-250,
-# loopback-250), recorded where they are heard. Prints every figure beside
-# its target.
+# libpulse: PulseAudio, and PipeWire's pipewire-pulse, each also upset
+# mid-countdown (the fault rows); or any of the rigs of tools/sound-server.sh
+# with a delay of their own (tunnel-120, tunnel-250: a delay the server
+# reports; loopback-250, pw-loopback-250: one nobody reports, given to the
+# program as --sound-delay), recorded where they are heard. Prints every
+# figure beside its target, a rig's its own.
 #   bench/run.sh [--servers "pulseaudio pipewire-pulse"] [--startups N]
 #                [--countdowns N] [--ticks N] [--load N] [--idle S] [--logs DIR]
 #                [--report FILE]
@@ -20,13 +22,14 @@ ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 . "$ROOT/bench/report.sh"
 
 servers="pulseaudio pipewire-pulse"
+given=
 logs=
 report=
 args=()
 while [ $# -gt 0 ]; do
     case $1 in
     --help | -h) sed -n '4,/^set /{/^set /d;s/^# \{0,1\}//;p}' "$0"; exit 0 ;;
-    --servers) servers=$2; shift 2 ;;
+    --servers) servers=$2; given=$2; shift 2 ;;
     --logs) logs=$2; shift 2 ;;
     --report) report=$(realpath -m "$2"); shift 2 ;;
     *) args+=("$1"); shift ;;
@@ -57,10 +60,13 @@ report_start
 echo "Lumarek benchmark on $(nproc) cores ($(uname -m)), $(date -u '+%Y-%m-%d %H:%M UTC')"
 reports=()
 for kind in $servers; do
+    # The servers are upset mid-countdown too; a rig's targets are its own,
+    # and a delay nobody reports is given to the program, as its user would.
     case $kind in
-    pulseaudio) daemon=pulseaudio ;;
-    pipewire-pulse) daemon=pipewire ;;
-    tunnel-* | loopback-*) daemon=$kind ;;
+    pulseaudio) daemon=pulseaudio path=(--faults) ;;
+    pipewire-pulse) daemon=pipewire path=(--faults) ;;
+    tunnel-*) daemon=$kind path=(--path tunnel) ;;
+    loopback-* | pw-loopback-*) daemon=$kind path=(--path loopback --sound-delay "${kind##*-}") ;;
     *) echo "unknown server: $kind" >&2; exit 2 ;;
     esac
     # Each in a runtime folder of its own, a fresh server each time.
@@ -76,12 +82,13 @@ for kind in $servers; do
     export LUMAREK_BENCH_HEARD
     "$bench" startup --server "$server" --json "$work/$kind-startup.json" --work "$XDG_RUNTIME_DIR" "${args[@]}" \
         2>"$work/$kind-startup.log" || { echo "   the start-up run failed:"; tail -n 5 "$work/$kind-startup.log"; }
-    "$bench" sound --server "$server" --json "$work/$kind-sound.json" --work "$XDG_RUNTIME_DIR" "${args[@]}" \
+    "$bench" sound --server "$server" --json "$work/$kind-sound.json" --work "$XDG_RUNTIME_DIR" "${path[@]}" "${args[@]}" \
         2>"$work/$kind-sound.log" || { echo "   the sound run failed:"; tail -n 5 "$work/$kind-sound.log"; }
     "$server" end
     unset XDG_RUNTIME_DIR
 done
 echo
 "$bench" print "${reports[@]}"
-[ -z "$report" ] || report_write "$report" linux bench/run.sh "${args[*]}" "pulseaudio pipewire wireplumber" -- \
+[ -z "$report" ] || report_write "$report" linux bench/run.sh "${given:+--servers \"$given\" }${args[*]}" \
+    "pulseaudio pipewire wireplumber" -- \
     "$bench" print --markdown "${reports[@]}"

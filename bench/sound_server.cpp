@@ -8,6 +8,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -54,6 +55,46 @@ void SoundServer::Signal(int signal) const
 
 void SoundServer::Stop() const { Signal(SIGSTOP); }
 void SoundServer::Continue() const { Signal(SIGCONT); }
+
+void SoundServer::Kill() const { Signal(SIGKILL); }
+
+bool SoundServer::Suspend(bool suspended) const
+{
+    return std::system(suspended ? "pactl suspend-sink @DEFAULT_SINK@ 1" : "pactl suspend-sink @DEFAULT_SINK@ 0") == 0;
+}
+
+QStringList SoundServer::Streams(const QString& application) const
+{
+    QStringList numbers;
+    for (const QByteArray& line : Output("'" + script_ + "' streams '" + application + "' 2>/dev/null").split('\n'))
+        if (!line.trimmed().isEmpty())
+            numbers << QString::fromLatin1(line.trimmed());
+    return numbers;
+}
+
+bool SoundServer::Remove(const QString& stream) const
+{
+    return std::system(qPrintable("'" + script_ + "' remove '" + stream + "' 2>/dev/null")) == 0;
+}
+
+std::optional<double> SoundServer::SinkLatencyMs() const
+{
+    const QByteArray info = Output("pactl info 2>/dev/null");
+    const qsizetype at = info.indexOf("Default Sink: ");
+    if (at < 0)
+        return std::nullopt;
+    const QByteArray sink = info.mid(at + 14, info.indexOf('\n', at) - at - 14).trimmed();
+    bool ours = false;
+    for (const QByteArray& line : Output("pactl list sinks 2>/dev/null").split('\n')) {
+        const QByteArray l = line.trimmed();
+        if (l.startsWith("Name: "))
+            ours = l.mid(6) == sink;
+        // "Latency: 1234 usec, configured 5678 usec"
+        if (ours && l.startsWith("Latency: "))
+            return l.mid(9).split(' ').value(0).toDouble() / 1000;
+    }
+    return std::nullopt;
+}
 
 bool SoundServer::Restart() const
 {

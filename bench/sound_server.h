@@ -6,6 +6,7 @@
 #include "core/beat_clock.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <string>
@@ -23,7 +24,16 @@ public:
     std::vector<pid_t> Processes() const;
     void Stop() const;     // SIGSTOP: there, but answers nothing
     void Continue() const;
+    void Kill() const;     // SIGKILL, as when it crashes
     bool Restart() const;  // a fresh server with a fresh null sink
+    // The sink the program plays into suspended or woken (pactl suspend-sink).
+    bool Suspend(bool suspended) const;
+    // The numbers of the streams of `application` playing into the server;
+    // and one of them ended, as when its device goes.
+    QStringList Streams(const QString& application) const;
+    bool Remove(const QString& stream) const;
+    // What the default sink says it holds, ms (pactl's "Latency").
+    std::optional<double> SinkLatencyMs() const;
     // Waits until the null sink has been suspended, as a desktop's is with
     // no stream; how long that took, or nothing within `limit`.
     std::optional<lumarek::Nanos> WaitSinkSuspended(lumarek::Nanos limit) const;

@@ -17,9 +17,17 @@
 #                               loopback-250 into a sink "delayed" whose
 #                               monitor module-loopback plays into the null
 #                               sink 250 ms later (a delay nobody reports)
+#   sound-server.sh start pw-loopback-250
+#                               the same with PipeWire's loopback
+#                               (target.delay.sec), through pipewire-pulse
 #   sound-server.sh end         ends what start started
 #   sound-server.sh restart     ends it and starts the same kind again
 #   sound-server.sh pids        the server's processes, one a line
+#   sound-server.sh streams [APP]   the numbers of the streams playing into
+#                               the server (those of application APP), one a
+#                               line; readies remove
+#   sound-server.sh remove N    ends stream N, as when its device goes (the
+#                               tests' and the benchmark's "stream removed")
 #   sound-server.sh heard       where what is heard is recorded: the server
 #                               and the source, on one line, for
 #                               parec -s SERVER -d SOURCE
@@ -77,7 +85,7 @@ start() {
             --load="module-loopback source=delayed.monitor sink=null latency_msec=$latency"
         default=delayed
         ;;
-    pipewire)
+    pipewire | pw-loopback-*)
         # Its configuration, state and session bus stay in this folder too.
         local conf=$state/config
         mkdir -p "$conf/pipewire/pipewire.conf.d" "$state/state"
@@ -89,6 +97,21 @@ context.objects = [
                audio.position = [ FL FR ] audio.rate = 44100 monitor.channel-volumes = true } }
 ]
 EOF
+        if [ "$kind" != pipewire ]; then
+            # A sink "delayed" that PipeWire's loopback plays into the null
+            # sink N ms later.
+            local delay
+            delay=$(awk -v ms="${kind#pw-loopback-}" 'BEGIN { printf "%.3f", ms / 1000 }')
+            cat >"$conf/pipewire/pipewire.conf.d/loopback.conf" <<EOF
+context.modules = [
+    { name = libpipewire-module-loopback
+      args = { audio.position = [ FL FR ] target.delay.sec = $delay
+               capture.props = { media.class = "Audio/Sink" node.name = "delayed" audio.rate = 44100 }
+               playback.props = { node.name = "delayed.out" target.object = "null" node.dont-reconnect = true } } }
+]
+EOF
+            default=delayed
+        fi
         dbus-daemon --session --fork --address="unix:path=$state/bus" --print-pid >"$state/dbus.pid"
         local env=(env XDG_CONFIG_HOME="$conf" XDG_STATE_HOME="$state/state"
                    DBUS_SESSION_BUS_ADDRESS="unix:path=$state/bus")
@@ -125,14 +148,47 @@ end() {
         sleep 0.05
     done
     kill -KILL $pids 2>/dev/null || true
-    rm -f "$state/pids" "$state/dbus.pid" "$state/heard" "$XDG_RUNTIME_DIR/pulse/pid"
+    rm -f "$state/pids" "$state/dbus.pid" "$state/heard" "$state/cli" "$XDG_RUNTIME_DIR/pulse/pid"
+}
+
+streams() { # and readies remove, whose first pacmd would take 0.3 s
+    local kind
+    read -r kind _ <"$state/kind"
+    case $kind in
+    pipewire | pw-*) ;;
+    *) [ -f "$state/cli" ] || { pactl load-module module-cli-protocol-unix >/dev/null && : >"$state/cli"; } ;;
+    esac
+    pactl list sink-inputs 2>/dev/null | awk -v app="${1:-}" '
+        /^Sink Input #/ { n = substr($3, 2) }
+        /^[ \t]*application.name = / { if (app == "" || index($0, "\"" app "\"")) print n }'
+}
+
+remove() {
+    local kind
+    read -r kind _ <"$state/kind"
+    case $kind in
+    pipewire | pw-loopback-*) # PipeWire's own number of the node behind pipewire-pulse's
+        local node
+        node=$(pactl list sink-inputs | awk -v n="$1" '
+            /^Sink Input #/ { this = substr($3, 2) == n }
+            this && /^[ \t]*object.id = / { gsub(/"/, "", $3); print $3 }')
+        pw-cli destroy "${node:?no stream $1}" >/dev/null
+        ;;
+    # pactl cannot; pacmd can, through the server's command line module.
+    *)
+        [ -f "$state/cli" ] || { pactl load-module module-cli-protocol-unix >/dev/null && : >"$state/cli"; }
+        pacmd kill-sink-input "$1" >/dev/null
+        ;;
+    esac
 }
 
 case ${1:-} in
+streams) streams "${2:-}" ;;
+remove) remove "${2:?remove which stream?}" ;;
 start) start "${2:?start which server?}" "${3:-}" ;;
 end) end ;;
 restart) read -r kind suspend <"$state/kind"; end; start "$kind" "${suspend:-}" ;;
 pids) cat "$state/pids" ;;
 heard) cat "$state/heard" ;;
-*) echo "usage: $0 start pulseaudio|pipewire|tunnel-120|tunnel-250|loopback-250 [--suspend-idle] | end | restart | pids | heard" >&2; exit 2 ;;
+*) echo "usage: $0 start pulseaudio|pipewire|tunnel-120|tunnel-250|loopback-250|pw-loopback-250 [--suspend-idle] | end | restart | pids | streams [APP] | remove N | heard" >&2; exit 2 ;;
 esac

@@ -23,7 +23,9 @@ else
     need_packages "${WINDOWS_BUILD_PACKAGES[@]}"
 fi
 dir=$ROOT/build-windows
-cmake --preset windows -S "$ROOT" -DBUILD_TESTING=$testing >/dev/null
+# With the tests, the benchmark of bench/run-windows.sh is built too, so that
+# it keeps building; it is not in the zip.
+cmake --preset windows -S "$ROOT" -DBUILD_TESTING=$testing -DLUMAREK_BENCHMARK=$testing >/dev/null
 cmake --build "$dir" --parallel "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 cd "$dir"
 if [ $testing = ON ]; then

@@ -90,13 +90,16 @@ public:
                 numbers << QString::fromLatin1(line.split('\t').value(0));
         return numbers;
     }
-    // Ends every stream playing into the server, as when a device goes
-    // (pactl cannot; pacmd can, through the server's command line module).
+    // Ends every stream playing into the server, as when a device goes, as
+    // the benchmark's fault rows do.
     void RemoveStreams() const
     {
-        Pactl({"load-module", "module-cli-protocol-unix"});
-        for (const QString& number : StreamNumbers())
-            QProcess::execute("pacmd", {"kill-sink-input", number});
+        QProcess streams;
+        streams.start(LUMAREK_SOUND_SERVER_SCRIPT, {"streams"});
+        streams.waitForFinished(5000);
+        for (const QByteArray& number : streams.readAllStandardOutput().split('\n'))
+            if (!number.trimmed().isEmpty())
+                QProcess::execute(LUMAREK_SOUND_SERVER_SCRIPT, {"remove", QString::fromLatin1(number.trimmed())});
     }
 
     QString RuntimeDir() const { return runtime_.path(); }
