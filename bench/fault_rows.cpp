@@ -167,7 +167,7 @@ void RunRow(TForm1& window, RowRun& run, const SoundServer& server, const QStrin
         if (came != 1)
             return;
         // The sequencer counts its ticks from 0, the first a beat after Start.
-        run.release = int(window.Countdown().ReleaseTime) + 1;
+        run.release = int(window.Countdown().ReleaseTime()) + 1;
         const int beat = row.release ? run.release : UpsetBeat;
         const Nanos at = window.Timer().BeatStart() + beat * lumarek::TickInterval - std::chrono::milliseconds(row.beforeMs);
         if (row.upset == Upset::Stop || row.upset == Upset::Pauza) {
@@ -177,12 +177,12 @@ void RunRow(TForm1& window, RowRun& run, const SoundServer& server, const QStrin
                 }
                 run.upsetAt = SteadyNow();
                 Button(window, row.upset == Upset::Stop ? "StartStopButton" : "PausaButton")->click();
-                run.releaseShown = window.Countdown().ImpulseCount > window.Countdown().ReleaseTime;
+                run.releaseShown = window.Countdown().ImpulseCount() > window.Countdown().ReleaseTime();
                 run.sinkLatencyMs = server.SinkLatencyMs();
                 // A paused countdown ends with a Stop.
                 if (row.upset == Upset::Pauza)
                     QTimer::singleShot(1000, &window, [&] {
-                        if (window.Countdown().Running)
+                        if (window.Countdown().Running())
                             Button(window, "StartStopButton")->click();
                     });
             });
