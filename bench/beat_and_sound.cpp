@@ -43,8 +43,8 @@ struct Series {
     HeardFigures heard;
     std::vector<double> serverQueue;
     std::optional<double> recordingRate; // frames a steady second
-    std::vector<Nanos> yardstick; // when its clicks, played after the countdowns, were to be heard
-    QString problem; // why there is nothing to read
+    std::vector<Nanos> yardstick;        // when its clicks, played after the countdowns, were to be heard
+    QString problem;                     // why there is nothing to read
 };
 
 // The null sink's monitor recorded, with the server's queue sampled, for a
@@ -76,7 +76,8 @@ public:
     {
         if (!began_)
             return {};
-        return HeardOnSteadyClock(recording_.File(), *began_, recording_.FramesPerSecond().value_or(AudioOut::SampleRate));
+        return HeardOnSteadyClock(recording_.File(), *began_,
+                                  recording_.FramesPerSecond().value_or(AudioOut::SampleRate));
     }
 
 private:
@@ -146,7 +147,8 @@ void ReportSeries(Report& report, const Series& s, const QString& how, SeriesKin
     report.Add("start sound onset - its tick's beep, in the mix", inMix.empty() ? "none mixed" : List(inMix) + " ms",
                startTarget, !inMix.empty() && WorstAbs(inMix) <= LinuxTargets.startSound);
     if (!tickToMixed.empty())
-        report.Note("start sound: its first sample in the mix - its tick, worst", Fixed(Summarise(tickToMixed).max, 1) + " ms");
+        report.Note("start sound: its first sample in the mix - its tick, worst",
+                    Fixed(Summarise(tickToMixed).max, 1) + " ms");
     const Summary queue = Summarise(s.serverQueue);
     if (queue.count > 0 && queue.max > 0)
         report.Note("sound server: queued before output, median / p99",
@@ -222,8 +224,8 @@ void StallSeries(Report& report, TForm1& window, const SoundRunOptions& options,
     };
     // Room for the ticks that go by while stopped.
     const int ticks = std::max(options.ticks, 24);
-    const std::vector<CountdownRecord> countdowns =
-        RunCountdowns(window, int(stalls.size()), ticks, 30s, Nanos(0), stopAfterSixth);
+    const std::vector<CountdownRecord> countdowns = RunCountdowns(window, int(stalls.size()), ticks, 30s, Nanos(0),
+                                                                  stopAfterSixth);
     WaitUntil([] { return false; }, 1500ms);
     const std::vector<Onset> onsets = listening.Onsets();
     for (std::size_t i = 0; i < stalls.size(); ++i) {
@@ -254,7 +256,8 @@ void CountdownCpu(Report& report, const Series& s)
     const double per20 = lumarek::Seconds(cpu) * 20 / lumarek::Seconds(length);
     report.Add("countdown 20 s: our CPU", Fixed(per20, 3) + " s", "<= 0.31 s", per20 <= 0.31);
     for (const auto& [name, used] : byThread)
-        report.Note("  countdown CPU, thread \"" + name + "\"", Fixed(lumarek::Seconds(used) * 20 / lumarek::Seconds(length), 3) + " s");
+        report.Note("  countdown CPU, thread \"" + name + "\"",
+                    Fixed(lumarek::Seconds(used) * 20 / lumarek::Seconds(length), 3) + " s");
 }
 
 } // namespace
@@ -280,12 +283,13 @@ int RunSoundBenchmark(int argc, char** argv, const SoundRunOptions& options, con
         const QString idleHow = SeriesHow(SeriesKind::Idle, 0);
         ReportSeries(report, idle, idleHow, SeriesKind::Idle, targets);
         ReportTickToHeard(report, idle.heard, idle.yardstick.size(), idleHow, targets);
-        const Series loaded =
-            RunSeries(window, options, std::make_unique<Listening>(options.workFolder, "loaded"), options.loadThreads);
+        const Series loaded = RunSeries(window, options, std::make_unique<Listening>(options.workFolder, "loaded"),
+                                        options.loadThreads);
         const QString loadedHow = SeriesHow(SeriesKind::Loaded, options.loadThreads);
         ReportSeries(report, loaded, loadedHow, SeriesKind::Loaded, targets);
         ReportTickToHeard(report, loaded.heard, loaded.yardstick.size(), loadedHow, targets);
-        const Series held = RunSeries(window, options, std::make_unique<Listening>(options.workFolder, "held"), 0, 400ms);
+        const Series held = RunSeries(window, options, std::make_unique<Listening>(options.workFolder, "held"), 0,
+                                      400ms);
         ReportSeries(report, held, SeriesHow(SeriesKind::Held, 0), SeriesKind::Held, targets);
         StallSeries(report, window, options, targets);
         StopRows(report, window, options, server, Ms(options.soundDelay));
@@ -294,7 +298,8 @@ int RunSoundBenchmark(int argc, char** argv, const SoundRunOptions& options, con
         MeasureIdle(report, window, server, std::chrono::seconds(options.idleSeconds), IdleKind::Paused);
         const QStringList boxes = late.Take();
         report.Note("error boxes over the whole run, those in the countdowns too",
-                    boxes.isEmpty() ? QStringLiteral("none") : QString("%1: \"%2\"").arg(boxes.size()).arg(boxes.join("\"; \"")));
+                    boxes.isEmpty() ? QStringLiteral("none")
+                                    : QString("%1: \"%2\"").arg(boxes.size()).arg(boxes.join("\"; \"")));
         report.Save(jsonFile);
         window.close();
     });

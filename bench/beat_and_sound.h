@@ -14,13 +14,13 @@ namespace bench {
 
 struct SoundRunOptions {
     int countdowns = 4;
-    int ticks = 64;        // each; a countdown also holds 0..9 ticks at the end
-    int loadThreads = 0;   // for the loaded countdowns
+    int ticks = 64;      // each; a countdown also holds 0..9 ticks at the end
+    int loadThreads = 0; // for the loaded countdowns
     int idleSeconds = 10;
-    QString workFolder;    // recordings and logs
-    QString path;          // to the ear: "" (a server's sink), "tunnel" or "loopback" (HeardTargets)
+    QString workFolder;          // recordings and logs
+    QString path;                // to the ear: "" (a server's sink), "tunnel" or "loopback" (HeardTargets)
     lumarek::Nanos soundDelay{}; // the program's --sound-delay
-    bool faults = false;   // the server upset mid-countdown (FaultRows)
+    bool faults = false;         // the server upset mid-countdown (FaultRows)
 };
 
 // Runs the program in this process, as its entry point does, and measures

@@ -73,7 +73,8 @@ int main(int argc, char** argv)
     args.addOption({"ticks", "Ticks in each countdown (1..246), and up to 9 more of hold.", "n", "64"});
     args.addOption({"load", "Busy threads for the loaded series (default: two a core; wine: one).", "n"});
     args.addOption({"idle", "Seconds of idle to measure.", "s", "10"});
-    args.addOption({"path", "sound: the path to the ear, for its targets: tunnel or loopback (none: a server's sink).", "kind"});
+    args.addOption(
+        {"path", "sound: the path to the ear, for its targets: tunnel or loopback (none: a server's sink).", "kind"});
     args.addOption({"sound-delay", "sound: the program's --sound-delay, ms.", "ms", "0"});
     args.addOption({"faults", "sound: also upset the server mid-countdown (the fault rows)."});
     args.addOption({"work", "Folder for recordings and logs.", "dir", QDir::tempPath()});

@@ -112,16 +112,13 @@ std::vector<CountdownRecord> RunCountdowns(TForm1& window, int countdowns, int t
     BoxAnswer boxes;
     lumarek::SoundSessionProbe(const_cast<lumarek::AudioOut&>(window.MediaPlayer())).SetMixObserver(&mix);
     std::vector<Nanos> ticksCame;
-    const QMetaObject::Connection counting = QObject::connect(&window.Timer(), &BeatTimer::timeout, &window,
-                                                              [&] {
-                                                                  ticksCame.push_back(window.Timer().TickCame());
-                                                                  if (holdWindow > Nanos(0) && ticksCame.size() % 5 == 2)
-                                                                      QTimer::singleShot(300, &window, [holdWindow] {
-                                                                          std::this_thread::sleep_for(holdWindow);
-                                                                      });
-                                                                  if (onTick)
-                                                                      onTick(run, int(ticksCame.size()));
-                                                              });
+    const QMetaObject::Connection counting = QObject::connect(&window.Timer(), &BeatTimer::timeout, &window, [&] {
+        ticksCame.push_back(window.Timer().TickCame());
+        if (holdWindow > Nanos(0) && ticksCame.size() % 5 == 2)
+            QTimer::singleShot(300, &window, [holdWindow] { std::this_thread::sleep_for(holdWindow); });
+        if (onTick)
+            onTick(run, int(ticksCame.size()));
+    });
     auto* startStop = window.findChild<QPushButton*>(QStringLiteral("StartStopButton"));
     std::vector<CountdownRecord> records;
     for (; run < countdowns; ++run) {

@@ -24,8 +24,8 @@ namespace bench {
 
 // One countdown of the real window, as its clock and its mixer saw it.
 struct CountdownRecord {
-    lumarek::Nanos start{};              // the beat's origin, when Start was pressed
-    std::vector<lumarek::Nanos> ticks;   // when each tick came
+    lumarek::Nanos start{};            // the beat's origin, when Start was pressed
+    std::vector<lumarek::Nanos> ticks; // when each tick came
     struct Mixed {
         lumarek::Beep kind;
         lumarek::Nanos callback; // the buffer's request
@@ -33,8 +33,8 @@ struct CountdownRecord {
     };
     std::vector<Mixed> beeps;
     std::optional<Mixed> startSound;
-    QStringList boxes;       // the error boxes it showed, each answered at once
-    lumarek::Nanos cpu{};    // this process's, while it ran
+    QStringList boxes;                             // the error boxes it showed, each answered at once
+    lumarek::Nanos cpu{};                          // this process's, while it ran
     std::map<QString, lumarek::Nanos> cpuByThread; // of the threads there at its end, by name
     lumarek::Nanos length{};
 };

@@ -36,10 +36,10 @@ enum class Upset { Stop, Pauza, Suspend, Freeze, Kill, Remove };
 struct Row {
     QString name;
     Upset upset;
-    int beforeMs;    // before the beat
-    int forMs;       // how long the upset lasts
-    bool release;    // the beat is the release; otherwise the sixth
-    int ticks;       // of the countdown, before its hold
+    int beforeMs; // before the beat
+    int forMs;    // how long the upset lasts
+    bool release; // the beat is the release; otherwise the sixth
+    int ticks;    // of the countdown, before its hold
 };
 
 // The steady clock's time of `at`, seconds.
@@ -115,8 +115,8 @@ public:
 private:
     // The clicks `due` as heard: (due, heard - due), seconds, for the onset
     // from which most of them are heard a beat apart, up to `slack` s off.
-    static std::vector<std::pair<double, double>> Matched(const std::vector<Onset>& onsets, const std::vector<Nanos>& due,
-                                                          double slack)
+    static std::vector<std::pair<double, double>> Matched(const std::vector<Onset>& onsets,
+                                                          const std::vector<Nanos>& due, double slack)
     {
         std::vector<std::pair<double, double>> best;
         if (due.empty())
@@ -147,17 +147,20 @@ private:
 struct RowRun {
     Row row;
     CountdownRecord countdown;
-    int release = 0;              // the release's beat: Start + release * 500 ms
-    Nanos upsetAt{}, upsetEnd{};  // the upset began; it ended (the server answered again)
-    bool releaseShown = false;    // a Stop or Pauza: the window showed the release all the same
+    int release = 0;             // the release's beat: Start + release * 500 ms
+    Nanos upsetAt{}, upsetEnd{}; // the upset began; it ended (the server answered again)
+    bool releaseShown = false;   // a Stop or Pauza: the window showed the release all the same
     std::optional<double> sinkLatencyMs;
-    bool failed = false;          // a command of the upset failed
+    bool failed = false;             // a command of the upset failed
     std::unique_ptr<Recorded> after; // a killed server's recording, begun once it answers
-    std::vector<Onset> heard;     // of this countdown, on the steady clock
+    std::vector<Onset> heard;        // of this countdown, on the steady clock
     QString problem;
 };
 
-QPushButton* Button(TForm1& window, const char* name) { return window.findChild<QPushButton*>(QString::fromLatin1(name)); }
+QPushButton* Button(TForm1& window, const char* name)
+{
+    return window.findChild<QPushButton*>(QString::fromLatin1(name));
+}
 
 void RunRow(TForm1& window, RowRun& run, const SoundServer& server, const QString& workFolder)
 {
@@ -169,12 +172,12 @@ void RunRow(TForm1& window, RowRun& run, const SoundServer& server, const QStrin
         // The sequencer counts its ticks from 0, the first a beat after Start.
         run.release = int(window.Countdown().ReleaseTime()) + 1;
         const int beat = row.release ? run.release : UpsetBeat;
-        const Nanos at = window.Timer().BeatStart() + beat * lumarek::TickInterval - std::chrono::milliseconds(row.beforeMs);
+        const Nanos at = window.Timer().BeatStart() + beat * lumarek::TickInterval
+            - std::chrono::milliseconds(row.beforeMs);
         if (row.upset == Upset::Stop || row.upset == Upset::Pauza) {
             const int wait = int(std::max<Nanos::rep>(0, (at - SteadyNow()) / 1ms));
             QTimer::singleShot(wait, Qt::PreciseTimer, &window, [&, at] {
-                while (SteadyNow() < at) {
-                }
+                while (SteadyNow() < at) {}
                 run.upsetAt = SteadyNow();
                 Button(window, row.upset == Upset::Stop ? "StartStopButton" : "PausaButton")->click();
                 run.releaseShown = window.Countdown().ImpulseCount() > window.Countdown().ReleaseTime();
@@ -212,9 +215,7 @@ void RunRow(TForm1& window, RowRun& run, const SoundServer& server, const QStrin
                 run.upsetEnd = SteadyNow();
                 run.after = std::make_unique<Recorded>(workFolder + "/fault-kill-after.raw", false);
                 return;
-            case Upset::Remove:
-                run.failed = ours.size() != 1 || !server.Remove(ours.value(0));
-                break;
+            case Upset::Remove: run.failed = ours.size() != 1 || !server.Remove(ours.value(0)); break;
             default: break;
             }
             run.upsetEnd = SteadyNow();
@@ -257,7 +258,8 @@ std::pair<int, double> OffBeat(const RowRun& run, const Onset& o)
 QString BoxesText(const RowRun& run)
 {
     const QStringList& boxes = run.countdown.boxes;
-    return boxes.isEmpty() ? QStringLiteral("no box") : QString("%1 box \"%2\"").arg(boxes.size()).arg(boxes.join("\", \""));
+    return boxes.isEmpty() ? QStringLiteral("no box")
+                           : QString("%1 box \"%2\"").arg(boxes.size()).arg(boxes.join("\", \""));
 }
 
 bool BreaksRecording(Upset upset) { return upset == Upset::Suspend || upset == Upset::Freeze || upset == Upset::Kill; }
@@ -400,8 +402,8 @@ std::vector<Row> PressRows(Upset press, const QString& name, const std::vector<i
     std::vector<Row> rows;
     for (bool release : {false, true})
         for (int ms : before)
-            rows.push_back({QString("%1 %2 ms before %3").arg(name).arg(ms).arg(release ? "the release" : "a beat"), press, ms,
-                            0, release, 8});
+            rows.push_back({QString("%1 %2 ms before %3").arg(name).arg(ms).arg(release ? "the release" : "a beat"),
+                            press, ms, 0, release, 8});
     return rows;
 }
 
@@ -410,8 +412,8 @@ std::vector<Row> PressRows(Upset press, const QString& name, const std::vector<i
 void StopRows(Report& report, TForm1& window, const SoundRunOptions& options, const SoundServer& server,
               double outputPartMs)
 {
-    const std::vector<RowRun> runs =
-        RunRows(window, PressRows(Upset::Stop, "Stop", {50, 100, 200}), server, options.workFolder, "stop");
+    const std::vector<RowRun> runs = RunRows(window, PressRows(Upset::Stop, "Stop", {50, 100, 200}), server,
+                                             options.workFolder, "stop");
     // What the sink holds it cannot take back; a null sink's is a ms or two.
     double sinkPart = 0;
     for (const RowRun& run : runs)
@@ -430,7 +432,8 @@ void FaultRows(Report& report, TForm1& window, const SoundRunOptions& options, c
 {
     std::vector<Row> rows;
     for (int before : {10, 50, 150})
-        rows.push_back({QString("stream removed %1 ms before a beat").arg(before), Upset::Remove, before, 0, false, 10});
+        rows.push_back(
+            {QString("stream removed %1 ms before a beat").arg(before), Upset::Remove, before, 0, false, 10});
     for (const Row& r : PressRows(Upset::Pauza, "Pauza", {50, 200}))
         rows.push_back(r);
     rows.push_back({"sink suspended 1.3 s across the release", Upset::Suspend, 250, 1300, true, 8});
@@ -464,12 +467,13 @@ void FaultRows(Report& report, TForm1& window, const SoundRunOptions& options, c
                 off << QString("%1, beat %2: %3 ms").arg(run.row.name).arg(k).arg(ms, 0, 'f', 1);
         }
     }
-    report.Add("faults: sounds heard more than 5 ms off their beat (on the grid of the beats before the upset), "
-               "over all the fault rows",
-               (off.isEmpty() ? QStringLiteral("none") : QString::number(off.size()) + ": " + off.mid(0, 3).join("; "))
-                   + QString(" (%1 heard, the worst %2 ms off)").arg(judged).arg(worst, 0, 'f', 1)
-                   + (untied.isEmpty() ? QString() : "; not read: " + untied.join(", ")),
-               "none", judged > 0 && off.isEmpty());
+    report.Add(
+        "faults: sounds heard more than 5 ms off their beat (on the grid of the beats before the upset), "
+        "over all the fault rows",
+        (off.isEmpty() ? QStringLiteral("none") : QString::number(off.size()) + ": " + off.mid(0, 3).join("; "))
+            + QString(" (%1 heard, the worst %2 ms off)").arg(judged).arg(worst, 0, 'f', 1)
+            + (untied.isEmpty() ? QString() : "; not read: " + untied.join(", ")),
+        "none", judged > 0 && off.isEmpty());
 
     for (const RowRun& run : runs) {
         const Row& row = run.row;
@@ -482,9 +486,11 @@ void FaultRows(Report& report, TForm1& window, const SoundRunOptions& options, c
             }
             const double dark = Sec(run.countdown.ticks.back());
             // Untied to the clock, a recording tells only whether any start sound was heard.
-            const bool anyStart = std::any_of(run.heard.begin(), run.heard.end(), [](const Onset& o) { return o.length > 0.5; });
+            const bool anyStart = std::any_of(run.heard.begin(), run.heard.end(),
+                                              [](const Onset& o) { return o.length > 0.5; });
             if (!run.problem.isEmpty() && !anyStart && !run.heard.empty()) {
-                report.Add(figure + ": start sound", "not heard (" + run.problem + "); " + BoxesText(run), target, !run.failed);
+                report.Add(figure + ": start sound", "not heard (" + run.problem + "); " + BoxesText(run), target,
+                           !run.failed);
                 continue;
             }
             if (!run.problem.isEmpty()) {
@@ -501,14 +507,16 @@ void FaultRows(Report& report, TForm1& window, const SoundRunOptions& options, c
                         onTime = true;
                 }
             report.Add(figure + ": start sound",
-                       (late ? "heard " + Fixed(*late, 0) + " ms after the lamps went dark"
-                             : onTime ? QStringLiteral("heard with the lamps") : QStringLiteral("not heard"))
+                       (late         ? "heard " + Fixed(*late, 0) + " ms after the lamps went dark"
+                            : onTime ? QStringLiteral("heard with the lamps")
+                                     : QStringLiteral("not heard"))
                            + "; " + BoxesText(run),
                        target, !late && !run.failed);
         } else if (row.upset == Upset::Kill) {
             const QString target = "the first beat after it answers heard, on the grid +-1 ms; one box";
             if (!run.problem.isEmpty() || run.failed) {
-                report.Missing(figure, run.failed ? QStringLiteral("the server did not start again") : run.problem, target);
+                report.Missing(figure, run.failed ? QStringLiteral("the server did not start again") : run.problem,
+                               target);
                 continue;
             }
             const double answered = Sec(run.upsetEnd);
@@ -540,7 +548,8 @@ void FaultRows(Report& report, TForm1& window, const SoundRunOptions& options, c
         } else if (row.upset == Upset::Remove) {
             const QString target = "every beat from the next on heard, on the grid of those before +-1 ms";
             if (!run.problem.isEmpty() || run.failed) {
-                report.Missing(figure, run.failed ? QStringLiteral("the stream could not be removed") : run.problem, target);
+                report.Missing(figure, run.failed ? QStringLiteral("the stream could not be removed") : run.problem,
+                               target);
                 continue;
             }
             QStringList missing;
@@ -563,8 +572,9 @@ void FaultRows(Report& report, TForm1& window, const SoundRunOptions& options, c
                        target, missing.isEmpty() && worstHere <= 1);
         }
     }
-    ReportPresses(report, runs, Upset::Pauza, "faults: heard after Pauza, pressed 50, 200 ms before a beat / before the release",
-                  [](const RowRun&) { return 5.0; }, "<= 5 ms each; never a start sound the window did not show");
+    ReportPresses(
+        report, runs, Upset::Pauza, "faults: heard after Pauza, pressed 50, 200 ms before a beat / before the release",
+        [](const RowRun&) { return 5.0; }, "<= 5 ms each; never a start sound the window did not show");
 }
 
 } // namespace bench

@@ -22,18 +22,18 @@ namespace bench {
 // server's queue, the recorder's own) is taken as the median over the
 // settled beeps of all countdowns, so that point drops out.
 struct HeardFigures {
-    std::vector<double> beat;        // each beep-to-beep interval - 500 ms, the first after Start included
-    std::vector<double> firstBeep;   // each countdown's first beep - (Start + 500 ms + the fixed delay)
-    std::vector<double> startSound;  // each start sound's onset - a beat after the beep before it
+    std::vector<double> beat;                   // each beep-to-beep interval - 500 ms, the first after Start included
+    std::vector<double> firstBeep;              // each countdown's first beep - (Start + 500 ms + the fixed delay)
+    std::vector<double> startSound;             // each start sound's onset - a beat after the beep before it
     std::vector<double> startSoundOnSeriesGrid; // each start sound's onset - Start - its tick's time - the fixed delay
-    double fixedDelaySpread = NAN;   // max - min of the settled beeps' delays, ms
+    double fixedDelaySpread = NAN;              // max - min of the settled beeps' delays, ms
     // Against the yardstick's clicks in the same recording: each beep's and
     // start sound's heard time - the time its tick came, ms; and what the
     // yardstick found of the recorder, each click's heard - its time, ms.
     std::vector<double> tickToHeard;
     std::vector<double> recorderLatency;
-    QStringList problems;            // countdowns or beeps that could not be read
-    QStringList details;             // each countdown's beeps on its grid, ms, for the log
+    QStringList problems; // countdowns or beeps that could not be read
+    QStringList details;  // each countdown's beeps on its grid, ms, for the log
 };
 
 // `recordingBegan` is about when the recording's first sample was made,

@@ -81,9 +81,9 @@ void ReportTicks(Report& report, const std::vector<CountdownRecord>& countdowns,
             drift.push_back(ticks.back());
     }
     report.Note("countdowns " + how, QString("%1, %2 ticks in all").arg(countdowns.size()).arg(error.size()));
-    const std::optional<double> limit = kind == SeriesKind::Idle     ? std::optional(targets.idleTick)
-                                        : kind == SeriesKind::Loaded ? std::optional(targets.loadedTick)
-                                                                     : std::nullopt;
+    const std::optional<double> limit = kind == SeriesKind::Idle ? std::optional(targets.idleTick)
+        : kind == SeriesKind::Loaded                             ? std::optional(targets.loadedTick)
+                                                                 : std::nullopt;
     const QString target = limit ? "<= " + MsText(*limit) : QString();
     if (error.empty()) {
         report.Missing("tick error max, " + how, "no tick came", target);
@@ -103,12 +103,13 @@ void ReportHeard(Report& report, const HeardFigures& h, std::size_t countdowns, 
     const bool loaded = kind == SeriesKind::Loaded;
     const double p99Limit = loaded ? targets.loadedP99 : targets.idleP99;
     const double maxLimit = loaded ? targets.loadedMax : targets.idleMax;
-    const QString heardTarget = std::isnan(maxLimit) ? QString(targets.steps ? targets.steps : "")
-                                                     : "p99 <= " + QString::number(p99Limit) + ", max <= " + MsText(maxLimit);
+    const QString heardTarget = std::isnan(maxLimit)
+        ? QString(targets.steps ? targets.steps : "")
+        : "p99 <= " + QString::number(p99Limit) + ", max <= " + MsText(maxLimit);
     // The heard times are read against the steady clock at this rate.
     report.Note("the recorded sink's rate, " + how,
                 rate ? Fixed(*rate, 1) + " frames a steady second ("
-                           + Fixed((*rate / OutputRecording::Rate - 1) * 1e6, 0) + " ppm)"
+                        + Fixed((*rate / OutputRecording::Rate - 1) * 1e6, 0) + " ppm)"
                      : "not known: taken as " + QString::number(OutputRecording::Rate));
     for (const QString& line : h.details)
         std::fprintf(stderr, "%s %s\n", qPrintable(how), qPrintable(line));
@@ -161,8 +162,8 @@ void ReportTickToHeard(Report& report, const HeardFigures& h, std::size_t yardst
     const QString worstText = targets.steps ? QString(targets.steps) + " (" + AtMost(targets.tickToHeard) + ")"
                                             : Within(targets.tickToHeard);
     const QString target = std::isnan(targets.tickToHeardMedian)
-                               ? "worst " + worstText
-                               : "median " + Within(targets.tickToHeardMedian) + ", worst " + worstText;
+        ? "worst " + worstText
+        : "median " + Within(targets.tickToHeardMedian) + ", worst " + worstText;
     if (h.recorderLatency.empty()) {
         report.Missing(figure,
                        yardstickClicks == 0 ? "the yardstick's stream did not play"
@@ -205,17 +206,20 @@ void ReportTickToHeard(Report& report, const HeardFigures& h, std::size_t yardst
 void ReportStall(Report& report, double seconds, const std::optional<StallHeard>& h, const QString& why,
                  lumarek::Nanos stopped, const HeardTargets& targets)
 {
-    const QString figure = "process stopped " + QString::number(seconds) + " s mid-countdown, then went on: heard after";
+    const QString figure = "process stopped " + QString::number(seconds)
+        + " s mid-countdown, then went on: heard after";
     const QString target = "no beep at the resume; the next on the grid ("
-                           + (targets.steps ? QString(targets.steps) + ", " : QString()) + AtMost(targets.stallOffGrid) + ")";
+        + (targets.steps ? QString(targets.steps) + ", " : QString()) + AtMost(targets.stallOffGrid) + ")";
     if (!h || !h->problem.isEmpty() || h->after == 0) {
         report.Missing(figure,
-                       !h ? why : h->problem.isEmpty() ? QStringLiteral("nothing heard after the resume") : h->problem,
+                       !h                         ? why
+                           : h->problem.isEmpty() ? QStringLiteral("nothing heard after the resume")
+                                                  : h->problem,
                        target);
         return;
     }
-    const QString atResume =
-        h->atResume ? "a beep " + Fixed(*h->atResume, 0) + " ms after the resume" : QStringLiteral("none at the resume");
+    const QString atResume = h->atResume ? "a beep " + Fixed(*h->atResume, 0) + " ms after the resume"
+                                         : QStringLiteral("none at the resume");
     report.Add(figure,
                atResume + "; " + QString::number(h->after) + " after, off the grid " + Fixed(h->offGridMax, 2)
                    + " ms at most, the first " + Fixed(h->firstAfter.value_or(NAN), 0)

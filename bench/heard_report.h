@@ -14,7 +14,7 @@ namespace bench {
 // the ear; the rows are the same for both benchmarks. A target of NAN is
 // none: the figure is printed for reading.
 struct HeardTargets {
-    double idleP99, idleMax;     // the heard beat's |interval - 500 ms|, ms
+    double idleP99, idleMax; // the heard beat's |interval - 500 ms|, ms
     double loadedP99, loadedMax;
     double heldMax;              // no heard beep moves by more, the window thread held
     double firstBeep;            // +- ms of Start + 500 ms + the path's fixed delay

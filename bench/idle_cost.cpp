@@ -37,7 +37,8 @@ void ReportIdle(Report& report, const QString& idle, const std::vector<ThreadDel
     }
     report.Add(switchesFigure, QString::number(switches), "<= 50", switches <= 50);
     for (const auto& [name, counted] : byName)
-        report.Note("  " + idle + ": switches, thread \"" + name + "\"" + (counted.second > 1 ? QString(" (%1 of them)").arg(counted.second) : ""),
+        report.Note("  " + idle + ": switches, thread \"" + name + "\""
+                        + (counted.second > 1 ? QString(" (%1 of them)").arg(counted.second) : ""),
                     QString::number(counted.first));
     const Nanos serverCpu = server.cpu;
     const Nanos sum = ours + serverCpu;
@@ -45,8 +46,7 @@ void ReportIdle(Report& report, const QString& idle, const std::vector<ThreadDel
                Fixed(lumarek::Seconds(ours), 3) + " + " + Fixed(lumarek::Seconds(serverCpu), 3) + " = "
                    + Fixed(lumarek::Seconds(sum), 3) + " s",
                "<= 0.02 s", sum <= 20ms);
-    report.Note(idle + ": the sound server's context switches",
-                QString::number(server.switches));
+    report.Note(idle + ": the sound server's context switches", QString::number(server.switches));
 }
 
 void MeasureIdle(Report& report, TForm1& window, const SoundServer& server, Nanos span, IdleKind kind)
@@ -100,7 +100,8 @@ void MeasureIdle(Report& report, TForm1& window, const SoundServer& server, Nano
     const ProcessCount serverAfter = CountOf(serverProcesses);
     const auto threads = Between(threadsBefore, ThreadsOf(getpid()));
 
-    ReportIdle(report, idle, threads, ours, {serverAfter.cpu - serverBefore.cpu, serverAfter.switches - serverBefore.switches});
+    ReportIdle(report, idle, threads, ours,
+               {serverAfter.cpu - serverBefore.cpu, serverAfter.switches - serverBefore.switches});
     report.Note(idle + ": ticks of our Timer", window.Timer().TickCame() == ticksBefore ? "0" : "some");
 }
 

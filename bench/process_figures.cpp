@@ -48,8 +48,7 @@ std::map<pid_t, ThreadCount> ThreadsOf(pid_t process)
     return threads;
 }
 
-std::vector<ThreadDelta> Between(const std::map<pid_t, ThreadCount>& before,
-                                 const std::map<pid_t, ThreadCount>& after)
+std::vector<ThreadDelta> Between(const std::map<pid_t, ThreadCount>& before, const std::map<pid_t, ThreadCount>& after)
 {
     std::vector<ThreadDelta> out;
     for (const auto& [id, now] : after) {

@@ -31,8 +31,7 @@ struct ThreadDelta {
     long long switches;
     lumarek::Nanos cpu;
 };
-std::vector<ThreadDelta> Between(const std::map<pid_t, ThreadCount>& before,
-                                 const std::map<pid_t, ThreadCount>& after);
+std::vector<ThreadDelta> Between(const std::map<pid_t, ThreadCount>& before, const std::map<pid_t, ThreadCount>& after);
 
 // CPU time and context switches of whole processes, all their threads.
 struct ProcessCount {

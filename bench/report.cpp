@@ -74,10 +74,7 @@ QString Verdict(const std::optional<bool>& met)
 }
 
 // Pads to a width counted in characters, which printf would count in bytes.
-QString Padded(const QString& text, int width)
-{
-    return text.leftJustified(width, ' ');
-}
+QString Padded(const QString& text, int width) { return text.leftJustified(width, ' '); }
 
 } // namespace
 
@@ -117,7 +114,8 @@ void Report::PrintSideBySide(const QStringList& titles, const std::vector<Report
         }
     }
     const auto find = [](const Report& r, const QString& figure) -> const Row* {
-        const auto it = std::find_if(r.rows_.begin(), r.rows_.end(), [&](const Row& row) { return row.figure == figure; });
+        const auto it = std::find_if(r.rows_.begin(), r.rows_.end(),
+                                     [&](const Row& row) { return row.figure == figure; });
         return it == r.rows_.end() ? nullptr : &*it;
     };
     // The table's cells, the heading first.
@@ -163,7 +161,4 @@ void Report::PrintSideBySide(const QStringList& titles, const std::vector<Report
     std::fflush(stdout);
 }
 
-QString Fixed(double value, int decimals)
-{
-    return QString::number(value, 'f', decimals);
-}
+QString Fixed(double value, int decimals) { return QString::number(value, 'f', decimals); }

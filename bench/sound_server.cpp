@@ -96,10 +96,7 @@ std::optional<double> SoundServer::SinkLatencyMs() const
     return std::nullopt;
 }
 
-bool SoundServer::Restart() const
-{
-    return std::system(qPrintable("'" + script_ + "' restart >/dev/null")) == 0;
-}
+bool SoundServer::Restart() const { return std::system(qPrintable("'" + script_ + "' restart >/dev/null")) == 0; }
 
 std::optional<Nanos> SoundServer::WaitSinkSuspended(Nanos limit) const
 {
@@ -143,10 +140,7 @@ ChildProcess::~ChildProcess()
     waitpid(pid_, nullptr, 0);
 }
 
-bool ChildProcess::Running() const
-{
-    return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0;
-}
+bool ChildProcess::Running() const { return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0; }
 
 HeardSink HeardSink::FromEnvironment()
 {
@@ -173,7 +167,8 @@ OutputRecording::OutputRecording(QString file)
     : file_(std::move(file)),
       // At their default latency of 2 s, these two would have the sink work
       // in 2 s blocks.
-      keepRunning_(OnHeardServer({"pacat", "--latency-msec=10", "--raw", "-d", HeardSink::FromEnvironment().sink, "/dev/zero"}),
+      keepRunning_(OnHeardServer(
+                       {"pacat", "--latency-msec=10", "--raw", "-d", HeardSink::FromEnvironment().sink, "/dev/zero"}),
                    "/dev/null"),
       recorder_(OnHeardServer({"parec", "--latency-msec=10", "-d", HeardSink::FromEnvironment().Monitor(), "--raw",
                                "--format=s16le", "--rate=" + std::to_string(Rate), "--channels=2"}),

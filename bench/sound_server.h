@@ -22,10 +22,10 @@ public:
     explicit SoundServer(QString script) : script_(std::move(script)) {}
 
     std::vector<pid_t> Processes() const;
-    void Stop() const;     // SIGSTOP: there, but answers nothing
+    void Stop() const; // SIGSTOP: there, but answers nothing
     void Continue() const;
-    void Kill() const;     // SIGKILL, as when it crashes
-    bool Restart() const;  // a fresh server with a fresh null sink
+    void Kill() const;    // SIGKILL, as when it crashes
+    bool Restart() const; // a fresh server with a fresh null sink
     // The sink the program plays into suspended or woken (pactl suspend-sink).
     bool Suspend(bool suspended) const;
     // The numbers of the streams of `application` playing into the server;

@@ -86,7 +86,8 @@ pid_t ProcessRunning(pid_t root, const QString& exe)
         QFile cmdline(QString("/proc/%1/cmdline").arg(pid));
         if (!ours || !cmdline.open(QIODevice::ReadOnly) || !cmdline.readAll().contains(exe.toUtf8()))
             continue;
-        const qsizetype count = QDir(QString("/proc/%1/task").arg(pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
+        const qsizetype count =
+            QDir(QString("/proc/%1/task").arg(pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
         if (count > threads) {
             found = pid;
             threads = count;
@@ -225,7 +226,7 @@ int RunWineBenchmark(const WineRunOptions& options, const SoundServer& server, c
                     recording.reset(); // its streams would keep the server busy
                 }
                 const QString idle = (name == "idle begins" ? "idle " : "idle and paused ")
-                                     + QString::number(options.idleSeconds) + " s";
+                    + QString::number(options.idleSeconds) + " s";
                 if (value == "1")
                     report.Note(idle + ": our stream", "still open when it began");
                 std::this_thread::sleep_for(1s); // the line's own write settles
@@ -257,8 +258,9 @@ int RunWineBenchmark(const WineRunOptions& options, const SoundServer& server, c
 
     const double framesPerSecond = rate.value_or(OutputRecording::Rate);
     // By the names the Windows program gives its series.
-    const std::vector<std::pair<QString, SeriesKind>> heardSeries{
-        {"idle", SeriesKind::Idle}, {"loaded", SeriesKind::Loaded}, {"held", SeriesKind::Held}};
+    const std::vector<std::pair<QString, SeriesKind>> heardSeries{{"idle", SeriesKind::Idle},
+                                                                  {"loaded", SeriesKind::Loaded},
+                                                                  {"held", SeriesKind::Held}};
     for (const auto& [key, kind] : heardSeries) {
         const QString how = SeriesHow(kind, options.loadThreads);
         const WineSeries& s = series[key];

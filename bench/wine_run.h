@@ -10,8 +10,8 @@
 namespace bench {
 
 struct WineRunOptions {
-    QString exe;         // lumarek_win_bench.exe
-    int countdowns = 2;  // in each series
+    QString exe;        // lumarek_win_bench.exe
+    int countdowns = 2; // in each series
     int ticks = 40;
     int loadThreads = 0; // for the loaded series
     int idleSeconds = 10;

@@ -83,7 +83,7 @@ struct ClickStream {
     Nanos lastAsk{};
     bool known = false;
     Nanos playingSince{};
-    Nanos heardAt{};            // the last answer: when
+    Nanos heardAt{};             // the last answer: when
     std::int64_t heardFrame = 0; // and which frame was heard then
     bool failed = false;
 
@@ -121,7 +121,8 @@ struct ClickStream {
             return;
         c.heardAt = SteadyNow();
         c.heardFrame = std::llround(double(timing->read_index) / (AudioOut::Channels * sizeof(std::int16_t))
-                                    + (double(timing->transport_usec) - double(timing->sink_usec)) * AudioOut::SampleRate / 1e6);
+                                    + (double(timing->transport_usec) - double(timing->sink_usec))
+                                        * AudioOut::SampleRate / 1e6);
         // A sink that wakes from its suspend answers wrongly at first.
         if (c.playingSince == Nanos(0))
             c.playingSince = c.heardAt;
@@ -152,10 +153,12 @@ int RunClickChild(int argc, char** argv)
         const pa_sample_spec format{PA_SAMPLE_S16LE, AudioOut::SampleRate, AudioOut::Channels};
         pa_buffer_attr buffer{};
         buffer.maxlength = buffer.prebuf = buffer.minreq = buffer.fragsize = std::uint32_t(-1);
-        buffer.tlength = std::uint32_t(pa_usec_to_bytes(pa_usec_t(lumarek::PulseDevice::TargetLatencyMs) * 1000, &format));
+        buffer.tlength = std::uint32_t(
+            pa_usec_to_bytes(pa_usec_t(lumarek::PulseDevice::TargetLatencyMs) * 1000, &format));
         c.stream = pa_stream_new(context, "clicks", &format, nullptr);
         pa_stream_set_write_callback(c.stream, ClickStream::Write, &c);
-        connected = pa_stream_connect_playback(c.stream, nullptr, &buffer, PA_STREAM_ADJUST_LATENCY, nullptr, nullptr) >= 0;
+        connected = pa_stream_connect_playback(c.stream, nullptr, &buffer, PA_STREAM_ADJUST_LATENCY, nullptr, nullptr)
+            >= 0;
     }
     while (connected && !c.failed && SteadyNow() < end)
         connected = pa_mainloop_iterate(loop, 1, nullptr) >= 0 && PA_STREAM_IS_GOOD(pa_stream_get_state(c.stream));
@@ -184,7 +187,8 @@ std::vector<Nanos> PlayYardstickClicks(int count)
     environment.insert("PULSE_SINK", QString::fromStdString(sink.sink));
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::ForwardedChannels);
-    child.start(QCoreApplication::applicationFilePath(), {ClickChildOption, QString::number(first.count()), QString::number(count)});
+    child.start(QCoreApplication::applicationFilePath(),
+                {ClickChildOption, QString::number(first.count()), QString::number(count)});
     if (!child.waitForFinished(int((first - SteadyNow()) / std::chrono::milliseconds(1)) + count * 500 + 5000)
         || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
         return {};

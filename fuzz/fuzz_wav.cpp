@@ -48,7 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // Every frame of the file, in the output's channels.
         const lumarek::WaveParts wave = lumarek::SplitWave(data, size);
         if (sound->channels != AudioOut::Channels
-            || sound->Frames() != lumarek::OutputConverter::OutputFrames(wave.frames, int(wave.rate), AudioOut::SampleRate)
+            || sound->Frames()
+                != lumarek::OutputConverter::OutputFrames(wave.frames, int(wave.rate), AudioOut::SampleRate)
             || sound->samples.size() != sound->Frames() * AudioOut::Channels)
             std::abort();
         lumarek::VoiceMixer mixer(AudioOut::SampleRate, AudioOut::Channels, lumarek::Nanos(0));

@@ -71,10 +71,7 @@ long long UnixNanos()
 
 // A time of the steady clock on the wall clock, read at once: the two run at
 // rates apart by some ppm, which a conversion made long after would carry.
-long long OnWallClock(Nanos steady)
-{
-    return UnixNanos() - (SteadyNow() - steady).count();
-}
+long long OnWallClock(Nanos steady) { return UnixNanos() - (SteadyNow() - steady).count(); }
 
 void Tell(const char* line)
 {
@@ -147,8 +144,9 @@ int StartupOnce(const std::string& kind)
     const long long painted = UnixNanos();
     FILETIME created, exited, kernel, user;
     GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
-    const long long createdNs =
-        ((long long)(ULARGE_INTEGER{{created.dwLowDateTime, created.dwHighDateTime}}.QuadPart) - 116444736000000000LL) * 100;
+    const long long createdNs = ((long long)(ULARGE_INTEGER{{created.dwLowDateTime, created.dwHighDateTime}}.QuadPart)
+                                 - 116444736000000000LL)
+        * 100;
     std::printf("painted %lld %.2f %.2f\n", painted, double(painted - createdNs) / 1e6, PeakMemoryMb());
     std::fflush(stdout);
     return 0;
@@ -157,12 +155,14 @@ int StartupOnce(const std::string& kind)
 // Runs the window's messages until `done` or `limit`; `seen` after each one.
 // `done` is looked at after each message, and every `poll` where it can
 // come true without one (the idle phase must not be woken).
-template <class Done, class Seen> void RunMessages(Done done, Seen seen, Nanos limit, Nanos poll = Nanos::max())
+template <class Done, class Seen>
+void RunMessages(Done done, Seen seen, Nanos limit, Nanos poll = Nanos::max())
 {
     const Nanos until = SteadyNow() + limit;
     while (!done() && SteadyNow() < until) {
         const Nanos left = std::min(until - SteadyNow(), poll);
-        const auto wait = DWORD(std::max<Nanos::rep>(1, std::chrono::duration_cast<std::chrono::milliseconds>(left).count()));
+        const auto wait = DWORD(
+            std::max<Nanos::rep>(1, std::chrono::duration_cast<std::chrono::milliseconds>(left).count()));
         MsgWaitForMultipleObjects(0, nullptr, FALSE, wait, QS_ALLINPUT);
         MSG message;
         while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
@@ -183,7 +183,8 @@ void CALLBACK HoldWindowThread(HWND, UINT, UINT_PTR timer, DWORD)
 // One countdown of `ticks` ticks, its release on the last; `onTick` is told
 // how many ticks it has had as each comes. Tells its Start, each tick and
 // its end.
-template <class OnTick> void Countdown(TForm1& form, int ticks, OnTick onTick)
+template <class OnTick>
+void Countdown(TForm1& form, int ticks, OnTick onTick)
 {
     // Each countdown meets a stream that has gone, as a racer's next does.
     RunMessages([&] { return !form.MediaPlayer().StreamOpen(); }, [](const MSG&) {}, 15s, 10ms);

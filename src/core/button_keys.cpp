@@ -10,8 +10,7 @@ ButtonKeyAction ActionOfButtonKey(const ButtonKeyPress& press)
     using Key = ButtonKeyPress::Key;
     const bool modified = press.shift || press.control || press.alt;
     switch (press.key) {
-    case Key::Enter:
-        return modified ? ButtonKeyAction::Ignore : ButtonKeyAction::ClickFocusedButton;
+    case Key::Enter: return modified ? ButtonKeyAction::Ignore : ButtonKeyAction::ClickFocusedButton;
     case Key::Character:
         if (press.control || press.alt)
             return ButtonKeyAction::LeaveToControl;
@@ -20,8 +19,7 @@ ButtonKeyAction ActionOfButtonKey(const ButtonKeyPress& press)
         if (press.character == 'p' || press.character == 'P')
             return ButtonKeyAction::ClickPausa;
         return ButtonKeyAction::LeaveToControl;
-    case Key::Other:
-        break;
+    case Key::Other: break;
     }
     return ButtonKeyAction::LeaveToControl;
 }

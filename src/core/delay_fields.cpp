@@ -22,10 +22,7 @@ bool StaysInWindow(FocusTarget next, FocusReason reason)
 
 } // namespace
 
-void DelayFields::FieldEntered(DelayField field)
-{
-    entered_[std::size_t(field)] = true;
-}
+void DelayFields::FieldEntered(DelayField field) { entered_[std::size_t(field)] = true; }
 
 void DelayFields::FieldLeft(DelayField field, FocusTarget next, FocusReason reason)
 {

@@ -79,7 +79,11 @@ struct ControlDesign {
 inline constexpr std::array<ControlDesign, FormControlCount> FormControls = {{
     {FormControl::StartStopButton, "StartStopButton", ControlKind::PushButton, {72, 128, 105, 25}, StartCaption, ""},
     {FormControl::PausaButton, "PausaButton", ControlKind::PushButton, {184, 128, 105, 25}, "&Pauza", ""},
-    {FormControl::LightDelayEdit, "LightDelayEdit", ControlKind::Field, {352, 136, 65, 21}, "",
+    {FormControl::LightDelayEdit,
+     "LightDelayEdit",
+     ControlKind::Field,
+     {352, 136, 65, 21},
+     "",
      "Prodleva při rozsvěcení světel"},
     {FormControl::Time1Edit, "Time1Edit", ControlKind::Field, {424, 136, 65, 21}, "", "Prodleva před spuštěním světel"},
     {FormControl::Button1, "Button1", ControlKind::PushButton, {40, 128, 25, 25}, "?", ""},
@@ -90,7 +94,11 @@ inline constexpr std::array<ControlDesign, FormControlCount> FormControls = {{
     {FormControl::Image4, "Image4", ControlKind::LampBox, {320, 8, 105, 105}, "", ""},
     {FormControl::Image5, "Image5", ControlKind::LampBox, {424, 8, 105, 105}, "", ""},
     {FormControl::Shape1, "Shape1", ControlKind::Led, {296, 136, 9, 9}, "", "Indikace impulsu"},
-    {FormControl::Label1, "Label1", ControlKind::Counter, {312, 136, 6, 13}, "0",
+    {FormControl::Label1,
+     "Label1",
+     ControlKind::Counter,
+     {312, 136, 6, 13},
+     "0",
      "Počet impulsů od stisknutí tlačítka start"},
     {FormControl::Label2, "Label2", ControlKind::Label, {352, 120, 54, 13}, "Zpoždění 1", ""},
     {FormControl::Label3, "Label3", ControlKind::Label, {424, 120, 54, 13}, "Zpoždění 2", ""},
@@ -130,15 +138,16 @@ struct WindowDesign {
     std::string_view title; // UTF-8
     DesignSize client;      // fixed: the user cannot resize it
     FirstPlace firstPlace;
-    int left = 0, top = 0;  // its frame's design place on the screen
+    int left = 0, top = 0; // its frame's design place on the screen
 };
 
 inline constexpr WindowDesign MainWindowDesign = {"TForm1", "Startovní lumarek", {536, 165}, FirstPlace::Centred};
 
 // The About window: one text box, Memo1, that fills it, and the lines of
 // about_text.h in it.
-inline constexpr WindowDesign AboutWindowDesign = {"TForm2", "O programu, help", {451, 222}, FirstPlace::DesignPlace,
-                                                   220, 174};
+inline constexpr WindowDesign AboutWindowDesign = {"TForm2",   "O programu, help",
+                                                   {451, 222}, FirstPlace::DesignPlace,
+                                                   220,        174};
 inline constexpr std::string_view AboutTextName = "Memo1";
 
 // The size a label of this kind takes for a text that measures `text` in the

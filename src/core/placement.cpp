@@ -29,8 +29,9 @@ ScreenRect KeptIn(const ScreenRect& area, const ScreenRect& frame)
 
 ScreenRect CentredIn(const ScreenRect& area, int frameWidth, int frameHeight)
 {
-    return KeptIn(area, {area.left + (area.width - frameWidth) / 2, area.top + (area.height - frameHeight) / 2,
-                         frameWidth, frameHeight});
+    return KeptIn(area,
+                  {area.left + (area.width - frameWidth) / 2, area.top + (area.height - frameHeight) / 2, frameWidth,
+                   frameHeight});
 }
 
 const Screen& ScreenOf(std::span<const Screen> screens, const ScreenRect& frame)

@@ -48,7 +48,10 @@ void Sequencer::GiveSchedule()
     if (!sound_)
         return;
     const BeatSchedule& beat = window_.Beat();
-    sound_->Give({beat.BeatStart(), beat.Due(), impulseCount_, {time_[0], time_[1], time_[2], time_[3], time_[4]},
+    sound_->Give({beat.BeatStart(),
+                  beat.Due(),
+                  impulseCount_,
+                  {time_[0], time_[1], time_[2], time_[3], time_[4]},
                   releaseTime_});
 }
 

@@ -38,8 +38,9 @@ SoundDelayArgument ReadSoundDelay(const std::vector<std::string>& arguments)
         const std::string_view argument = arguments[i];
         if (argument == option) {
             if (i + 1 == arguments.size())
-                return {Nanos(0), std::string(SoundDelayOption) + " needs a number of milliseconds after it, from 0 to "
-                                      + std::to_string(SoundDelayMostMs) + "."};
+                return {Nanos(0),
+                        std::string(SoundDelayOption) + " needs a number of milliseconds after it, from 0 to "
+                            + std::to_string(SoundDelayMostMs) + "."};
             read = Milliseconds(arguments[++i]);
         } else if (argument.substr(0, option.size() + 1) == std::string(option) + "=") {
             read = Milliseconds(argument.substr(option.size() + 1));

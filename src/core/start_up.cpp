@@ -25,10 +25,7 @@ void StartUp::LoadPictures()
     Attempt(host_.LoadPicture(LampPicture::Lit, LitPictureFile));
 }
 
-void StartUp::OpenSound()
-{
-    Attempt(host_.OpenSound(StartSoundFile));
-}
+void StartUp::OpenSound() { Attempt(host_.OpenSound(StartSoundFile)); }
 
 void StartUp::SetDefaults()
 {

@@ -75,7 +75,9 @@ bool WalkRunLengthStream(const unsigned char* p, const unsigned char* end, std::
     };
     // The i-th pixel of a run or of literal bytes: 4-bit ones alternate the
     // high and the low half of their byte.
-    const auto pixel = [fourBit](unsigned byte, std::int64_t i) { return fourBit ? (i % 2 ? byte & 0xF : byte >> 4) : byte; };
+    const auto pixel = [fourBit](unsigned byte, std::int64_t i) {
+        return fourBit ? (i % 2 ? byte & 0xF : byte >> 4) : byte;
+    };
     while (end - p >= 2) {
         const unsigned count = p[0], value = p[1];
         p += 2;

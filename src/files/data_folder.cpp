@@ -52,7 +52,8 @@ fs::path FindInFolder(const std::string& name, const fs::path& folder)
         return folder / name;
     std::vector<std::string> others;
     std::error_code error;
-    for (fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, error), end; !error && it != end; it.increment(error)) {
+    for (fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, error), end; !error && it != end;
+         it.increment(error)) {
         const std::string entry = it->path().filename().string();
         if (SameIgnoringCase(entry, name))
             others.push_back(entry);

@@ -67,7 +67,8 @@ FileBytes ReadRegularFile(const std::string& fileName, std::size_t limit)
     if (file == INVALID_HANDLE_VALUE)
         return result;
     LARGE_INTEGER claimed{};
-    if (GetFileType(file) == FILE_TYPE_DISK && GetFileSizeEx(file, &claimed) && std::uint64_t(claimed.QuadPart) > limit) {
+    if (GetFileType(file) == FILE_TYPE_DISK && GetFileSizeEx(file, &claimed)
+        && std::uint64_t(claimed.QuadPart) > limit) {
         result.status = ReadStatus::TooLarge;
     } else if (GetFileType(file) == FILE_TYPE_DISK) {
         result.bytes.reserve(std::size_t(claimed.QuadPart) + 1);
@@ -103,9 +104,6 @@ FileBytes ReadRegularFile(const std::string& fileName, std::size_t limit)
     return result;
 }
 
-std::string CannotOpenText(const std::string& fileName)
-{
-    return "Cannot open file " + fileName;
-}
+std::string CannotOpenText(const std::string& fileName) { return "Cannot open file " + fileName; }
 
 } // namespace lumarek

@@ -35,7 +35,7 @@ struct WaveChunks {
     const unsigned char* data = nullptr;
     std::size_t dataBytes = 0;
     std::string cutChunk; // the id of a chunk that runs past the end, as PrintedChunkId gives it
-    bool dataCut = false;  // that chunk is the data chunk
+    bool dataCut = false; // that chunk is the data chunk
 };
 WaveChunks FindWaveChunks(const unsigned char* bytes, std::size_t size);
 

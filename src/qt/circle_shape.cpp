@@ -5,10 +5,7 @@
 
 #include <QPainter>
 
-CircleShape::CircleShape(QWidget* parent) : QWidget(parent)
-{
-    setFocusPolicy(Qt::NoFocus);
-}
+CircleShape::CircleShape(QWidget* parent) : QWidget(parent) { setFocusPolicy(Qt::NoFocus); }
 
 void CircleShape::setFillColour(lumarek::Colour colour)
 {

@@ -45,8 +45,8 @@ void Place(QWidget& window, FirstPlace rule, QPoint designPlace)
     const std::vector<Screen> screens = DesktopScreens();
     if (screens.empty())
         return;
-    const ScreenRect placed =
-        FirstFramePlace(rule, screens, DesignRect(QRect(designPlace, window.frameGeometry().size())));
+    const ScreenRect placed = FirstFramePlace(rule, screens,
+                                              DesignRect(QRect(designPlace, window.frameGeometry().size())));
     window.move(placed.left, placed.top);
 }
 

@@ -18,7 +18,10 @@ class QWidget;
 
 QString QtText(std::string_view utf8);
 inline QRect QtRect(const lumarek::ScreenRect& rect) { return {rect.left, rect.top, rect.width, rect.height}; }
-inline lumarek::ScreenRect DesignRect(const QRect& rect) { return {rect.left(), rect.top(), rect.width(), rect.height()}; }
+inline lumarek::ScreenRect DesignRect(const QRect& rect)
+{
+    return {rect.left(), rect.top(), rect.width(), rect.height()};
+}
 
 // A window's name, title, font and fixed size, as described.
 void ApplyDesign(QWidget& window, const lumarek::WindowDesign& design);

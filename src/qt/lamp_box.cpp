@@ -5,10 +5,7 @@
 
 #include <QPainter>
 
-LampBox::LampBox(QWidget* parent) : QWidget(parent)
-{
-    setFocusPolicy(Qt::NoFocus);
-}
+LampBox::LampBox(QWidget* parent) : QWidget(parent) { setFocusPolicy(Qt::NoFocus); }
 
 void LampBox::setPicture(const QImage& picture)
 {

@@ -94,8 +94,8 @@ QWidget* NewControl(ControlKind kind, const QString& text, QWidget* form)
 TForm1::TForm1(QWidget* parent) : TForm1(ClockSeededDigits(UtcTimeOfDayMs()), parent) {}
 
 TForm1::TForm1(DigitSource drawDigit, QWidget* parent)
-    : QWidget(parent), timer_(new BeatTimer(this)),
-      countdown_(*this, std::move(drawDigit), &mediaPlayer_), delayFields_(*this, countdown_)
+    : QWidget(parent), timer_(new BeatTimer(this)), countdown_(*this, std::move(drawDigit), &mediaPlayer_),
+      delayFields_(*this, countdown_)
 {
     // A stream that fails after start-up is told of on the sound's own
     // thread; the box comes on ours, once the handler running now is done.
@@ -141,8 +141,8 @@ void TForm1::FitLabel(FormControl control)
     QLabel* label = Label(control);
     const ControlDesign& design = DesignOf(control);
     const QSize text = label->sizeHint();
-    const DesignSize fitted =
-        FittedLabelSize(design.kind, {design.place.width, design.place.height}, {text.width(), text.height()});
+    const DesignSize fitted = FittedLabelSize(design.kind, {design.place.width, design.place.height},
+                                              {text.width(), text.height()});
     label->resize(fitted.width, fitted.height);
 }
 
@@ -225,9 +225,7 @@ FocusTarget TForm1::FormControlOf(const QObject* widget) const
 bool TForm1::FieldEvent(DelayField field, QEvent* event)
 {
     switch (event->type()) {
-    case QEvent::FocusIn:
-        delayFields_.FieldEntered(field);
-        return false;
+    case QEvent::FocusIn: delayFields_.FieldEntered(field); return false;
     case QEvent::FocusOut:
         // Qt has already given the focus to its new owner; a window being
         // hidden or closed has none of its own.
@@ -238,8 +236,7 @@ bool TForm1::FieldEvent(DelayField field, QEvent* event)
         const int key = static_cast<QKeyEvent*>(event)->key();
         return delayFields_.FieldKey(field, IsEnter(key) ? DelayFields::EnterKey : key);
     }
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -308,4 +305,7 @@ std::string TForm1::LoadPicture(LampPicture picture, const std::string& fileName
     return ErrorOf([&] { bitmap = LoadBitmapFile(QString::fromStdString(DataFilePath(fileName))); });
 }
 
-std::string TForm1::OpenSound(const std::string&) { return ErrorOf([this] { mediaPlayer_.FinishOpen(); }); }
+std::string TForm1::OpenSound(const std::string&)
+{
+    return ErrorOf([this] { mediaPlayer_.FinishOpen(); });
+}

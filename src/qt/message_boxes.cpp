@@ -12,10 +12,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-QString WithFullStop(const QString& text)
-{
-    return QString::fromStdString(lumarek::ErrorBoxText(text.toStdString()));
-}
+QString WithFullStop(const QString& text) { return QString::fromStdString(lumarek::ErrorBoxText(text.toStdString())); }
 
 QWidget* MainWindow()
 {
@@ -57,12 +54,6 @@ void RunBox(QMessageBox::Icon icon, const QString& text)
 
 } // namespace
 
-void ShowErrorBox(const QString& text)
-{
-    RunBox(QMessageBox::Critical, WithFullStop(text));
-}
+void ShowErrorBox(const QString& text) { RunBox(QMessageBox::Critical, WithFullStop(text)); }
 
-void ShowMessage(const QString& text)
-{
-    RunBox(QMessageBox::NoIcon, text);
-}
+void ShowMessage(const QString& text) { RunBox(QMessageBox::NoIcon, text); }

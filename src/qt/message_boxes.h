@@ -10,8 +10,8 @@
 class QWidget;
 
 // The application's title: the caption of every box and the task bar's name.
-inline const QString ApplicationTitle =
-    QString::fromUtf8(lumarek::ApplicationTitle.data(), qsizetype(lumarek::ApplicationTitle.size()));
+inline const QString ApplicationTitle = QString::fromUtf8(lumarek::ApplicationTitle.data(),
+                                                          qsizetype(lumarek::ApplicationTitle.size()));
 
 // The program's main window: its one top-level window that is no dialog.
 QWidget* MainWindow();

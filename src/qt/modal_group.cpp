@@ -52,8 +52,7 @@ bool ModalGroup::eventFilter(QObject* watched, QEvent* event)
             connect(widget.windowHandle(), &QWindow::windowStateChanged, this, &ModalGroup::WindowStateChanged,
                     Qt::UniqueConnection);
         return false;
-    default:
-        return false;
+    default: return false;
     }
 }
 

@@ -43,8 +43,7 @@ bool X11WindowEvents::nativeEventFilter(const QByteArray& eventType, void* messa
         if (QWidget* window = windowOf(static_cast<const xcb_focus_in_event_t*>(message)->event))
             focusedIn_(*window);
         break;
-    default:
-        break;
+    default: break;
     }
 #else
     (void)eventType;

@@ -53,7 +53,7 @@ public:
     std::string Open(VoiceMixer&) override
     {
         return std::string("Unknown sound output \"") + name_ + "\" in " + AudioOut::OutputChoice
-               + " (pulse, alsa, null or file:PATH)";
+            + " (pulse, alsa, null or file:PATH)";
     }
     bool Playing() override { return false; }
     void Close() override {}

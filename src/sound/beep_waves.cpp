@@ -28,7 +28,6 @@ float Edge(double t, double length, double attack, double release)
     return float(ramp(t / attack) * ramp((length - t) / release));
 }
 
-
 // `length` seconds of `sample(t)`, scaled to a peak of one.
 template <class Sample>
 std::vector<float> Synthesise(int sampleRate, double length, Sample sample)

@@ -44,7 +44,8 @@ ClockHistory::Line ClockHistory::Fit(double nominalRate, double rateUntilThen, d
     }
     // The buffers' jitter over a short span would give a slope far off the
     // clock's: a millisecond over a tenth of a second is 1%.
-    const double slope = count_ >= 16 && variance > 0 && SpanSeconds() >= minSpan ? covariance / variance : rateUntilThen;
+    const double slope = count_ >= 16 && variance > 0 && SpanSeconds() >= minSpan ? covariance / variance
+                                                                                  : rateUntilThen;
     // Nominal rate give or take MaxRateError: anything else is a stall, or
     // a server making up for one, not a clock.
     const double rate = std::clamp(slope, (1 - MaxRateError) * nominalRate, (1 + MaxRateError) * nominalRate);
@@ -228,7 +229,8 @@ void ClockFollower::Fit()
     // for a stall, moves the recent line's slope for seconds, but not the
     // clock's rate. Until a long run, the rate known from before a stall.
     constexpr double LongRun = 5.0;
-    deviceRate_ = longTerm_.Fit(sampleRate_, knownRate_ > 0 ? knownRate_ : line_.framesPerSecond, LongRun).framesPerSecond;
+    deviceRate_ =
+        longTerm_.Fit(sampleRate_, knownRate_ > 0 ? knownRate_ : line_.framesPerSecond, LongRun).framesPerSecond;
     if (longTerm_.SpanSeconds() >= LongRun)
         knownRate_ = deviceRate_; // kept through stalls and streams
     fitted_ = true;

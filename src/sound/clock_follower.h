@@ -50,10 +50,7 @@ private:
 // frame that is heard then. Audio thread only.
 class ClockFollower {
 public:
-    explicit ClockFollower(int sampleRate, double knownRate = 0)
-        : sampleRate_(sampleRate), knownRate_(knownRate)
-    {
-    }
+    explicit ClockFollower(int sampleRate, double knownRate = 0) : sampleRate_(sampleRate), knownRate_(knownRate) {}
     // A new stream: its line starts afresh, at the rate the device was last
     // known to run at.
     void NewStream();
@@ -105,11 +102,11 @@ private:
     int sampleRate_;
     Nanos stallAfter_ = std::chrono::milliseconds(50);
     bool started_ = false;
-    Nanos epoch_{};         // the clock's time at the first buffer
+    Nanos epoch_{}; // the clock's time at the first buffer
     Nanos lastBuffer_{};
     bool asked_ = false;
     Nanos lastAsk_{};
-    bool tellsHeard_ = false;    // the device told frames heard, kept through streams
+    bool tellsHeard_ = false; // the device told frames heard, kept through streams
     bool awaitingHeard_ = false;
     Nanos awaitingSince_{};
     std::int64_t nextFrame_ = 0; // the first frame of the buffer being mixed
@@ -124,8 +121,8 @@ private:
     std::size_t lastAskedCount_ = 0;
     std::int64_t buffersSeen_ = 0;
     bool fitted_ = false;
-    bool heard_ = false;     // the line is the device's own clock's
-    Nanos behindSince_{};    // heard points have lain well below the line since
+    bool heard_ = false;        // the line is the device's own clock's
+    Nanos behindSince_{};       // heard points have lain well below the line since
     ClockHistory::Line line_{}; // where the output stands now
     double deviceRate_ = 0;     // frames per second of the clock, long term
     double knownRate_;          // the same from before the last stall or stream; 0 until a long run

@@ -32,7 +32,8 @@ double Kernel(double d, double cutoff, double half)
     const double x = d / half;
     if (std::abs(x) >= 1)
         return 0;
-    const double window = BesselI0(OutputConverter::KaiserBeta * std::sqrt(1 - x * x)) / BesselI0(OutputConverter::KaiserBeta);
+    const double window = BesselI0(OutputConverter::KaiserBeta * std::sqrt(1 - x * x))
+        / BesselI0(OutputConverter::KaiserBeta);
     const double t = 2 * cutoff * d;
     const double sinc = std::abs(t) < 1e-12 ? 1 : std::sin(Pi * t) / (Pi * t);
     return 2 * cutoff * sinc * window;
@@ -40,34 +41,42 @@ double Kernel(double d, double cutoff, double half)
 
 // The speakers of an extensible file's channel mask, bit by bit.
 enum Speaker : std::uint32_t {
-    FrontLeft = 0x1, FrontRight = 0x2, FrontCentre = 0x4, LowFrequency = 0x8, BackLeft = 0x10, BackRight = 0x20,
-    FrontLeftOfCentre = 0x40, FrontRightOfCentre = 0x80, BackCentre = 0x100, SideLeft = 0x200, SideRight = 0x400,
-    TopCentre = 0x800, TopFrontLeft = 0x1000, TopFrontCentre = 0x2000, TopFrontRight = 0x4000, TopBackLeft = 0x8000,
-    TopBackCentre = 0x10000, TopBackRight = 0x20000,
+    FrontLeft = 0x1,
+    FrontRight = 0x2,
+    FrontCentre = 0x4,
+    LowFrequency = 0x8,
+    BackLeft = 0x10,
+    BackRight = 0x20,
+    FrontLeftOfCentre = 0x40,
+    FrontRightOfCentre = 0x80,
+    BackCentre = 0x100,
+    SideLeft = 0x200,
+    SideRight = 0x400,
+    TopCentre = 0x800,
+    TopFrontLeft = 0x1000,
+    TopFrontCentre = 0x2000,
+    TopFrontRight = 0x4000,
+    TopBackLeft = 0x8000,
+    TopBackCentre = 0x10000,
+    TopBackRight = 0x20000,
 };
 
 constexpr std::uint32_t LeftSpeakers = FrontLeft | BackLeft | FrontLeftOfCentre | SideLeft | TopFrontLeft | TopBackLeft;
-constexpr std::uint32_t RightSpeakers = FrontRight | BackRight | FrontRightOfCentre | SideRight | TopFrontRight | TopBackRight;
+constexpr std::uint32_t RightSpeakers = FrontRight | BackRight | FrontRightOfCentre | SideRight | TopFrontRight
+    | TopBackRight;
 constexpr std::uint32_t FrontPair = FrontLeft | FrontRight | FrontLeftOfCentre | FrontRightOfCentre;
 
 // The layout a file of that many channels has when it names none.
 std::uint32_t UsualLayout(int channels)
 {
     switch (channels) {
-    case 2:
-        return FrontLeft | FrontRight;
-    case 3:
-        return FrontLeft | FrontRight | FrontCentre;
-    case 4:
-        return FrontLeft | FrontRight | BackLeft | BackRight;
-    case 5:
-        return FrontLeft | FrontRight | FrontCentre | BackLeft | BackRight;
-    case 6:
-        return FrontLeft | FrontRight | FrontCentre | LowFrequency | BackLeft | BackRight;
-    case 7:
-        return FrontLeft | FrontRight | FrontCentre | LowFrequency | BackCentre | SideLeft | SideRight;
-    default:
-        return FrontLeft | FrontRight | FrontCentre | LowFrequency | BackLeft | BackRight | SideLeft | SideRight;
+    case 2: return FrontLeft | FrontRight;
+    case 3: return FrontLeft | FrontRight | FrontCentre;
+    case 4: return FrontLeft | FrontRight | BackLeft | BackRight;
+    case 5: return FrontLeft | FrontRight | FrontCentre | BackLeft | BackRight;
+    case 6: return FrontLeft | FrontRight | FrontCentre | LowFrequency | BackLeft | BackRight;
+    case 7: return FrontLeft | FrontRight | FrontCentre | LowFrequency | BackCentre | SideLeft | SideRight;
+    default: return FrontLeft | FrontRight | FrontCentre | LowFrequency | BackLeft | BackRight | SideLeft | SideRight;
     }
 }
 
@@ -266,7 +275,8 @@ void OutputConverter::Produce(bool ended)
     position_ = position;
     remainder_ = remainder;
     // What no later output reaches is dropped.
-    const std::int64_t unused = std::min<std::int64_t>(position_ - half_ + 1 - historyStart_, std::int64_t(history_[0].size()));
+    const std::int64_t unused = std::min<std::int64_t>(position_ - half_ + 1 - historyStart_,
+                                                       std::int64_t(history_[0].size()));
     if (unused > 0) {
         for (std::vector<float>& h : history_)
             h.erase(h.begin(), h.begin() + std::ptrdiff_t(unused));

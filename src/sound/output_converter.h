@@ -52,9 +52,9 @@ private:
     void Produce(bool ended);
 
     int channels_, outputChannels_, mixed_;
-    std::int64_t up_, down_;  // output frame k is at input position k * down_ / up_
-    int half_, taps_;         // input samples either side of a position, and a row's length
-    std::int64_t phases_;     // rows of coefficients_, each taps_ long
+    std::int64_t up_, down_; // output frame k is at input position k * down_ / up_
+    int half_, taps_;        // input samples either side of a position, and a row's length
+    std::int64_t phases_;    // rows of coefficients_, each taps_ long
     std::vector<float> coefficients_;
     std::vector<std::vector<float>> history_; // per mixed channel: input from historyStart_ on
     std::int64_t historyStart_;

@@ -30,7 +30,10 @@ std::string DeviceSilent(Nanos waited)
     return text;
 }
 
-std::string Milliseconds(Nanos time) { return std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(time).count()); }
+std::string Milliseconds(Nanos time)
+{
+    return std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(time).count());
+}
 
 // A moment already gone when asked for is no beat: the sound plays at once.
 BeepTime OnItsBeat(BeepTime at) { return at.Due() <= SteadyNow() ? AtOnce : at; }
@@ -256,8 +259,8 @@ void SoundSession::State::Run()
         if (stream == Stream::Resting) {
             // A server that went meanwhile is found before the next Start
             // needs it, seldom enough to keep the idle program quiet.
-            if (changed.wait_until(held, SteadyPoint(SteadyNow() + CheckWhileResting)) == std::cv_status::timeout && !quit
-                && !openRequested) {
+            if (changed.wait_until(held, SteadyPoint(SteadyNow() + CheckWhileResting)) == std::cv_status::timeout
+                && !quit && !openRequested) {
                 held.unlock();
                 const bool there = device->Playing();
                 held.lock();
@@ -368,8 +371,9 @@ std::atomic<bool> leftBehind{false};
 
 std::string SoundSession::TooLongDelay(Nanos delay)
 {
-    return "The sound output plays its sound " + Milliseconds(delay) + " ms after it is given; the countdown can give its sounds "
-        + Milliseconds(MaxDelay) + " ms ahead at most, so they are not heard on their ticks.";
+    return "The sound output plays its sound " + Milliseconds(delay)
+        + " ms after it is given; the countdown can give its sounds " + Milliseconds(MaxDelay)
+        + " ms ahead at most, so they are not heard on their ticks.";
 }
 
 void SoundSession::NoteThreadLeftBehind() { leftBehind.store(true); }

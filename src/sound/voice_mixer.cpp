@@ -41,8 +41,8 @@ float StartSound::RoomAt(std::size_t frame) const
 constexpr std::size_t MaxWaiting = 64;
 
 VoiceMixer::VoiceMixer(int sampleRate, int channels, Nanos lead)
-    : channels_(channels), lead_(lead.count()), simple_(SimpleBeepWave(sampleRate)), default_(DefaultBeepWave(sampleRate)),
-      clock_(sampleRate)
+    : channels_(channels), lead_(lead.count()), simple_(SimpleBeepWave(sampleRate)),
+      default_(DefaultBeepWave(sampleRate)), clock_(sampleRate)
 {
     requests_.reserve(MaxWaiting);
     waiting_.reserve(MaxWaiting);
@@ -50,10 +50,7 @@ VoiceMixer::VoiceMixer(int sampleRate, int channels, Nanos lead)
     kept_.reserve(MaxWaiting);
 }
 
-const std::vector<float>& VoiceMixer::Waveform(Beep kind) const
-{
-    return kind == Beep::Simple ? simple_ : default_;
-}
+const std::vector<float>& VoiceMixer::Waveform(Beep kind) const { return kind == Beep::Simple ? simple_ : default_; }
 
 void VoiceMixer::Schedule(Beep kind, BeepTime at)
 {
@@ -93,7 +90,9 @@ void VoiceMixer::Withdraw(Nanos before, Nanos after)
     withdrawal.before = before;
     withdrawal.after = after;
     // What the audio thread has not taken goes now; what it has, when it next mixes.
-    std::erase_if(requests_, [&](const Request& r) { return r.ask == Ask::Beep || r.ask == Ask::StartSound ? withdrawal.Withdrawn(r.at) : false; });
+    std::erase_if(requests_, [&](const Request& r) {
+        return r.ask == Ask::Beep || r.ask == Ask::StartSound ? withdrawal.Withdrawn(r.at) : false;
+    });
     requests_.push_back(withdrawal);
 }
 
@@ -101,7 +100,9 @@ void VoiceMixer::WithdrawAt(Nanos due)
 {
     const std::lock_guard lock(requestsLock_);
     const Request withdrawal{Ask::WithdrawAt, Beep::Simple, {due, Nanos(0)}};
-    std::erase_if(requests_, [&](const Request& r) { return r.ask == Ask::Beep || r.ask == Ask::StartSound ? withdrawal.Withdrawn(r.at) : false; });
+    std::erase_if(requests_, [&](const Request& r) {
+        return r.ask == Ask::Beep || r.ask == Ask::StartSound ? withdrawal.Withdrawn(r.at) : false;
+    });
     requests_.push_back(withdrawal);
 }
 
@@ -118,7 +119,8 @@ bool VoiceMixer::Silence()
 std::int64_t VoiceMixer::SilencedUpTo() const
 {
     const std::lock_guard lock(requestsLock_);
-    const bool waiting = std::any_of(requests_.begin(), requests_.end(), [](const Request& r) { return r.ask == Ask::Silence; });
+    const bool waiting = std::any_of(requests_.begin(), requests_.end(),
+                                     [](const Request& r) { return r.ask == Ask::Silence; });
     return (waiting ? framesDone_ : silencedAt_) - streamStart_;
 }
 
@@ -127,7 +129,8 @@ void VoiceMixer::WithdrawVoices(const Request& withdrawal)
     // Stop cuts what plays too; the start sound that has begun was the release.
     const bool cut = withdrawal.ask == Ask::Silence;
     const auto withdrawn = [&](const Voice& v) { return (cut || v.position == 0) && withdrawal.Withdrawn(v.at); };
-    activeVoices_ = std::size_t(std::remove_if(voices_.begin(), voices_.begin() + activeVoices_, withdrawn) - voices_.begin());
+    activeVoices_ = std::size_t(std::remove_if(voices_.begin(), voices_.begin() + activeVoices_, withdrawn)
+                                - voices_.begin());
     if (startActive_ && startPosition_ == 0 && withdrawal.Withdrawn(startAt_))
         startActive_ = false;
 }
@@ -291,13 +294,16 @@ void VoiceMixer::StartRequestedVoices(Nanos now, int frames)
 bool VoiceMixer::StartWaiting() const
 {
     const auto start = [](const Request& r) { return r.ask == Ask::StartSound; };
-    return std::any_of(waiting_.begin(), waiting_.end(), start) || std::any_of(requests_.begin(), requests_.end(), start);
+    return std::any_of(waiting_.begin(), waiting_.end(), start)
+        || std::any_of(requests_.begin(), requests_.end(), start);
 }
 
 bool VoiceMixer::Sounding() const
 {
     const std::lock_guard lock(requestsLock_);
-    return sounding_.load() || std::any_of(requests_.begin(), requests_.end(), [](const Request& r) { return r.ask == Ask::Beep || r.ask == Ask::StartSound; });
+    return sounding_.load() || std::any_of(requests_.begin(), requests_.end(), [](const Request& r) {
+               return r.ask == Ask::Beep || r.ask == Ask::StartSound;
+           });
 }
 
 void VoiceMixer::Render(std::int16_t* out, int frames, Nanos now)
@@ -353,7 +359,8 @@ void VoiceMixer::Render(std::int16_t* out, int frames, Nanos now)
     }
     framesDone_ += frames;
     const auto finished = [this](const Voice& v) { return v.position >= Waveform(v.kind).size(); };
-    activeVoices_ = std::size_t(std::remove_if(voices_.begin(), voices_.begin() + activeVoices_, finished) - voices_.begin());
+    activeVoices_ = std::size_t(std::remove_if(voices_.begin(), voices_.begin() + activeVoices_, finished)
+                                - voices_.begin());
 }
 
 } // namespace lumarek

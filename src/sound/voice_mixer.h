@@ -144,7 +144,7 @@ private:
         Ask ask;
         Beep kind;
         BeepTime at;
-        std::int64_t frame = 0; // where it starts, worked out once on the audio thread
+        std::int64_t frame = 0;  // where it starts, worked out once on the audio thread
         Nanos before{}, after{}; // of a withdrawal
         bool Withdrawn(const BeepTime& sound) const
         {
@@ -180,7 +180,7 @@ private:
     std::shared_ptr<const StartSound> nextStartSound_;
     std::vector<Request> waiting_; // audio thread only from here on: laid ahead, not yet placed
     std::vector<Request> taken_;
-    std::vector<Request> kept_;  // what stays waiting, without allocating
+    std::vector<Request> kept_; // what stays waiting, without allocating
 
     ClockFollower clock_;
     std::int64_t framesDone_ = 0;

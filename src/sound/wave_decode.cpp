@@ -54,7 +54,8 @@ std::size_t PartialBlockFrames(const WaveParts& wave, std::size_t bytes)
     return std::min(frames, wave.samplesPerBlock);
 }
 
-constexpr std::array<std::int16_t, 14> StandardCoefficients = {256, 0, 512, -256, 0, 0, 192, 64, 240, 0, 460, -208, 392, -232};
+constexpr std::array<std::int16_t, 14> StandardCoefficients = {256, 0,   512, -256, 0,    0,   192,
+                                                               64,  240, 0,   460,  -208, 392, -232};
 
 bool IsLinear(std::uint16_t tag) { return tag == WavePcm || tag == WaveFloat; }
 
@@ -95,7 +96,7 @@ void CountBlocks(WaveParts& wave, std::size_t headerBytes, const char* truncated
     if (wave.dataBytes < headerBytes)
         throw Refused(truncated);
     wave.frames = wave.dataBytes / wave.blockAlign * wave.samplesPerBlock
-                  + PartialBlockFrames(wave, wave.dataBytes % wave.blockAlign);
+        + PartialBlockFrames(wave, wave.dataBytes % wave.blockAlign);
 }
 
 // Two samples a channel in the block's header, then one nibble a sample,
@@ -208,8 +209,8 @@ WaveParts SplitWave(const unsigned char* data, std::size_t size)
         wave.channelMask = U32(format + 20);
         const std::uint32_t sub = U32(format + 24);
         known = std::memcmp(format + 28, GuidRest, sizeof GuidRest) == 0
-                && (IsLinear(std::uint16_t(sub)) || sub == WaveMsAdpcm || sub == WaveALaw || sub == WaveMuLaw
-                    || sub == WaveImaAdpcm);
+            && (IsLinear(std::uint16_t(sub)) || sub == WaveMsAdpcm || sub == WaveALaw || sub == WaveMuLaw
+                || sub == WaveImaAdpcm);
         wave.tag = known ? std::uint16_t(sub) : 0;
     }
     if (wave.channels == 0)
@@ -219,8 +220,8 @@ WaveParts SplitWave(const unsigned char* data, std::size_t size)
     if (wave.rate == 0)
         throw Refused("Invalid sample rate");
     const bool decodable = known
-                           && (IsLinear(wave.tag) || wave.tag == WaveALaw || wave.tag == WaveMuLaw
-                               || wave.tag == WaveMsAdpcm || wave.tag == WaveImaAdpcm);
+        && (IsLinear(wave.tag) || wave.tag == WaveALaw || wave.tag == WaveMuLaw || wave.tag == WaveMsAdpcm
+            || wave.tag == WaveImaAdpcm);
     if (decodable) {
         if (formatBytes < 16)
             throw Refused("Missing wBitsPerSample field in WAVE fmt chunk");
@@ -231,19 +232,11 @@ WaveParts SplitWave(const unsigned char* data, std::size_t size)
     }
     switch (decodable ? wave.tag : 0) {
     case WavePcm:
-    case WaveFloat:
-        CheckLinear(wave);
-        break;
+    case WaveFloat: CheckLinear(wave); break;
     case WaveALaw:
-    case WaveMuLaw:
-        CheckCompanded(wave);
-        break;
-    case WaveMsAdpcm:
-        CheckMsAdpcm(wave, format, formatBytes, extensible);
-        break;
-    case WaveImaAdpcm:
-        CheckImaAdpcm(wave, format, formatBytes, extensible);
-        break;
+    case WaveMuLaw: CheckCompanded(wave); break;
+    case WaveMsAdpcm: CheckMsAdpcm(wave, format, formatBytes, extensible); break;
+    case WaveImaAdpcm: CheckImaAdpcm(wave, format, formatBytes, extensible); break;
     default:
         if (wave.tag == 0x0050 || wave.tag == 0x0055) // MPEG, MPEG layer 3
             throw Refused("MPEG formats not supported");
@@ -280,15 +273,12 @@ float LinearSample(const unsigned char* p, std::uint16_t tag, std::uint16_t bits
         return float(std::clamp(v, -2.0, 2.0));
     }
     switch (bits) {
-    case 8:
-        return (float(p[0]) - 128.0f) / 128.0f;
-    case 16:
-        return float(std::int16_t(U16(p))) / 32768.0f;
+    case 8: return (float(p[0]) - 128.0f) / 128.0f;
+    case 16: return float(std::int16_t(U16(p))) / 32768.0f;
     case 24:
         return float(std::int32_t(std::uint32_t(p[0]) << 8 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 24))
-               / 2147483648.0f;
-    default:
-        return float(std::int32_t(U32(p))) / 2147483648.0f;
+            / 2147483648.0f;
+    default: return float(std::int32_t(U32(p))) / 2147483648.0f;
     }
 }
 
@@ -328,7 +318,9 @@ void DecodeCompanded(const WaveParts& wave, FrameSink& sink)
 {
     std::array<float, 256> table{};
     for (int code = 0; code < 256; ++code)
-        table[std::size_t(code)] = float(wave.tag == WaveALaw ? ALawValue((unsigned char)code) : MuLawValue((unsigned char)code)) / 32768.0f;
+        table[std::size_t(code)] = float(wave.tag == WaveALaw ? ALawValue((unsigned char)code)
+                                                              : MuLawValue((unsigned char)code))
+            / 32768.0f;
     const std::size_t channels = wave.channels;
     std::vector<float> piece(PieceFrames * channels);
     for (std::size_t frame = 0; frame < wave.frames; frame += PieceFrames) {
@@ -343,12 +335,12 @@ void DecodeCompanded(const WaveParts& wave, FrameSink& sink)
 std::int16_t Clamped16(int v) { return std::int16_t(std::clamp(v, -32768, 32767)); }
 
 constexpr std::array<int, 89> ImaSteps = {
-    7,     8,     9,     10,    11,    12,    13,    14,    16,    17,    19,    21,    23,    25,    28,
-    31,    34,    37,    41,    45,    50,    55,    60,    66,    73,    80,    88,    97,    107,   118,
-    130,   143,   157,   173,   190,   209,   230,   253,   279,   307,   337,   371,   408,   449,   494,
-    544,   598,   658,   724,   796,   876,   963,   1060,  1166,  1282,  1411,  1552,  1707,  1878,  2066,
-    2272,  2499,  2749,  3024,  3327,  3660,  4026,  4428,  4871,  5358,  5894,  6484,  7132,  7845,  8630,
-    9493,  10442, 11487, 12635, 13899, 15289, 16818, 18500, 20350, 22385, 24623, 27086, 29794, 32767};
+    7,    8,     9,     10,    11,    12,    13,    14,    16,    17,    19,    21,    23,    25,   28,
+    31,   34,    37,    41,    45,    50,    55,    60,    66,    73,    80,    88,    97,    107,  118,
+    130,  143,   157,   173,   190,   209,   230,   253,   279,   307,   337,   371,   408,   449,  494,
+    544,  598,   658,   724,   796,   876,   963,   1060,  1166,  1282,  1411,  1552,  1707,  1878, 2066,
+    2272, 2499,  2749,  3024,  3327,  3660,  4026,  4428,  4871,  5358,  5894,  6484,  7132,  7845, 8630,
+    9493, 10442, 11487, 12635, 13899, 15289, 16818, 18500, 20350, 22385, 24623, 27086, 29794, 32767};
 constexpr std::array<int, 8> ImaIndexSteps = {-1, -1, -1, -1, 2, 4, 6, 8};
 
 struct ImaChannel {
@@ -370,7 +362,8 @@ struct ImaChannel {
     }
 };
 
-void DecodeImaBlock(const WaveParts& wave, const unsigned char* block, std::size_t frames, std::vector<std::int16_t>& out)
+void DecodeImaBlock(const WaveParts& wave, const unsigned char* block, std::size_t frames,
+                    std::vector<std::int16_t>& out)
 {
     const std::size_t channels = wave.channels;
     std::vector<ImaChannel> state(channels);
@@ -388,9 +381,11 @@ void DecodeImaBlock(const WaveParts& wave, const unsigned char* block, std::size
     }
 }
 
-constexpr std::array<int, 16> MsAdaptation = {230, 230, 230, 230, 307, 409, 512, 614, 768, 614, 512, 409, 307, 230, 230, 230};
+constexpr std::array<int, 16> MsAdaptation = {230, 230, 230, 230, 307, 409, 512, 614,
+                                              768, 614, 512, 409, 307, 230, 230, 230};
 
-void DecodeMsBlock(const WaveParts& wave, const unsigned char* block, std::size_t frames, std::vector<std::int16_t>& out)
+void DecodeMsBlock(const WaveParts& wave, const unsigned char* block, std::size_t frames,
+                   std::vector<std::int16_t>& out)
 {
     const std::size_t channels = wave.channels;
     struct Channel {
@@ -446,13 +441,10 @@ void DecodeWave(const WaveParts& wave, FrameSink& sink)
 {
     switch (wave.tag) {
     case WavePcm:
-    case WaveFloat:
-        return DecodeLinear(wave, sink);
+    case WaveFloat: return DecodeLinear(wave, sink);
     case WaveALaw:
-    case WaveMuLaw:
-        return DecodeCompanded(wave, sink);
-    default:
-        return DecodeAdpcm(wave, sink);
+    case WaveMuLaw: return DecodeCompanded(wave, sink);
+    default: return DecodeAdpcm(wave, sink);
     }
 }
 

@@ -19,8 +19,8 @@ struct WaveParts {
     std::uint32_t rate = 0;
     std::uint16_t blockAlign = 0;
     std::uint16_t bits = 0;
-    std::uint32_t channelMask = 0; // an extensible file's speakers, channel by channel; 0 when it names none
-    std::size_t samplesPerBlock = 0; // ADPCM: frames a block holds
+    std::uint32_t channelMask = 0;          // an extensible file's speakers, channel by channel; 0 when it names none
+    std::size_t samplesPerBlock = 0;        // ADPCM: frames a block holds
     std::vector<std::int16_t> coefficients; // MS ADPCM: pairs, the seven standard ones first
     const unsigned char* data = nullptr;
     std::size_t dataBytes = 0;

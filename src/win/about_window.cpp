@@ -59,10 +59,7 @@ void PasteWhatFits(HWND memo)
 
 } // namespace
 
-TForm2::TForm2(HINSTANCE instance, HWND owner) : instance_(instance), owner_(owner)
-{
-    Create();
-}
+TForm2::TForm2(HINSTANCE instance, HWND owner) : instance_(instance), owner_(owner) { Create(); }
 
 void TForm2::Create()
 {
@@ -73,18 +70,15 @@ void TForm2::Create()
     // box refuses text past its last visible line, and Wine's trims a paste
     // one character at a time until it fits (ten seconds for a few thousand).
     memo_ = CreateWindowExW(0, WC_EDITW, AboutText().c_str(),
-                            WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_MULTILINE | ES_CENTER | ES_AUTOVSCROLL,
-                            0, 0, 0, 0, handle_, reinterpret_cast<HMENU>(INT_PTR(Memo1)), instance_, nullptr);
+                            WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_MULTILINE | ES_CENTER | ES_AUTOVSCROLL, 0, 0, 0, 0,
+                            handle_, reinterpret_cast<HMENU>(INT_PTR(Memo1)), instance_, nullptr);
     if (!memo_)
         throw std::runtime_error("Cannot create the About window");
     SetWindowSubclass(memo_, &TForm2::MemoProcedure, 0, 0);
     Layout(WindowDpi(handle_));
 }
 
-TForm2::~TForm2()
-{
-    DestroyForm();
-}
+TForm2::~TForm2() { DestroyForm(); }
 
 void TForm2::Layout(int dpi)
 {
@@ -94,7 +88,8 @@ void TForm2::Layout(int dpi)
     // nearly the whole width, so the box keeps only a pixel of margin.
     SendMessageW(memo_, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(Scaled(1, dpi), Scaled(1, dpi)));
     const lumarek::DesignSize client = AboutWindowDesign.client;
-    SetWindowPos(memo_, nullptr, 0, 0, Scaled(client.width, dpi), Scaled(client.height, dpi), SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(memo_, nullptr, 0, 0, Scaled(client.width, dpi), Scaled(client.height, dpi),
+                 SWP_NOZORDER | SWP_NOACTIVATE);
     SizeClientArea(handle_, client.width, client.height, dpi);
 }
 
@@ -143,9 +138,7 @@ void TForm2::Close()
 LRESULT TForm2::Message(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
-    case WM_CLOSE:
-        Close();
-        return 0;
+    case WM_CLOSE: Close(); return 0;
     case WM_TIMER:
         // Taken off the screen by another hand (under Wine, its X window
         // destroyed): gone for good, as if destroyed here.
@@ -166,8 +159,7 @@ LRESULT TForm2::Message(UINT message, WPARAM wParam, LPARAM lParam)
         Layout(HIWORD(wParam));
         MoveToSuggested(lParam);
         return 0;
-    default:
-        break;
+    default: break;
     }
     return Default(message, wParam, lParam);
 }

@@ -50,10 +50,7 @@ BeatTimer::~BeatTimer()
     CloseHandle(timer_);
 }
 
-void BeatTimer::RaiseThreadPriority()
-{
-    SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_HIGHEST);
-}
+void BeatTimer::RaiseThreadPriority() { SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_HIGHEST); }
 
 void BeatTimer::start()
 {
@@ -111,10 +108,8 @@ void BeatTimer::TickArrived(WPARAM generation)
         if (schedule_.Active())
             Arm(schedule_.Due());
         return;
-    case BeatSchedule::Arrival::Held:
-        return;
-    case BeatSchedule::Arrival::Deliver:
-        break;
+    case BeatSchedule::Arrival::Held: return;
+    case BeatSchedule::Arrival::Deliver: break;
     }
     // Armed before the handler runs, which may stop or restart the timer.
     Arm(schedule_.Due());

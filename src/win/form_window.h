@@ -45,7 +45,10 @@ protected:
                     DWORD exStyle, const std::string& caption, HWND owner);
     // Everything the window receives, until WM_NCDESTROY.
     virtual LRESULT Message(UINT message, WPARAM wParam, LPARAM lParam) = 0;
-    LRESULT Default(UINT message, WPARAM wParam, LPARAM lParam) { return DefWindowProcW(handle_, message, wParam, lParam); }
+    LRESULT Default(UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        return DefWindowProcW(handle_, message, wParam, lParam);
+    }
     // For WM_DPICHANGED, once the new layout has sized the window: where the system suggests.
     void MoveToSuggested(LPARAM lParam);
     // Whether another hand took the shown window off the screen. Under Wine,

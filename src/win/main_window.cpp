@@ -26,7 +26,7 @@ using namespace lumarek;
 namespace {
 
 constexpr UINT FieldLeftMessage = WM_APP + 3; // wParam: the DelayField; lParam: FormControl | FocusReason << 8
-constexpr int Elsewhere = 0xFF;                // the FormControl of a focus outside the window's controls
+constexpr int Elsewhere = 0xFF;               // the FormControl of a focus outside the window's controls
 constexpr UINT SoundErrorMessage = WM_APP + 4;
 
 constexpr DWORD FormStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
@@ -55,7 +55,10 @@ ControlClass ClassOf(const ControlDesign& design)
 
 bool KeyHeld(int key) { return GetKeyState(key) < 0; }
 
-wchar_t Lower(wchar_t c) { return wchar_t(reinterpret_cast<UINT_PTR>(CharLowerW(reinterpret_cast<LPWSTR>(UINT_PTR(c))))); }
+wchar_t Lower(wchar_t c)
+{
+    return wchar_t(reinterpret_cast<UINT_PTR>(CharLowerW(reinterpret_cast<LPWSTR>(UINT_PTR(c)))));
+}
 
 // The letter after "&" in a caption, lower case; 0 when there is none.
 wchar_t MnemonicOf(const std::wstring& caption)
@@ -81,7 +84,8 @@ TForm1::TForm1(HINSTANCE instance, DigitSource drawDigit, BeatTimer::Clock clock
                FormStyle, 0, std::string(MainWindowDesign.title), nullptr);
     CreateControls();
     Layout(WindowDpi(handle_));
-    timer_ = std::make_unique<BeatTimer>(handle_, [this] { ReportingErrors(handle_, [this] { Tick(); }); }, clock);
+    timer_ = std::make_unique<BeatTimer>(
+        handle_, [this] { ReportingErrors(handle_, [this] { Tick(); }); }, clock);
     // Told on the sound's own thread; the box comes on ours, once the handler
     // running now is done.
     sound_.SetErrorReport([window = handle_, error = soundError_](const std::string& text) {
@@ -108,10 +112,10 @@ void TForm1::CreateControls()
     // Made in the form's order, which puts the ones in tab order first.
     for (const ControlDesign& design : FormControls) {
         const ControlClass kind = ClassOf(design);
-        const HWND control =
-            CreateWindowExW(kind.exStyle, kind.windowClass, Wide(design.text).c_str(),
-                            WS_CHILD | WS_VISIBLE | kind.style, 0, 0, 0, 0, handle_,
-                            reinterpret_cast<HMENU>(INT_PTR(IdOf(design.control))), instance_, nullptr);
+        const HWND control = CreateWindowExW(kind.exStyle, kind.windowClass, Wide(design.text).c_str(),
+                                             WS_CHILD | WS_VISIBLE | kind.style, 0, 0, 0, 0, handle_,
+                                             reinterpret_cast<HMENU>(INT_PTR(IdOf(design.control))), instance_,
+                                             nullptr);
         if (!control)
             throw std::runtime_error("Cannot create the window's controls");
         SetWindowSubclass(control, &TForm1::ControlProcedure, 0, reinterpret_cast<DWORD_PTR>(this));
@@ -119,8 +123,8 @@ void TForm1::CreateControls()
 
     // Hints only for the four controls that have one.
     tooltip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
-                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, handle_, nullptr,
-                               instance_, nullptr);
+                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, handle_, nullptr, instance_,
+                               nullptr);
     for (const ControlDesign& design : FormControls) {
         if (design.hint.empty())
             continue;
@@ -221,9 +225,7 @@ LRESULT TForm1::Message(UINT message, WPARAM wParam, LPARAM lParam)
             ShowErrorBox(text);
         return 0;
     }
-    case WM_DRAWITEM:
-        DrawControl(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
-        return TRUE;
+    case WM_DRAWITEM: DrawControl(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)); return TRUE;
     case WM_ACTIVATE:
         // The window keeps its focused control while another window is active.
         if (LOWORD(wParam) == WA_INACTIVE) {
@@ -248,9 +250,7 @@ LRESULT TForm1::Message(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     // The screen shrank or its work area changed: the window cannot be made
     // smaller, so it is kept on the work area, as at start-up.
-    case WM_DISPLAYCHANGE:
-        KeepOnScreen(handle_);
-        return 0;
+    case WM_DISPLAYCHANGE: KeepOnScreen(handle_); return 0;
     case WM_SETTINGCHANGE:
         if (wParam == SPI_SETWORKAREA)
             KeepOnScreen(handle_);
@@ -261,8 +261,7 @@ LRESULT TForm1::Message(UINT message, WPARAM wParam, LPARAM lParam)
         ZrusObrazky();
         PostQuitMessage(0);
         return 0;
-    default:
-        break;
+    default: break;
     }
     return Default(message, wParam, lParam);
 }
@@ -342,8 +341,7 @@ bool TForm1::ButtonKey(HWND button, UINT message, WPARAM wParam)
         press.key = ButtonKeyPress::Key::Character;
         press.character = char(wParam);
         break;
-    default:
-        return false;
+    default: return false;
     }
     press.shift = KeyHeld(VK_SHIFT);
     press.control = KeyHeld(VK_CONTROL);
@@ -364,9 +362,7 @@ bool TForm1::FieldMessage(DelayField field, UINT message, WPARAM wParam)
     // Entering is told as it comes; leaving, which may run a handler, once
     // the change is complete: a box shown from within the window system's
     // own change would see it half done.
-    case WM_SETFOCUS:
-        delayFields_.FieldEntered(field);
-        return false;
+    case WM_SETFOCUS: delayFields_.FieldEntered(field); return false;
     case WM_KILLFOCUS: {
         const HWND next = reinterpret_cast<HWND>(wParam);
         const FocusTarget target = FormControlOf(next);
@@ -382,10 +378,8 @@ bool TForm1::FieldMessage(DelayField field, UINT message, WPARAM wParam)
         return taken;
     }
     case WM_CHAR:
-    case WM_SYSCHAR:
-        return wParam == L'\r' || wParam == L'\n'; // no beep for the Enter taken above
-    default:
-        return false;
+    case WM_SYSCHAR: return wParam == L'\r' || wParam == L'\n'; // no beep for the Enter taken above
+    default: return false;
     }
 }
 
@@ -474,10 +468,7 @@ void TForm1::DrawControl(const DRAWITEMSTRUCT& item)
     DeleteDC(source);
 }
 
-HWND TForm1::FieldEdit(DelayField field) const
-{
-    return Control(ControlOf(field));
-}
+HWND TForm1::FieldEdit(DelayField field) const { return Control(ControlOf(field)); }
 
 // WindowOps
 
@@ -537,8 +528,10 @@ void TForm1::FocusStartStop() { MoveFocus(Control(FormControl::StartStopButton),
 
 void TForm1::SetTitleBarButtons()
 {
-    SetWindowLongPtrW(handle_, GWL_STYLE, GetWindowLongPtrW(handle_, GWL_STYLE) & ~LONG_PTR(WS_MAXIMIZEBOX | WS_THICKFRAME));
-    SetWindowPos(handle_, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    SetWindowLongPtrW(handle_, GWL_STYLE,
+                      GetWindowLongPtrW(handle_, GWL_STYLE) & ~LONG_PTR(WS_MAXIMIZEBOX | WS_THICKFRAME));
+    SetWindowPos(handle_, nullptr, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
 }
 
 std::string TForm1::LoadPicture(LampPicture picture, const std::string& fileName)

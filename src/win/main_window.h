@@ -40,7 +40,9 @@ constexpr int FirstControlId = 101;
 constexpr int IdOf(lumarek::FormControl control) { return FirstControlId + int(control); }
 
 class TForm1 : public FormWindow,
-               private lumarek::WindowOps, private lumarek::DelayFieldsHost, private lumarek::StartUpHost {
+               private lumarek::WindowOps,
+               private lumarek::DelayFieldsHost,
+               private lumarek::StartUpHost {
 public:
     static constexpr const wchar_t* WindowClass = L"LumarekTForm1";
 
@@ -69,8 +71,8 @@ public:
     void ZrusObrazky();
 
 private:
-    static LRESULT CALLBACK ControlProcedure(HWND control, UINT message, WPARAM wParam, LPARAM lParam,
-                                            UINT_PTR id, DWORD_PTR form);
+    static LRESULT CALLBACK ControlProcedure(HWND control, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                             DWORD_PTR form);
     LRESULT Message(UINT message, WPARAM wParam, LPARAM lParam) override;
     bool ControlMessage(HWND control, UINT message, WPARAM wParam, LRESULT& result);
     bool ButtonKey(HWND button, UINT message, WPARAM wParam);

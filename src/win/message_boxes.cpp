@@ -39,12 +39,6 @@ void RunBox(HWND owner, const std::string& text, UINT icon)
 
 } // namespace
 
-void ShowErrorBox(HWND owner, const std::string& text)
-{
-    RunBox(owner, lumarek::ErrorBoxText(text), MB_ICONERROR);
-}
+void ShowErrorBox(HWND owner, const std::string& text) { RunBox(owner, lumarek::ErrorBoxText(text), MB_ICONERROR); }
 
-void ShowMessage(HWND owner, const std::string& text)
-{
-    RunBox(owner, text, 0);
-}
+void ShowMessage(HWND owner, const std::string& text) { RunBox(owner, text, 0); }

@@ -23,8 +23,8 @@ HBITMAP BitmapFromPlain(const std::vector<unsigned char>& plain)
     std::copy(plain.begin() + sizeof(BITMAPFILEHEADER), plain.begin() + std::ptrdiff_t(pixelOffset),
               reinterpret_cast<unsigned char*>(info.data()));
     void* pixels = nullptr;
-    const HBITMAP picture =
-        CreateDIBSection(nullptr, reinterpret_cast<const BITMAPINFO*>(info.data()), DIB_RGB_COLORS, &pixels, nullptr, 0);
+    const HBITMAP picture = CreateDIBSection(nullptr, reinterpret_cast<const BITMAPINFO*>(info.data()), DIB_RGB_COLORS,
+                                             &pixels, nullptr, 0);
     if (!picture || !pixels) {
         if (picture)
             DeleteObject(picture);

@@ -144,8 +144,8 @@ private slots:
         const QString noPlugin = "lumarek: Qt's Wayland platform plugin is missing: install the package qt6-wayland\n";
         QTest::newRow("a Wayland display alone") << QString() << false << noPlugin;
         QTest::newRow("QT_QPA_PLATFORM=wayland") << "wayland" << false << noPlugin;
-        QTest::newRow("plugin there, no compositor") << QString() << true
-                                                     << "lumarek: no display to open the window on\n";
+        QTest::newRow("plugin there, no compositor")
+            << QString() << true << "lumarek: no display to open the window on\n";
     }
     void namesThePackageOfAMissingWaylandPlugin()
     {
@@ -171,8 +171,9 @@ private slots:
         } else {
             if (QProcess::execute("unshare", {"-m", "true"}) != 0)
                 QSKIP("unshare -m cannot make a mount namespace here (it needs root)");
-            program.start("unshare", {"-m", "sh", "-c", "mount --bind \"$1\" \"$2\" && exec \"$3\"", "sh",
-                                      empty.path(), plugins, qEnvironmentVariable("LUMAREK_PROGRAM")});
+            program.start("unshare",
+                          {"-m", "sh", "-c", "mount --bind \"$1\" \"$2\" && exec \"$3\"", "sh", empty.path(), plugins,
+                           qEnvironmentVariable("LUMAREK_PROGRAM")});
         }
         QVERIFY(program.waitForFinished(10000));
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);

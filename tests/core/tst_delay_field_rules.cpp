@@ -27,7 +27,8 @@ enum class Order { Qt, Win32 };
 
 class FocusedWindow : public Recorder {
 public:
-    explicit FocusedWindow(Order order) : order(order), countdownRig(*this, [] { return 0u; }), fields(*this, countdownRig)
+    explicit FocusedWindow(Order order)
+        : order(order), countdownRig(*this, [] { return 0u; }), fields(*this, countdownRig)
     {
         Recorder::fields[0] = "2";
         Recorder::fields[1] = "20";
@@ -163,8 +164,8 @@ TEST_CASE("leaving a delay field: values, boxes and focus")
         FocusTarget focus;
     };
     const Row rows[] = {
-        {"a valid delay, Tab: taken, and the focus ends on Start/Stop instead of the next field",
-         "L tab; L=5; T tab", "", "focus StartStopButton", 5, 20, 22, FormControl::StartStopButton},
+        {"a valid delay, Tab: taken, and the focus ends on Start/Stop instead of the next field", "L tab; L=5; T tab",
+         "", "focus StartStopButton", 5, 20, 22, FormControl::StartStopButton},
         {"an empty delay: the 1..255 message, reset to 1", "L tab; L=; P mouse", "",
          one + " | LightDelayEdit := 1 | focus StartStopButton", 1, 20, 22, FormControl::StartStopButton},
         {"letters in Time1: the 0..255 message, reset to 0, the lamps follow at once", "T mouse; T=abc; P mouse", "",
@@ -184,8 +185,8 @@ TEST_CASE("leaving a delay field: values, boxes and focus")
          FormControl::StartStopButton},
         {"focus moved outside the window's controls is no leaving", "L tab; L=x; - mouse", "", "", 2, 20, 22,
          FocusTarget()},
-        {"the field tabbed into from Time1 counts, whichever field's report comes first", "T tab; T=30; L tab; L=6; S mouse",
-         "", "focus StartStopButton", 6, 30, 32, FormControl::StartStopButton},
+        {"the field tabbed into from Time1 counts, whichever field's report comes first",
+         "T tab; T=30; L tab; L=6; S mouse", "", "focus StartStopButton", 6, 30, 32, FormControl::StartStopButton},
         {"a field only passed through is not taken over", "T=zzz; L tab; L=4; T tab", "", "focus StartStopButton", 4,
          20, 22, FormControl::StartStopButton},
         {"the focus handed back to the field while its box is open starts no second box", "L tab; L=; P mouse",
@@ -194,8 +195,9 @@ TEST_CASE("leaving a delay field: values, boxes and focus")
         {"the other field gaining and losing the focus while a box is open is not taken over", "L tab; L=; T tab",
          "- window; T window; T=junk", one + " | LightDelayEdit := 1 | focus StartStopButton", 1, 20, 22,
          FormControl::StartStopButton},
-        {"the field the focus came back to during its box counts when left afterwards", "T tab; T=; P mouse; T=9; S mouse",
-         "- window; T window", zero + " | Time1Edit := 0", 2, 9, 11, FormControl::StartStopButton},
+        {"the field the focus came back to during its box counts when left afterwards",
+         "T tab; T=; P mouse; T=9; S mouse", "- window; T window", zero + " | Time1Edit := 0", 2, 9, 11,
+         FormControl::StartStopButton},
     };
     for (const Order order : {Order::Qt, Order::Win32}) {
         for (const Row& row : rows) {

@@ -75,16 +75,9 @@ TEST_CASE("a delay outside 0..255 is refused like text that is no number")
         int delay; // -1: refused
     };
     const Row rows[] = {
-        {"0", 0},
-        {"255", 255},
-        {"256", -1},
-        {"300", -1},
-        {"-1", -1},
-        {"-0", 0},
-        {"$FF", 255},
-        {"$100", -1},
-        {"$FFFFFFFF", -1}, // $FFFFFFFF is -1
-        {"x", -1}, // not a number
+        {"0", 0},  {"255", 255}, {"256", -1},  {"300", -1},       {"-1", -1},
+        {"-0", 0}, {"$FF", 255}, {"$100", -1}, {"$FFFFFFFF", -1}, // $FFFFFFFF is -1
+        {"x", -1},                                                // not a number
     };
     for (const Row& row : rows) {
         CAPTURE(row.text);

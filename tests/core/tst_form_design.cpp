@@ -64,7 +64,7 @@ TEST_CASE("the screen a frame stands on: the one it overlaps most, else the prim
 TEST_CASE("where each window goes first: the main one centred on the primary, the About window at its place")
 {
     const std::vector<Screen> screens = {
-        {{0, 0, 1280, 1024}, {0, 40, 1280, 984}},    // the primary, a panel on top
+        {{0, 0, 1280, 1024}, {0, 40, 1280, 984}},       // the primary, a panel on top
         {{-1024, 0, 1024, 768}, {-1024, 0, 1024, 728}}, // a smaller one on its left
     };
     const struct {
@@ -78,10 +78,16 @@ TEST_CASE("where each window goes first: the main one centred on the primary, th
         {"centred, its place on the other screen", FirstPlace::Centred, {-900, 10, 542, 190}, 369, 437},
         {"at its place", FirstPlace::DesignPlace, {220, 174, 457, 247}, 220, 174},
         {"at its place, under the panel", FirstPlace::DesignPlace, {220, 10, 457, 247}, 220, 40},
-        {"at its place on the other screen, kept in its work area", FirstPlace::DesignPlace,
-         {-300, 600, 457, 247}, -457, 481},
-        {"at a place on no screen: on the primary's work area", FirstPlace::DesignPlace, {3000, 3000, 457, 247},
-         823, 777},
+        {"at its place on the other screen, kept in its work area",
+         FirstPlace::DesignPlace,
+         {-300, 600, 457, 247},
+         -457,
+         481},
+        {"at a place on no screen: on the primary's work area",
+         FirstPlace::DesignPlace,
+         {3000, 3000, 457, 247},
+         823,
+         777},
     };
     for (const auto& row : rows) {
         CAPTURE(row.name);

@@ -52,7 +52,17 @@ struct SoundPort : CountdownSound {
 
 // A countdown driven tick by tick with r fixed, as the timer would drive it.
 struct Rig {
-    explicit Rig(unsigned r = 0) : sequencer(window, [this] { ++draws; return r_; }, &sound), r_(r) {}
+    explicit Rig(unsigned r = 0)
+        : sequencer(
+            window,
+            [this] {
+                ++draws;
+                return r_;
+            },
+            &sound),
+          r_(r)
+    {
+    }
     Recorder window;
     SoundPort sound{window.log};
     Sequencer sequencer;
@@ -210,10 +220,9 @@ TEST_CASE("the effects of one tick come in order")
     rig.window.log.clear();
     rig.sequencer.Tick();
     const std::vector<std::string> expected = {
-        "led dim", "counter 0",
-        "lamp1 lit", "lamp2 lit", "lamp3 lit", "lamp4 lit", "lamp5 lit",
-        "lamp1 unlit", "lamp2 unlit", "lamp3 unlit", "lamp4 unlit", "lamp5 unlit", "timer off", "take back",
-        "caption &Start",
+        "led dim",     "counter 0",   "lamp1 lit",   "lamp2 lit",   "lamp3 lit",
+        "lamp4 lit",   "lamp5 lit",   "lamp1 unlit", "lamp2 unlit", "lamp3 unlit",
+        "lamp4 unlit", "lamp5 unlit", "timer off",   "take back",   "caption &Start",
     };
     CHECK(rig.window.log == expected);
     CHECK(int(rig.sequencer.ImpulseCount()) == 1);
@@ -231,8 +240,14 @@ TEST_CASE("StartCounting sets up a countdown")
     rig.window.beat.Start(std::chrono::seconds(7));
     rig.sequencer.StartStop();
     const std::vector<std::string> expected = {
-        "lamp1 unlit", "lamp2 unlit", "lamp3 unlit", "lamp4 unlit", "lamp5 unlit",
-        "timer on", "give 0 20,25,30,35,40 r52", "caption &Stop",
+        "lamp1 unlit",
+        "lamp2 unlit",
+        "lamp3 unlit",
+        "lamp4 unlit",
+        "lamp5 unlit",
+        "timer on",
+        "give 0 20,25,30,35,40 r52",
+        "caption &Stop",
     };
     CHECK(rig.window.log == expected);
     // On the timer's own beat.
@@ -259,8 +274,8 @@ TEST_CASE("Stop during a countdown darkens at once, without sound")
     rig.window.log.clear();
     rig.sequencer.StartStop();
     const std::vector<std::string> expected = {
-        "lamp1 unlit", "lamp2 unlit", "lamp3 unlit", "lamp4 unlit", "lamp5 unlit", "timer off", "take back",
-        "caption &Start",
+        "lamp1 unlit", "lamp2 unlit", "lamp3 unlit", "lamp4 unlit",
+        "lamp5 unlit", "timer off",   "take back",   "caption &Start",
     };
     CHECK(rig.window.log == expected);
     CHECK(!rig.sound.laid);
@@ -394,11 +409,11 @@ TEST_CASE("a new Time1 during a countdown moves the lamps")
 {
     // Started with the defaults and r 4: release at 34; changed at counter 10.
     const std::pair<int, std::string> rows[] = {
-        {12, "12:L1+ 14:L2+ 16:L3+ 18:L4+ 20:L5+ 34:S"},   // lamps move earlier
-        {8, "10:L2+ 12:L3+ 14:L4+ 16:L5+ 34:S"},           // the first lamp's tick has passed
-        {30, "30:L1+ 32:L2+ 34:+S"},                       // lamps at and after the release: lit and dark at once
-        {10, "10:L1+ 12:L2+ 14:L3+ 16:L4+ 18:L5+ 34:S"},   // onto the tick whose sounds are laid
-        {9, "11:L2+ 13:L3+ 15:L4+ 17:L5+ 34:S"},           // just past it
+        {12, "12:L1+ 14:L2+ 16:L3+ 18:L4+ 20:L5+ 34:S"}, // lamps move earlier
+        {8, "10:L2+ 12:L3+ 14:L4+ 16:L5+ 34:S"},         // the first lamp's tick has passed
+        {30, "30:L1+ 32:L2+ 34:+S"},                     // lamps at and after the release: lit and dark at once
+        {10, "10:L1+ 12:L2+ 14:L3+ 16:L4+ 18:L5+ 34:S"}, // onto the tick whose sounds are laid
+        {9, "11:L2+ 13:L3+ 15:L4+ 17:L5+ 34:S"},         // just past it
     };
     for (const auto& [newTime1, rest] : rows) {
         CAPTURE(newTime1);
@@ -424,13 +439,15 @@ TEST_CASE("the schedule is given, given again and taken back as the countdown go
         std::string sounds;
     } rows[] = {
         {"Start gives the schedule from the first tick", "s", "give 0" + lamps + " |"},
-        {"each tick gives it from the next", "s t t", "give 0" + lamps + " | give 1" + lamps + " | give 2" + lamps + " |"},
+        {"each tick gives it from the next", "s t t",
+         "give 0" + lamps + " | give 1" + lamps + " | give 2" + lamps + " |"},
         {"the release takes it back", "s t30 t", "give 0" + lamps + " | give 30" + lamps + " | take back |"},
         {"Pauza takes it back, and the resume gives it again", "s t p p",
          "give 0" + lamps + " | give 1" + lamps + " | take back | give 1" + lamps + " |"},
         {"Stop takes it back", "s t s", "give 0" + lamps + " | give 1" + lamps + " | take back |"},
         {"Stop while paused has nothing left but says so", "s p s", "give 0" + lamps + " | take back | take back |"},
-        {"a new Time1 gives the new lamp ticks", "s t5 T5", "give 0" + lamps + " | give 5" + lamps + " | give 5 5,7,9,11,13 r30 |"},
+        {"a new Time1 gives the new lamp ticks", "s t5 T5",
+         "give 0" + lamps + " | give 5" + lamps + " | give 5 5,7,9,11,13 r30 |"},
         {"Time1 while paused gives nothing until the resume", "s t5 p T5 p",
          "give 0" + lamps + " | give 5" + lamps + " | take back | | give 5 5,7,9,11,13 r30 |"},
         {"Time1 between countdowns gives nothing", "s t31 T3", "give 0" + lamps + " | take back | |"},

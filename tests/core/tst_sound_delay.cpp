@@ -40,8 +40,13 @@ TEST_CASE("--sound-delay read from the command line")
         {"trailing text", {"lumarek", "--sound-delay", "250ms"}, 0ms, "--sound-delay" + refused + "\"250ms\"."},
         {"a space before", {"lumarek", "--sound-delay", " 250"}, 0ms, "--sound-delay" + refused + "\" 250\"."},
         {"a fraction", {"lumarek", "--sound-delay", "2.5"}, 0ms, "--sound-delay" + refused + "\"2.5\"."},
-        {"no value", {"lumarek", "--sound-delay"}, 0ms, "--sound-delay needs a number of milliseconds after it, from 0 to 1000."},
-        {"a bad one before a good one", {"lumarek", "--sound-delay", "x", "--sound-delay", "5"}, 0ms,
+        {"no value",
+         {"lumarek", "--sound-delay"},
+         0ms,
+         "--sound-delay needs a number of milliseconds after it, from 0 to 1000."},
+        {"a bad one before a good one",
+         {"lumarek", "--sound-delay", "x", "--sound-delay", "5"},
+         0ms,
          "--sound-delay" + refused + "\"x\"."},
     };
     for (const Row& row : rows) {

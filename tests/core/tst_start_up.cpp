@@ -21,7 +21,10 @@ TEST_CASE("start-up: its steps in order, one box per failing file, and the defau
     };
     const Row rows[] = {
         {"all files good", "", "", "", {}},
-        {"no files at all", "Cannot open file nesviti.bmp", "Cannot open file sviti.bmp", "Couldn't open start.wav",
+        {"no files at all",
+         "Cannot open file nesviti.bmp",
+         "Cannot open file sviti.bmp",
+         "Couldn't open start.wav",
          {"Cannot open file nesviti.bmp", "Cannot open file sviti.bmp", "Couldn't open start.wav"}},
         {"only the lit lamp broken", "", "Bitmap image is not valid", "", {"Bitmap image is not valid"}},
         {"only the sound missing", "", "", "Couldn't open start.wav", {"Couldn't open start.wav"}},

@@ -55,7 +55,12 @@ TEST_CASE("headers and size")
         {"zero width", [](Bytes& b) { Put32(b, 18, 0); }, false},
         {"negative width", [](Bytes& b) { Put32(b, 18, -3); }, false},
         {"zero height", [](Bytes& b) { Put32(b, 22, 0); }, false},
-        {"100000 square", [](Bytes& b) { Put32(b, 18, 100000); Put32(b, 22, 100000); }, false},
+        {"100000 square",
+         [](Bytes& b) {
+             Put32(b, 18, 100000);
+             Put32(b, 22, 100000);
+         },
+         false},
         {"most negative height", [](Bytes& b) { Put32(b, 22, INT32_MIN); }, false},
         {"bit count 7", [](Bytes& b) { Put16(b, 28, 7); }, false},
         {"two planes", [](Bytes& b) { Put16(b, 26, 2); }, false},
@@ -64,7 +69,13 @@ TEST_CASE("headers and size")
         {"unknown header size", [](Bytes& b) { Put32(b, 14, 41); }, false},
         {"JPEG inside", [](Bytes& b) { Put32(b, 30, 4); }, false},
         {"RLE8 on 24 bits", [](Bytes& b) { Put32(b, 30, 1); }, false},
-        {"RLE8 top-down", [](Bytes& b) { Put16(b, 28, 8); Put32(b, 30, 1); Put32(b, 22, -2); }, false},
+        {"RLE8 top-down",
+         [](Bytes& b) {
+             Put16(b, 28, 8);
+             Put32(b, 30, 1);
+             Put32(b, 22, -2);
+         },
+         false},
     };
     for (const Row& row : rows) {
         CAPTURE(row.name);
@@ -154,10 +165,13 @@ Bytes Repeat(std::size_t count, const Bytes& entry)
 
 const Bytes Quad{0, 0, 0xFF, 0}, Triple{0, 0, 0xFF};
 const Bytes Masks32{0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0}, Masks16{0, 0xF8, 0, 0, 0xE0, 7, 0, 0, 0x1F, 0, 0, 0};
-const Bytes AlphaMasks32 = [] { Bytes m = Masks32; m.insert(m.end(), {0, 0, 0, 0xFF}); return m; }();
+const Bytes AlphaMasks32 = [] {
+    Bytes m = Masks32;
+    m.insert(m.end(), {0, 0, 0, 0xFF});
+    return m;
+}();
 
 } // namespace
-
 
 TEST_CASE("the colour table and the masks must fit before the pixels, as the system's reader reads them")
 {

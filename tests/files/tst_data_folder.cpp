@@ -117,7 +117,8 @@ TEST_CASE("a data file is looked for here first, then in the installed folder, i
     for (const Row& row : rows) {
         CAPTURE(std::string(row.name));
         Folders folders;
-        if ((row.needs == Row::CaseSensitive && !folders.CaseSensitive()) || (row.needs == Row::LinksAndFifos && !Folders::CanLayLinksAndFifos()))
+        if ((row.needs == Row::CaseSensitive && !folders.CaseSensitive())
+            || (row.needs == Row::LinksAndFifos && !Folders::CanLayLinksAndFifos()))
             continue;
         folders.Lay(folders.here, row.here);
         folders.Lay(folders.installed, row.installed);
@@ -233,7 +234,8 @@ TEST_CASE("the program in its build folder falls back on the source tree's data,
     }
     // A file in the current folder still wins over the source tree's.
     folders.Lay(folders.here, {"SVITI.BMP"});
-    CHECK(FindDataFile("sviti.bmp", lumarek::DataFolders(program)).filename() == (folders.CaseSensitive() ? "SVITI.BMP" : "sviti.bmp"));
+    CHECK(FindDataFile("sviti.bmp", lumarek::DataFolders(program)).filename()
+          == (folders.CaseSensitive() ? "SVITI.BMP" : "sviti.bmp"));
     // And so does a folder of the name, for the open to refuse.
     folders.Lay(folders.here, {"d:start.wav"});
     CHECK(FindDataFile("start.wav", lumarek::DataFolders(program)) == fs::path("start.wav"));

@@ -22,7 +22,10 @@ namespace {
 
 // A fresh folder for one test case, removed after it.
 struct Folder {
-    Folder() : path(fs::temp_directory_path() / ("lumarek-read-" + std::to_string(Next()))) { fs::create_directories(path); }
+    Folder() : path(fs::temp_directory_path() / ("lumarek-read-" + std::to_string(Next())))
+    {
+        fs::create_directories(path);
+    }
     ~Folder() { fs::remove_all(path); }
     std::string Write(const std::string& name, const std::string& bytes) const
     {
@@ -47,12 +50,12 @@ TEST_CASE("regular files are read whole up to the limit")
         ReadStatus status;
     };
     const std::string big(200000, 'x');
-    for (const Row& row : {Row{"small", "BM and a little more", 1000, ReadStatus::Read},
-                           Row{"empty", "", 1000, ReadStatus::Read},
-                           Row{"exactly the limit", "12345", 5, ReadStatus::Read},
-                           Row{"one byte over", "123456", 5, ReadStatus::TooLarge},
-                           Row{"larger than a read step", big, big.size(), ReadStatus::Read},
-                           Row{"far over", big, 1000, ReadStatus::TooLarge}}) {
+    for (const Row& row :
+         {Row{"small", "BM and a little more", 1000, ReadStatus::Read}, Row{"empty", "", 1000, ReadStatus::Read},
+          Row{"exactly the limit", "12345", 5, ReadStatus::Read},
+          Row{"one byte over", "123456", 5, ReadStatus::TooLarge},
+          Row{"larger than a read step", big, big.size(), ReadStatus::Read},
+          Row{"far over", big, 1000, ReadStatus::TooLarge}}) {
         CAPTURE(row.name);
         const FileBytes file = ReadRegularFile(folder.Write("data.bin", row.bytes), row.limit);
         CHECK(file.status == row.status);
@@ -87,7 +90,4 @@ TEST_CASE("anything but a regular file cannot be opened")
 #endif
 }
 
-TEST_CASE("the text names the file")
-{
-    CHECK(CannotOpenText("start.wav") == "Cannot open file start.wav");
-}
+TEST_CASE("the text names the file") { CHECK(CannotOpenText("start.wav") == "Cannot open file start.wav"); }

@@ -87,7 +87,9 @@ TEST_CASE("what follows a complete data chunk is never read")
     }
 }
 
-TEST_CASE("a data chunk that runs past the end is taken as far as the file holds it; any other is refused, its id printed whole")
+TEST_CASE(
+    "a data chunk that runs past the end is taken as far as the file holds it; any other is refused, its id printed "
+    "whole")
 {
     struct Case {
         const char* name;
@@ -112,7 +114,8 @@ TEST_CASE("a data chunk that runs past the end is taken as far as the file holds
         CAPTURE(std::string(c.name));
         CHECK(Problem(c.file) == c.text);
         if (!c.text.empty()) {
-            CHECK_THROWS_WITH_AS(CheckSoundBytes(c.file.data(), c.file.size(), "start.wav"), c.text.c_str(), std::runtime_error);
+            CHECK_THROWS_WITH_AS(CheckSoundBytes(c.file.data(), c.file.size(), "start.wav"), c.text.c_str(),
+                                 std::runtime_error);
             continue;
         }
         CHECK_NOTHROW(CheckSoundBytes(c.file.data(), c.file.size(), "start.wav"));
@@ -152,7 +155,8 @@ TEST_CASE("the first format chunk counts, and one after the data is marked")
 
 TEST_CASE("a sound file too large is refused by its size, before a byte of it is read")
 {
-    const fs::path path = fs::temp_directory_path() / ("lumarek-wave-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + ".wav");
+    const fs::path path = fs::temp_directory_path()
+        / ("lumarek-wave-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + ".wav");
     {
         std::ofstream file(path, std::ios::binary);
         file << "RIFF";
@@ -169,7 +173,8 @@ TEST_CASE("a sound file too large is refused by its size, before a byte of it is
     fs::remove(path);
     CHECK(error == "WAVE file too long to hold in memory");
     CHECK(took < std::chrono::milliseconds(100));
-    CHECK_THROWS_WITH_AS(ReadSoundFile(path.string()), ("Cannot open file " + path.string()).c_str(), std::runtime_error);
+    CHECK_THROWS_WITH_AS(ReadSoundFile(path.string()), ("Cannot open file " + path.string()).c_str(),
+                         std::runtime_error);
 }
 
 TEST_CASE("a chunk id is printed with every byte that is no printable character escaped")
@@ -177,7 +182,10 @@ TEST_CASE("a chunk id is printed with every byte that is no printable character 
     const struct {
         const char* id;
         std::string text;
-    } ids[] = {{"fmt ", "fmt "}, {"LIST", "LIST"}, {"\0\0\0\0", "\\x00\\x00\\x00\\x00"}, {"a\\b\x7f", "a\\x5cb\\x7f"},
+    } ids[] = {{"fmt ", "fmt "},
+               {"LIST", "LIST"},
+               {"\0\0\0\0", "\\x00\\x00\\x00\\x00"},
+               {"a\\b\x7f", "a\\x5cb\\x7f"},
                {"\x80\xe9\x1f~", "\\x80\\xe9\\x1f~"}};
     for (const auto& c : ids)
         CHECK(PrintedChunkId(reinterpret_cast<const unsigned char*>(c.id)) == c.text);

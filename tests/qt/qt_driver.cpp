@@ -55,7 +55,9 @@ void QtDriver::Open(unsigned r)
     form_->SetAboutWindow(about_);
     // The beat is the test's: the timer runs, but its ticks reach no one.
     QObject::disconnect(&form_->Timer(), &BeatTimer::timeout, form_.get(), nullptr);
-    SoundSessionProbe(form_->MediaPlayer()).SetLaidReport([this](const std::optional<TickSounds>& laid) { laid_ = laid; });
+    SoundSessionProbe(form_->MediaPlayer()).SetLaidReport([this](const std::optional<TickSounds>& laid) {
+        laid_ = laid;
+    });
     form_->show();
     form_->activateWindow();
     QApplication::setActiveWindow(form_.get());
@@ -154,9 +156,9 @@ Shown QtDriver::Read()
     for (int lamp = 0; lamp < 5; ++lamp) {
         const QImage& picture = static_cast<LampBox*>(Control("Image" + std::to_string(lamp + 1)))->picture();
         shown.lamps[std::size_t(lamp)] = picture.isNull() ? LampShows::Nothing
-            : picture == lit_                            ? LampShows::Lit
-            : picture == unlit_                          ? LampShows::Unlit
-                                                         : LampShows::Other;
+            : picture == lit_                             ? LampShows::Lit
+            : picture == unlit_                           ? LampShows::Unlit
+                                                          : LampShows::Other;
     }
     shown.led = static_cast<CircleShape*>(Control("Shape1"))->fillColour();
     shown.counter = static_cast<QLabel*>(Control("Label1"))->text().toStdString();

@@ -64,12 +64,12 @@ void AddTableRows(const Row (&rows)[N])
 }
 
 // Plays the data row's row of `rows` on a fresh window of the driver.
-#define LUMAREK_PLAY_ROW(rows)                                                                          \
-    do {                                                                                                \
-        QFETCH(int, row);                                                                               \
-        QtDriver driver;                                                                                \
-        QCOMPARE(QString::fromStdString(lumarek::testing::Play(driver, rows[row])),                     \
-                 QString::fromStdString(lumarek::testing::Expected(rows[row])));                        \
+#define LUMAREK_PLAY_ROW(rows)                                                                                         \
+    do {                                                                                                               \
+        QFETCH(int, row);                                                                                              \
+        QtDriver driver;                                                                                               \
+        QCOMPARE(QString::fromStdString(lumarek::testing::Play(driver, rows[row])),                                    \
+                 QString::fromStdString(lumarek::testing::Expected(rows[row])));                                       \
     } while (false)
 
 // The folder the shipped data files are in, where the tables' windows start.

@@ -55,7 +55,8 @@ private slots:
         QVERIFY(!about.isVisible());
         const Qt::WindowFlags flags = about.windowFlags();
         QVERIFY(flags & Qt::WindowCloseButtonHint);
-        QVERIFY(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowContextHelpButtonHint)));
+        QVERIFY(
+            !(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowContextHelpButtonHint)));
         QCOMPARE(about.font().family(), w->font().family());
         QCOMPARE(about.font().pointSize(), w->font().pointSize());
 
@@ -103,7 +104,8 @@ private slots:
             QCOMPARE(about.windowModality(), Qt::ApplicationModal);
             // Input through the window system, as a user's would come: blocked.
             QTest::keyClick(w->windowHandle(), Qt::Key_Return);
-            QTest::mouseClick(w->windowHandle(), Qt::LeftButton, {}, MainControls(*w).StartStopButton->geometry().center());
+            QTest::mouseClick(w->windowHandle(), Qt::LeftButton, {},
+                              MainControls(*w).StartStopButton->geometry().center());
             QVERIFY(!w->Countdown().Running());
             QTextEdit* memo = FindControl<QTextEdit>(about, "Memo1");
             memo->moveCursor(QTextCursor::End);
@@ -152,20 +154,22 @@ private slots:
         const auto limit = qsizetype(AboutTextLimit);
         QGuiApplication::clipboard()->setText(pasted);
         qint64 took = 0;
-        WhileOpen(about, [&] { w->Button1Click(); }, [&] {
-            if (wholeText)
-                memo->selectAll();
-            else
-                memo->moveCursor(QTextCursor::End);
-            QElapsedTimer clock;
-            clock.start();
-            for (int i = 0; i < times; ++i) {
-                QTest::keyClick(memo, Qt::Key_V, Qt::ControlModifier);
-                memo->repaint(); // laid out and drawn, as the user sees it
-            }
-            QCoreApplication::processEvents();
-            took = clock.elapsed();
-        });
+        WhileOpen(
+            about, [&] { w->Button1Click(); },
+            [&] {
+                if (wholeText)
+                    memo->selectAll();
+                else
+                    memo->moveCursor(QTextCursor::End);
+                QElapsedTimer clock;
+                clock.start();
+                for (int i = 0; i < times; ++i) {
+                    QTest::keyClick(memo, Qt::Key_V, Qt::ControlModifier);
+                    memo->repaint(); // laid out and drawn, as the user sees it
+                }
+                QCoreApplication::processEvents();
+                took = clock.elapsed();
+            });
         QGuiApplication::clipboard()->clear();
         qInfo("%d paste(s) of %lld characters: %lld ms", times, qint64(pasted.size()), took);
         QVERIFY(took < 1000 * lumarek::testing::TimeLimitScale);
@@ -191,20 +195,22 @@ private slots:
         w->Countdown().TakeLightDelay(0);
         w->Countdown().TakeTime1(2);
         w->StartStop();
-        WhileOpen(about, [&] { w->Button1Click(); }, [&] {
-            QElapsedTimer clock;
-            clock.start();
-            bool sawLamps = false;
-            while (w->Countdown().Running() && clock.elapsed() < 4000) {
-                QTest::qWait(20);
-                sawLamps |= MainControls(*w).Image1->picture() == QImage("sviti.bmp");
-            }
-            QVERIFY(sawLamps);
-            QVERIFY(!w->Countdown().Running());
-            QCOMPARE(int(w->Countdown().ImpulseCount()), 4);
-            QCOMPARE(MainControls(*w).Image1->picture(), QImage("nesviti.bmp"));
-            QVERIFY(SoundSessionProbe(w->MediaPlayer()).StartSoundPlaying());
-        });
+        WhileOpen(
+            about, [&] { w->Button1Click(); },
+            [&] {
+                QElapsedTimer clock;
+                clock.start();
+                bool sawLamps = false;
+                while (w->Countdown().Running() && clock.elapsed() < 4000) {
+                    QTest::qWait(20);
+                    sawLamps |= MainControls(*w).Image1->picture() == QImage("sviti.bmp");
+                }
+                QVERIFY(sawLamps);
+                QVERIFY(!w->Countdown().Running());
+                QCOMPARE(int(w->Countdown().ImpulseCount()), 4);
+                QCOMPARE(MainControls(*w).Image1->picture(), QImage("nesviti.bmp"));
+                QVERIFY(SoundSessionProbe(w->MediaPlayer()).StartSoundPlaying());
+            });
     }
 };
 

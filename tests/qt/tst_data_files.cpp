@@ -68,7 +68,11 @@ double ProcessCpuSeconds()
 class TestDataFiles : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { QVERIFY2(testing::TestFiles("bmp").size() + testing::TestFiles("wav").size() > 40, "no test files: run tools/make-test-files.py"); }
+    void initTestCase()
+    {
+        QVERIFY2(testing::TestFiles("bmp").size() + testing::TestFiles("wav").size() > 40,
+                 "no test files: run tools/make-test-files.py");
+    }
 
     // Each picture of the matrix is refused with the usual text, or shows
     // the pixels the script drew, opaque, the right way up.
@@ -101,8 +105,11 @@ private slots:
         for (const testing::Probe& p : probes) {
             const QRgb got = picture.pixel(p.x, p.y);
             QVERIFY2(qAlpha(got) == 255 && testing::CloseTo(got & 0xFFFFFF, p.rgb),
-                     qPrintable(QString("%1,%2 is #%3, alpha %4; wanted #%5").arg(p.x).arg(p.y)
-                                    .arg(got & 0xFFFFFF, 6, 16, QChar('0')).arg(qAlpha(got))
+                     qPrintable(QString("%1,%2 is #%3, alpha %4; wanted #%5")
+                                    .arg(p.x)
+                                    .arg(p.y)
+                                    .arg(got & 0xFFFFFF, 6, 16, QChar('0'))
+                                    .arg(qAlpha(got))
                                     .arg(p.rgb, 6, 16, QChar('0'))));
         }
     }
@@ -188,7 +195,8 @@ private slots:
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QString>("expected");
         QTest::newRow("15 bytes of a voice file")
-            << QByteArray("Creative Voice ") << QString("Could not find RIFF or WAVE identifiers (not a Waveform file)");
+            << QByteArray("Creative Voice ")
+            << QString("Could not find RIFF or WAVE identifiers (not a Waveform file)");
         QTest::newRow("RIFF of another kind")
             << QByteArray("RIFF\x04\0\0\0AVI ", 12) << QString("RIFF form type is not WAVE (not a Waveform file)");
     }

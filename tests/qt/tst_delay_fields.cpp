@@ -97,7 +97,8 @@ private slots:
             QTRY_VERIFY(menu.isVisible());
             menu.close();
         } else {
-            for (QWidget* c : std::initializer_list<QWidget*>{MainControls(*w).Image3, MainControls(*w).Shape1, MainControls(*w).Label1, MainControls(*w).Label2})
+            for (QWidget* c : std::initializer_list<QWidget*>{MainControls(*w).Image3, MainControls(*w).Shape1,
+                                                              MainControls(*w).Label1, MainControls(*w).Label2})
                 QTest::mouseClick(c, Qt::LeftButton);
         }
         QTest::qWait(20);

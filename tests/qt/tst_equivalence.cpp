@@ -17,7 +17,8 @@ class TestEquivalence : public QObject {
 private slots:
     void theScriptGivesTheTranscript()
     {
-        const std::vector<std::string> expected = TranscriptLines(ReadText(qEnvironmentVariable("LUMAREK_TRANSCRIPT").toStdString()));
+        const std::vector<std::string> expected = TranscriptLines(
+            ReadText(qEnvironmentVariable("LUMAREK_TRANSCRIPT").toStdString()));
         QVERIFY2(expected.size() > 20, "no transcript: LUMAREK_TRANSCRIPT names equivalence.txt");
         QtDriver driver;
         const std::vector<std::string> played = PlayScript(driver, expected);

@@ -39,14 +39,15 @@ QPoint FirstPlaceOf(const WindowDesign& design, QSize frame)
     std::vector<Screen> screens;
     const auto add = [&](const QScreen* screen) {
         const QRect all = screen->geometry(), work = screen->availableGeometry();
-        screens.push_back({{all.x(), all.y(), all.width(), all.height()}, {work.x(), work.y(), work.width(), work.height()}});
+        screens.push_back(
+            {{all.x(), all.y(), all.width(), all.height()}, {work.x(), work.y(), work.width(), work.height()}});
     };
     add(QGuiApplication::primaryScreen());
     for (const QScreen* screen : QGuiApplication::screens())
         if (screen != QGuiApplication::primaryScreen())
             add(screen);
-    const ScreenRect placed =
-        FirstFramePlace(design.firstPlace, screens, {design.left, design.top, frame.width(), frame.height()});
+    const ScreenRect placed = FirstFramePlace(design.firstPlace, screens,
+                                              {design.left, design.top, frame.width(), frame.height()});
     return {placed.left, placed.top};
 }
 
@@ -54,8 +55,8 @@ QPoint FirstPlaceOf(const WindowDesign& design, QSize frame)
 QSize FittedSize(const QLabel& label, const ControlDesign& design)
 {
     const QSize text = label.sizeHint();
-    const DesignSize fitted =
-        FittedLabelSize(design.kind, {design.place.width, design.place.height}, {text.width(), text.height()});
+    const DesignSize fitted = FittedLabelSize(design.kind, {design.place.width, design.place.height},
+                                              {text.width(), text.height()});
     return {fitted.width, fitted.height};
 }
 

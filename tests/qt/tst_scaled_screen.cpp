@@ -26,7 +26,8 @@ void CheckOnScreen(const QWidget& window)
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
     const QRect frame = window.frameGeometry();
     if (frame.width() <= area.width()) {
-        QVERIFY2(frame.left() >= area.left() && frame.right() <= area.right(), qPrintable(QString::number(frame.left())));
+        QVERIFY2(frame.left() >= area.left() && frame.right() <= area.right(),
+                 qPrintable(QString::number(frame.left())));
     } else {
         QCOMPARE(frame.left(), area.left());
     }
@@ -37,8 +38,7 @@ void CheckOnScreen(const QWidget& window)
     }
     // Where the X server has it, in the screen's own pixels.
     const QPoint onScreen = x11::RootPosition(window);
-    QVERIFY2(onScreen.x() >= 0 && onScreen.y() >= 0,
-             qPrintable(QString("%1,%2").arg(onScreen.x()).arg(onScreen.y())));
+    QVERIFY2(onScreen.x() >= 0 && onScreen.y() >= 0, qPrintable(QString("%1,%2").arg(onScreen.x()).arg(onScreen.y())));
 }
 
 } // namespace
@@ -50,7 +50,8 @@ private slots:
     {
         QCOMPARE(QGuiApplication::platformName(), QString("xcb"));
         qInfo("scale factor %s, screen %dx%d logical pixels", qgetenv("QT_SCALE_FACTOR").constData(),
-              QGuiApplication::primaryScreen()->geometry().width(), QGuiApplication::primaryScreen()->geometry().height());
+              QGuiApplication::primaryScreen()->geometry().width(),
+              QGuiApplication::primaryScreen()->geometry().height());
     }
 
     void mainWindowStaysOnTheScreen()
@@ -78,7 +79,8 @@ private slots:
         qInfo("font %g points", memo->font().pointSizeF());
         QVERIFY2(bottom <= memo->viewport()->height(),
                  qPrintable(QString("%1 > %2").arg(bottom).arg(memo->viewport()->height())));
-        QCOMPARE(about.size(), QSize(lumarek::AboutWindowDesign.client.width, lumarek::AboutWindowDesign.client.height));
+        QCOMPARE(about.size(),
+                 QSize(lumarek::AboutWindowDesign.client.width, lumarek::AboutWindowDesign.client.height));
     }
 
     void boxIsCentredOnTheScreen()

@@ -69,7 +69,8 @@ private slots:
         Output output;
         w->MediaPlayer().SetSoundDelay(std::chrono::milliseconds(delayMs));
         SoundSessionProbe(w->MediaPlayer()).SetMixObserver(&output);
-        QTimer::singleShot(holdFromMs, w.get(), [holdMs] { std::this_thread::sleep_for(std::chrono::milliseconds(holdMs)); });
+        QTimer::singleShot(holdFromMs, w.get(),
+                           [holdMs] { std::this_thread::sleep_for(std::chrono::milliseconds(holdMs)); });
         QTest::keyClick(MainControls(*w).StartStopButton, Qt::Key_Return);
         QTRY_COMPARE_WITH_TIMEOUT(MainControls(*w).Label1->text(), QString("6"), 6000);
         QTest::qWait(100);

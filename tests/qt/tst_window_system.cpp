@@ -31,8 +31,9 @@ QString MainWindowOf(const QProcess& program)
     QProcess search;
     // --all: xdotool's default is any of the conditions, which would also
     // find this test's own windows of that name.
-    search.start("xdotool", {"search", "--sync", "--all", "--pid", QString::number(program.processId()), "--name",
-                             "Startovní lumarek"});
+    search.start("xdotool",
+                 {"search", "--sync", "--all", "--pid", QString::number(program.processId()), "--name",
+                  "Startovní lumarek"});
     if (!search.waitForFinished(10000)) {
         search.kill();
         search.waitForFinished();
@@ -44,9 +45,10 @@ QString MainWindowOf(const QProcess& program)
 // What a window of any client shows at a point, 0xRRGGBB.
 quint32 PixelOf(xcb_window_t window, int x, int y)
 {
-    xcb_get_image_reply_t* reply = xcb_get_image_reply(
-        x11::Connection(), xcb_get_image(x11::Connection(), XCB_IMAGE_FORMAT_Z_PIXMAP, window, int16_t(x), int16_t(y), 1, 1, ~0u),
-        nullptr);
+    xcb_get_image_reply_t* reply = xcb_get_image_reply(x11::Connection(),
+                                                       xcb_get_image(x11::Connection(), XCB_IMAGE_FORMAT_Z_PIXMAP,
+                                                                     window, int16_t(x), int16_t(y), 1, 1, ~0u),
+                                                       nullptr);
     quint32 pixel = 0xFFFFFFFF;
     if (reply && xcb_get_image_data_length(reply) >= 4)
         std::memcpy(&pixel, xcb_get_image_data(reply), 4);
@@ -81,21 +83,22 @@ private slots:
         w->SetAboutWindow(&about);
         QTextEdit* memo = FindControl<QTextEdit>(about, "Memo1");
         const QString text = memo->toPlainText();
-        WhileModal([&] { return &about; }, [&] { w->Button1Click(); }, [&](QWidget&) {
-            memo->setFocus();
-            memo->moveCursor(QTextCursor::End);
-            QTest::keyClick(memo, Qt::Key_V, Qt::ControlModifier);
-            QTest::keyClick(memo, Qt::Key_Insert, Qt::ShiftModifier);
-            QTest::mouseClick(memo->viewport(), Qt::MiddleButton, {}, QPoint(100, 100));
-            memo->paste();
-            QCOMPARE(memo->toPlainText(), text);
-            memo->moveCursor(QTextCursor::End);
-            // A clipboard with text in it still pastes.
-            QGuiApplication::clipboard()->setText(QStringLiteral(" ahoj"));
-            QTest::keyClick(memo, Qt::Key_V, Qt::ControlModifier);
-            QCOMPARE(memo->toPlainText(), text + " ahoj");
-            QGuiApplication::clipboard()->clear();
-        });
+        WhileModal([&] { return &about; }, [&] { w->Button1Click(); },
+                   [&](QWidget&) {
+                       memo->setFocus();
+                       memo->moveCursor(QTextCursor::End);
+                       QTest::keyClick(memo, Qt::Key_V, Qt::ControlModifier);
+                       QTest::keyClick(memo, Qt::Key_Insert, Qt::ShiftModifier);
+                       QTest::mouseClick(memo->viewport(), Qt::MiddleButton, {}, QPoint(100, 100));
+                       memo->paste();
+                       QCOMPARE(memo->toPlainText(), text);
+                       memo->moveCursor(QTextCursor::End);
+                       // A clipboard with text in it still pastes.
+                       QGuiApplication::clipboard()->setText(QStringLiteral(" ahoj"));
+                       QTest::keyClick(memo, Qt::Key_V, Qt::ControlModifier);
+                       QCOMPARE(memo->toPlainText(), text + " ahoj");
+                       QGuiApplication::clipboard()->clear();
+                   });
     }
 
     void theProgramEndsWhenAnotherProgramDestroysItsMainWindow()
@@ -147,11 +150,13 @@ private slots:
         const auto id = xcb_window_t(window.toULong());
         // Lamp 1 at 8, 8.
         quint32 centre = 0, mark = 0;
-        const bool drawn = QTest::qWaitFor([&] {
-            centre = PixelOf(id, 8 + 52, 8 + 52);
-            mark = PixelOf(id, 8 + 4, 8 + 4);
-            return centre == 0xFF0000 && mark == 0x00FF00;
-        }, 5000);
+        const bool drawn = QTest::qWaitFor(
+            [&] {
+                centre = PixelOf(id, 8 + 52, 8 + 52);
+                mark = PixelOf(id, 8 + 4, 8 + 4);
+                return centre == 0xFF0000 && mark == 0x00FF00;
+            },
+            5000);
         if (!drawn)
             qWarning("lamp 1 shows #%06x in its centre and #%06x at its mark", centre, mark);
         QCOMPARE(QString::number(centre, 16), QString("ff0000"));
@@ -176,14 +181,20 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(screen->geometry(), QRect(0, 0, 640, 480), 5000);
         const auto inside = [&] { return screen->availableGeometry().contains(w->frameGeometry()); };
         QVERIFY2(QTest::qWaitFor(inside, 5000),
-                 qPrintable(QString("frame at %1,%2 %3x%4 on %5x%6").arg(w->frameGeometry().x()).arg(w->frameGeometry().y())
-                                .arg(w->frameGeometry().width()).arg(w->frameGeometry().height())
-                                .arg(screen->availableGeometry().width()).arg(screen->availableGeometry().height())));
+                 qPrintable(QString("frame at %1,%2 %3x%4 on %5x%6")
+                                .arg(w->frameGeometry().x())
+                                .arg(w->frameGeometry().y())
+                                .arg(w->frameGeometry().width())
+                                .arg(w->frameGeometry().height())
+                                .arg(screen->availableGeometry().width())
+                                .arg(screen->availableGeometry().height())));
         // As the X server has it too, not only Qt.
-        QVERIFY(QTest::qWaitFor([&] {
-            const QPoint at = x11::RootPosition(*w);
-            return at.x() >= 0 && at.y() >= 0 && at.x() + w->width() <= 640 && at.y() + w->height() <= 480;
-        }, 5000));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                const QPoint at = x11::RootPosition(*w);
+                return at.x() >= 0 && at.y() >= 0 && at.x() + w->width() <= 640 && at.y() + w->height() <= 480;
+            },
+            5000));
     }
 
     // Where no session bus runs, libdbus would launch one through the X
@@ -213,28 +224,30 @@ private slots:
         auto w = OpenMainWindow();
         QVERIFY(QTest::qWaitFor([&] { return x11::WmState(*w) == x11::State::Normal; }, 5000));
         QRect screen;
-        WhileModal(OpenBox, [] { ShowMessage(QStringLiteral("Cislo musi byt v rozsahu 1..255")); }, [&](QWidget& box) {
-            QCOMPARE(x11::TransientFor(box), std::optional<xcb_window_t>(x11::Of(*w)));
-            QVERIFY(QTest::qWaitFor([&] { return x11::WmState(box) == x11::State::Normal; }, 5000));
+        WhileModal(
+            OpenBox, [] { ShowMessage(QStringLiteral("Cislo musi byt v rozsahu 1..255")); },
+            [&](QWidget& box) {
+                QCOMPARE(x11::TransientFor(box), std::optional<xcb_window_t>(x11::Of(*w)));
+                QVERIFY(QTest::qWaitFor([&] { return x11::WmState(box) == x11::State::Normal; }, 5000));
 
-            // The user minimises the box alone: the main window goes with it...
-            QVERIFY(x11::IconifyUntil(box, [&] {
-                return x11::WmState(box) == x11::State::Iconic && x11::WmState(*w) == x11::State::Iconic;
-            }));
-            // ...and the task bar's button of the main window brings both back, the box in front.
-            x11::Activate(*w);
-            QVERIFY(QTest::qWaitFor([&] { return x11::WmState(*w) == x11::State::Normal; }, 5000));
-            QVERIFY(QTest::qWaitFor([&] { return x11::WmState(box) == x11::State::Normal; }, 5000));
-            QVERIFY(StackPosition(box) > StackPosition(*w));
+                // The user minimises the box alone: the main window goes with it...
+                QVERIFY(x11::IconifyUntil(box, [&] {
+                    return x11::WmState(box) == x11::State::Iconic && x11::WmState(*w) == x11::State::Iconic;
+                }));
+                // ...and the task bar's button of the main window brings both back, the box in front.
+                x11::Activate(*w);
+                QVERIFY(QTest::qWaitFor([&] { return x11::WmState(*w) == x11::State::Normal; }, 5000));
+                QVERIFY(QTest::qWaitFor([&] { return x11::WmState(box) == x11::State::Normal; }, 5000));
+                QVERIFY(StackPosition(box) > StackPosition(*w));
 
-            // Minimising the main window takes the box along; Return still answers it.
-            QVERIFY(x11::IconifyUntil(*w, [&] { return x11::WmState(box) == x11::State::Iconic; }));
-            x11::Activate(*w);
-            QVERIFY(QTest::qWaitFor([&] { return x11::WmState(box) == x11::State::Normal; }, 5000));
-            // Still centred on the screen.
-            screen = QGuiApplication::primaryScreen()->availableGeometry();
-            QVERIFY(qAbs(box.frameGeometry().center().x() - screen.center().x()) <= 1);
-        });
+                // Minimising the main window takes the box along; Return still answers it.
+                QVERIFY(x11::IconifyUntil(*w, [&] { return x11::WmState(box) == x11::State::Iconic; }));
+                x11::Activate(*w);
+                QVERIFY(QTest::qWaitFor([&] { return x11::WmState(box) == x11::State::Normal; }, 5000));
+                // Still centred on the screen.
+                screen = QGuiApplication::primaryScreen()->availableGeometry();
+                QVERIFY(qAbs(box.frameGeometry().center().x() - screen.center().x()) <= 1);
+            });
     }
 
     void cleanupTestCase()

@@ -70,8 +70,8 @@ private slots:
                 rssAfterWarmUp = lumarek::ProcessMemoryKb("VmRSS");
         }
         const long growth = lumarek::ProcessMemoryKb("VmRSS") - rssAfterWarmUp;
-        qInfo("%d ticks, %d starts or stops, %d pauses, %d edits, %d About openings, %d boxes; RSS grew %ld kB",
-              ticks, starts, pauses, edits, abouts, int(boxes.seen.size()), growth);
+        qInfo("%d ticks, %d starts or stops, %d pauses, %d edits, %d About openings, %d boxes; RSS grew %ld kB", ticks,
+              starts, pauses, edits, abouts, int(boxes.seen.size()), growth);
 #ifndef __SANITIZE_ADDRESS__ // ASan holds freed memory back, so RSS says nothing there; LSan checks the leaks
         QVERIFY2(growth <= 1024, qPrintable(QString("RSS grew by %1 kB").arg(growth)));
 #endif

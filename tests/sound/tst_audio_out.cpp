@@ -78,10 +78,7 @@ private:
     QString OutFile() const { return dir.filePath("out.raw"); }
 
 private slots:
-    void init()
-    {
-        qputenv(AudioOut::OutputChoice, "file:" + OutFile().toLocal8Bit());
-    }
+    void init() { qputenv(AudioOut::OutputChoice, "file:" + OutFile().toLocal8Bit()); }
 
     void startSoundPlaysOnceAndIsNotRestartedWhilePlaying()
     {
@@ -142,18 +139,20 @@ private slots:
         QTest::newRow("empty") << QByteArray("") << "";
         QTest::newRow("text") << QByteArray("this is not a sound\n") << "";
         using namespace lumarek::testing;
-        const auto bytes = [](const Bytes& b) { return QByteArray(reinterpret_cast<const char*>(b.data()), qsizetype(b.size())); };
-        const Bytes format = Chunk("fmt ", WaveFormat(1, 1, 44100, 16, 2)), slowFormat = Chunk("fmt ", WaveFormat(1, 1, 8, 16, 2));
+        const auto bytes = [](const Bytes& b) {
+            return QByteArray(reinterpret_cast<const char*>(b.data()), qsizetype(b.size()));
+        };
+        const Bytes format = Chunk("fmt ", WaveFormat(1, 1, 44100, 16, 2)),
+                    slowFormat = Chunk("fmt ", WaveFormat(1, 1, 8, 16, 2));
         QTest::newRow("no samples") << bytes(PcmWave(44100, {})) << "The sound %1 holds no samples";
         // Headers that would have the sound library allocate gigabytes; the
         // samples are taken as far as the file holds them, here not one.
-        QTest::newRow("declares 4 GB of samples") << bytes(Riff({format, Chunk("data", {}, 0xffff0960u)}))
-                                                  << "The sound %1 holds no samples";
+        QTest::newRow("declares 4 GB of samples")
+            << bytes(Riff({format, Chunk("data", {}, 0xffff0960u)})) << "The sound %1 holds no samples";
         QTest::newRow("declares 2 GB of samples, no RIFF header")
-            << bytes(Cat({Text("WAVE"), format, Chunk("data", {}, 0x80000000u)}))
-            << "The sound %1 holds no samples";
-        QTest::newRow("8 samples a second") << bytes(Riff({slowFormat, Chunk("data", Bytes(3000, 0x10))}))
-                                            << "Unsupported WAVE sample rate: 8 Hz";
+            << bytes(Cat({Text("WAVE"), format, Chunk("data", {}, 0x80000000u)})) << "The sound %1 holds no samples";
+        QTest::newRow("8 samples a second")
+            << bytes(Riff({slowFormat, Chunk("data", Bytes(3000, 0x10))})) << "Unsupported WAVE sample rate: 8 Hz";
         // The library plays by the first of two formats.
         const QByteArray twoFormats = bytes(Riff({slowFormat, format, Chunk("data", Bytes(3000, 0x10))}));
         QTest::newRow("8 samples a second, then 44100") << twoFormats << "Unsupported WAVE sample rate: 8 Hz";
@@ -176,7 +175,7 @@ private slots:
         if (!text.isEmpty())
             QCOMPARE(message, text.arg(name));
         QVERIFY(!audio.SoundOpen());
-        SoundSessionProbe(audio).PlayStartSound(ThisTick()); // silently nothing
+        SoundSessionProbe(audio).PlayStartSound(ThisTick());              // silently nothing
         SoundSessionProbe(audio).SimpleBeep({SteadyNow(), TickInterval}); // the device itself is open
     }
 
@@ -186,13 +185,15 @@ private slots:
     {
         QTest::addColumn<QByteArray>("output");
         QTest::addColumn<QString>("text");
-        QTest::newRow("an unknown name") << QByteArray("jack")
-                                         << "Unknown sound output \"jack\" in LUMAREK_SOUND_OUTPUT (pulse, alsa, null or file:PATH)";
+        QTest::newRow("an unknown name") << QByteArray(
+            "jack") << "Unknown sound output \"jack\" in LUMAREK_SOUND_OUTPUT (pulse, alsa, null or file:PATH)";
         QTest::newRow("a file that cannot be written")
-            << QByteArray("file:/nonexistent/out.raw") << "Cannot write the sound to /nonexistent/out.raw: No such file or directory";
+            << QByteArray("file:/nonexistent/out.raw")
+            << "Cannot write the sound to /nonexistent/out.raw: No such file or directory";
         // No server, and no card on this machine (ALSA's own texts would say "ALSA").
         QTest::newRow("no server") << QByteArray() << "";
-        QTest::newRow("no server, pulse named") << QByteArray("pulse") << "The sound server cannot be reached: Connection refused";
+        QTest::newRow("no server, pulse named")
+            << QByteArray("pulse") << "The sound server cannot be reached: Connection refused";
     }
     void outputThatCannotBeOpenedSaysWhy()
     {
@@ -222,7 +223,8 @@ private slots:
         if (output.isEmpty() || output == "pulse")
             QVERIFY2(!message.contains("ALSA", Qt::CaseInsensitive), qPrintable(message));
         if (text.isEmpty())
-            QVERIFY2(message.startsWith("No sound server answers. The sound card cannot be opened: "), qPrintable(message));
+            QVERIFY2(message.startsWith("No sound server answers. The sound card cannot be opened: "),
+                     qPrintable(message));
         else
             QCOMPARE(message, text);
     }

@@ -31,8 +31,7 @@ Nanos AtMs(double ms) { return std::chrono::duration_cast<Nanos>(std::chrono::du
 // Buffers one after another from `fromFrame` until `untilMs`, asked for at
 // the pace of a device whose clock runs `speed` times the system's; `burst`
 // buffers are asked for at once.
-std::vector<Step> Buffers(std::int64_t fromFrame, double untilMs, double speed = 1.0, int burst = 1,
-                          double shiftMs = 0)
+std::vector<Step> Buffers(std::int64_t fromFrame, double untilMs, double speed = 1.0, int burst = 1, double shiftMs = 0)
 {
     std::vector<Step> steps;
     for (std::int64_t frame = fromFrame;; frame += Buffer) {
@@ -80,7 +79,8 @@ struct Row {
     std::vector<Step> steps;
 };
 
-template <std::size_t N> void Run(const Row (&rows)[N])
+template <std::size_t N>
+void Run(const Row (&rows)[N])
 {
     for (const Row& row : rows) {
         INFO(std::string(row.name));
@@ -114,8 +114,9 @@ TEST_CASE("buffer times turn into the frames heard at a time")
         // The last buffer of a burst is written when the first plays: the
         // line lies above the middle of each burst by half a burst.
         {"buffers asked for four at a time", Buffers(0, 990, 1.0, 4) + Sound(1000, 44100 + 768)},
-        {"a stall starts the line afresh", Buffers(0, 990) + OneBuffer(3000, FrameAtMs(990) / Buffer * Buffer + Buffer)
-                                                + Sound(3010, FrameAtMs(990) / Buffer * Buffer + Buffer + 441)},
+        {"a stall starts the line afresh",
+         Buffers(0, 990) + OneBuffer(3000, FrameAtMs(990) / Buffer * Buffer + Buffer)
+             + Sound(3010, FrameAtMs(990) / Buffer * Buffer + Buffer + 441)},
         {"a time already past plays with the buffer being mixed", Buffers(0, 990) + Sound(500, 43520)},
         {"a time more than a second ahead plays at once", Buffers(0, 990) + Sound(3000, 43520)},
         {"the next beat lies the clock's distance from the last",
@@ -124,8 +125,7 @@ TEST_CASE("buffer times turn into the frames heard at a time")
         // From 6 s on, every buffer is asked for 5 ms sooner; 0.0004 of 0.3 s
         // is 5.3 frames.
         {"a line that jumps is followed by 0.2 ms a beat",
-         Buffers(0, 5990) + Sound(6000, 264600) + Buffers(264192, 6290, 1.0, 1, -5)
-             + Sound(6300, 264600 + 13230 + 5)},
+         Buffers(0, 5990) + Sound(6000, 264600) + Buffers(264192, 6290, 1.0, 1, -5) + Sound(6300, 264600 + 13230 + 5)},
         // One buffer 7 ms before its time, among six seconds of them.
         {"one buffer asked for early moves no beat",
          Buffers(0, 2990) + OneBuffer(2988, 132096) + Buffers(132352, 5990) + Sound(6000, 264600)

@@ -71,7 +71,10 @@ struct Mixed : MixObserver {
         const std::lock_guard held(lock);
         return beeps.size();
     }
-    static Nanos At(Nanos callbackTime, int frame) { return callbackTime + Nanos(std::int64_t(frame) * 1'000'000'000 / AudioOut::SampleRate); }
+    static Nanos At(Nanos callbackTime, int frame)
+    {
+        return callbackTime + Nanos(std::int64_t(frame) * 1'000'000'000 / AudioOut::SampleRate);
+    }
     void BeepStarted(Beep, Nanos callbackTime, int frame) override
     {
         const std::lock_guard held(lock);
@@ -111,8 +114,9 @@ struct Listened {
         if (!QTest::qWaitFor([&] { return audio.StreamOpen(); }, 2000))
             return false;
         recorder.setStandardOutputFile(recording);
-        recorder.start("parec", {"--latency-msec=10", "-d", "null.monitor", "--raw", "--format=s16le",
-                                 "--rate=44100", "--channels=2"});
+        recorder.start("parec",
+                       {"--latency-msec=10", "-d", "null.monitor", "--raw", "--format=s16le", "--rate=44100",
+                        "--channels=2"});
         if (!recorder.waitForStarted())
             return false;
         // A fresh null sink may take seconds to play a new stream's first sound.
@@ -159,7 +163,10 @@ struct CountdownHeard {
     {
         recording = server.RuntimeDir() + "/heard.raw";
         recorder.setStandardOutputFile(recording);
-        recorder.start("parec", server.HeardSource() + QStringList{"--latency-msec=2000", "--raw", "--format=s16le", "--rate=44100", "--channels=2"});
+        recorder.start("parec",
+                       server.HeardSource()
+                           + QStringList{"--latency-msec=2000", "--raw", "--format=s16le", "--rate=44100",
+                                         "--channels=2"});
         return recorder.waitForStarted();
     }
     void Run(AudioOut& audio)
@@ -397,7 +404,8 @@ private slots:
         clock.start();
         child.write("\n");
         QVERIFY(child.waitForFinished(5000));
-        QVERIFY2(clock.elapsed() <= 100 * lumarek::testing::TimeLimitScale, qPrintable(QString("%1 ms").arg(clock.elapsed())));
+        QVERIFY2(clock.elapsed() <= 100 * lumarek::testing::TimeLimitScale,
+                 qPrintable(QString("%1 ms").arg(clock.elapsed())));
         QCOMPARE(child.exitCode(), 0);
     }
 
@@ -467,7 +475,8 @@ private slots:
         QTest::addColumn<bool>("release"); // the start sound on the sixth beat, the last
         // A few of each, to keep the run short.
         for (int before : {50, 150})
-            QTest::newRow(qPrintable(QString("stream removed %1 ms before a beat").arg(before))) << "remove" << before << 0 << false;
+            QTest::newRow(qPrintable(QString("stream removed %1 ms before a beat").arg(before)))
+                << "remove" << before << 0 << false;
         QTest::newRow("sink suspended across a beat") << "suspend" << 250 << 1300 << false;
         QTest::newRow("sink suspended across the release") << "suspend" << 250 << 1300 << true;
         QTest::newRow("server stopped across the release") << "stop" << 250 << 1300 << true;
@@ -552,7 +561,8 @@ private slots:
             QCOMPARE(int(seen.size()), 1);
             QVERIFY2(QString::fromStdString(seen[0]).startsWith(SoundSession::OutputLost), seen[0].c_str());
             const Nanos answer(answered.load());
-            const auto back = std::find_if(mixed.beeps.begin(), mixed.beeps.end(), [&](Nanos at) { return at > answer; });
+            const auto back = std::find_if(mixed.beeps.begin(), mixed.beeps.end(),
+                                           [&](Nanos at) { return at > answer; });
             QVERIFY(back != mixed.beeps.end());
             qInfo("back %.3f s after the server answered", Seconds(*back - answer));
         }
@@ -574,7 +584,8 @@ private slots:
         qInfo("heard off the first beat's grid, ms:%s", qPrintable(heard));
         QVERIFY2(worst <= 2.0, qPrintable(heard));
         const auto heardBeat = [&](int k) {
-            return std::any_of(onsets.begin(), onsets.end(), [&](const Onset& o) { return std::abs(o.at - onsets[0].at - (k - 1) * 0.5) < 0.005; });
+            return std::any_of(onsets.begin(), onsets.end(),
+                               [&](const Onset& o) { return std::abs(o.at - onsets[0].at - (k - 1) * 0.5) < 0.005; });
         };
         for (int k = Upset + 1; k <= tickCount; ++k)
             QVERIFY2(heardBeat(k), qPrintable(QString("beat %1 not heard:%2").arg(k).arg(heard)));
@@ -600,16 +611,11 @@ private slots:
             bool silenced = false;
         };
         std::vector<Row> rows = {
-            {"no Stop: the clock's row", -1, false},
-            {"Stop 5 ms before a beat", 5, false},
-            {"Stop 50 ms before a beat", 50, false},
-            {"Stop 100 ms before a beat", 100, false},
-            {"Stop 200 ms before a beat", 200, false},
-            {"Stop 5 ms before the release", 5, true},
-            {"Stop 20 ms before the release", 20, true},
-            {"Stop 50 ms before the release", 50, true},
-            {"Stop 100 ms before the release", 100, true},
-            {"Stop 200 ms before the release", 200, true},
+            {"no Stop: the clock's row", -1, false},       {"Stop 5 ms before a beat", 5, false},
+            {"Stop 50 ms before a beat", 50, false},       {"Stop 100 ms before a beat", 100, false},
+            {"Stop 200 ms before a beat", 200, false},     {"Stop 5 ms before the release", 5, true},
+            {"Stop 20 ms before the release", 20, true},   {"Stop 50 ms before the release", 50, true},
+            {"Stop 100 ms before the release", 100, true}, {"Stop 200 ms before the release", 200, true},
         };
         constexpr int Last = 6;
         for (Row& row : rows) {
@@ -627,7 +633,8 @@ private slots:
                 SoundSessionProbe(audio).Withdraw();
             }
             // The start sound plays out before the next row.
-            std::this_thread::sleep_until(std::chrono::steady_clock::time_point(stopAt + (row.release ? 1300ms : 300ms)));
+            std::this_thread::sleep_until(
+                std::chrono::steady_clock::time_point(stopAt + (row.release ? 1300ms : 300ms)));
         }
         run.EndRecording();
 
@@ -739,8 +746,9 @@ private slots:
         const QString recording = server.RuntimeDir() + "/heard.raw";
         QProcess recorder;
         recorder.setStandardOutputFile(recording);
-        recorder.start("parec", {"--latency-msec=10", "-d", "null.monitor", "--raw", "--format=s16le",
-                                 "--rate=44100", "--channels=2"});
+        recorder.start("parec",
+                       {"--latency-msec=10", "-d", "null.monitor", "--raw", "--format=s16le", "--rate=44100",
+                        "--channels=2"});
         QVERIFY(recorder.waitForStarted());
         QTest::qWait(300);
         Beat beat;
@@ -760,7 +768,8 @@ private slots:
         recorder.waitForFinished();
         QCOMPARE(server.StreamsNamed("Lumarek"), 1); // ours, back
         if (upset == "remove")
-            QVERIFY2(server.StreamNumbers() != streamsBefore, qPrintable(streamsBefore.join(",") + " / " + server.StreamNumbers().join(",")));  // a new one
+            QVERIFY2(server.StreamNumbers() != streamsBefore,
+                     qPrintable(streamsBefore.join(",") + " / " + server.StreamNumbers().join(","))); // a new one
         QVERIFY(reports.Seen().empty());
 
         const std::vector<Onset> onsets = RecordedOnsets(recording, 44100);

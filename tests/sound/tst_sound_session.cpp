@@ -37,16 +37,13 @@ public:
         int opens = 0;
         Nanos openedAt{};
         bool lastFailed = false;
-        bool hang = false;    // the next open waits until let go
+        bool hang = false; // the next open waits until let go
         bool playing = false;
         bool stalled = false;
-        Nanos delay{}; // what the output says it adds
+        Nanos delay{};          // what the output says it adds
         std::thread::id caller; // the test's thread, which the device never sees
         bool calledFromCaller = false;
-        void Log(const std::string& what)
-        {
-            log += (log.empty() ? "" : " ") + what;
-        }
+        void Log(const std::string& what) { log += (log.empty() ? "" : " ") + what; }
     };
     explicit FakeDevice(std::shared_ptr<Script> script) : script_(std::move(script)) {}
     ~FakeDevice() override { StopMixing(); }
@@ -104,7 +101,7 @@ private:
             std::this_thread::sleep_until(std::chrono::steady_clock::time_point(due));
             due += Frames * std::chrono::seconds(1) / 44100;
             bool stalled = false;
-        Nanos delay{}; // what the output says it adds
+            Nanos delay{}; // what the output says it adds
             {
                 const std::lock_guard held(script_->lock);
                 stalled = script_->stalled;
@@ -246,8 +243,10 @@ TEST_CASE("the sound session against a device: streams, losses and what is told"
         {"no countdown, no tries", "fail start w100 stop w700", false, "open:no " + Lost + "no end"},
         {"a release laid and heard: nothing told", "start w100 release w1000", false, "open end close"},
         {"an output's delay within reach: nothing told", "delay1500 start w300", false, "open end close"},
-        {"an output's delay beyond reach: told once a countdown with its figures", "delay1550 start w300 stop start w300", false,
-         "open told:" + SoundSession::TooLongDelay(1550ms) + " told:" + SoundSession::TooLongDelay(1550ms) + " end close"},
+        {"an output's delay beyond reach: told once a countdown with its figures",
+         "delay1550 start w300 stop start w300", false,
+         "open told:" + SoundSession::TooLongDelay(1550ms) + " told:" + SoundSession::TooLongDelay(1550ms)
+             + " end close"},
         {"the delay the user adds counts with the output's", "delay1300 added250 start w300", false,
          "open told:" + SoundSession::TooLongDelay(1550ms) + " end close"},
         {"a release laid through a stall past its time: told once", "start w100 release stall w700 thaw w300", false,

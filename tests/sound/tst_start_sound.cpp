@@ -179,11 +179,30 @@ Bytes ExtensibleTail(std::uint16_t subFormat, std::uint16_t validBits, std::uint
 {
     // Extra bytes, valid bits, channel mask (front centre unless told), and
     // the sub-format's GUID: its tag, then the common rest.
-    return {22, 0, static_cast<unsigned char>(validBits), 0,
-            static_cast<unsigned char>(mask), static_cast<unsigned char>(mask >> 8),
-            static_cast<unsigned char>(mask >> 16), static_cast<unsigned char>(mask >> 24),
-            static_cast<unsigned char>(subFormat), static_cast<unsigned char>(subFormat >> 8),
-            0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71};
+    return {22,
+            0,
+            static_cast<unsigned char>(validBits),
+            0,
+            static_cast<unsigned char>(mask),
+            static_cast<unsigned char>(mask >> 8),
+            static_cast<unsigned char>(mask >> 16),
+            static_cast<unsigned char>(mask >> 24),
+            static_cast<unsigned char>(subFormat),
+            static_cast<unsigned char>(subFormat >> 8),
+            0x00,
+            0x00,
+            0x00,
+            0x00,
+            0x10,
+            0x00,
+            0x80,
+            0x00,
+            0x00,
+            0xaa,
+            0x00,
+            0x38,
+            0x9b,
+            0x71};
 }
 
 // The format and the samples of a matrix file, to build others from.
@@ -195,7 +214,8 @@ Chunks ChunksOf(const Bytes& file)
 {
     Chunks chunks;
     for (std::size_t at = 12; at + 8 <= file.size();) {
-        const std::size_t length = std::size_t(file[at + 4]) | std::size_t(file[at + 5]) << 8 | std::size_t(file[at + 6]) << 16;
+        const std::size_t length = std::size_t(file[at + 4]) | std::size_t(file[at + 5]) << 8
+            | std::size_t(file[at + 6]) << 16;
         const Bytes body(file.begin() + std::ptrdiff_t(at + 8), file.begin() + std::ptrdiff_t(at + 8 + length));
         if (std::memcmp(&file[at], "fmt ", 4) == 0)
             chunks.format = body;
@@ -214,7 +234,8 @@ Bytes Changed(const Chunks& from, std::size_t at, std::uint16_t value, std::size
         format[at] = static_cast<unsigned char>(value);
         format[at + 1] = static_cast<unsigned char>(value >> 8);
     }
-    const Bytes samples(from.samples.begin(), from.samples.begin() + std::ptrdiff_t(std::min(bytes, from.samples.size())));
+    const Bytes samples(from.samples.begin(),
+                        from.samples.begin() + std::ptrdiff_t(std::min(bytes, from.samples.size())));
     return Riff({Chunk("fmt ", format), Chunk("data", samples)});
 }
 
@@ -294,7 +315,9 @@ TEST_CASE("every sound of the matrix is read, or refused with the same text on b
         const double left = (1 + 0.7 * 0.70710678 * others) / (1 + 0.70710678 * others);
         // ADPCM fills its last block with silence; a file cut short plays
         // what it holds.
-        const double seconds = name == "wav_truncated_data.wav" ? 0.1 : name.find("adpcm") != std::string::npos ? 0.32 : 0.3;
+        const double seconds = name == "wav_truncated_data.wav" ? 0.1
+            : name.find("adpcm") != std::string::npos           ? 0.32
+                                                                : 0.3;
         CheckTone(*sound, seconds, 0.4 * left);
     }
 }
@@ -311,8 +334,10 @@ TEST_CASE("the kinds the matrix lacks: A-law, mu-law, 32-bit, 64-bit float, exte
         {"mu-law 8 kHz", Wave(WaveMuLaw, 1, 8000, 8, Encoded(tone, 1, false, MuLaw), 1, {0, 0})},
         {"32-bit PCM 48 kHz", Wave(WavePcm, 1, 48000, 32, Encoded(toneHi, 4, false), 4)},
         {"64-bit float 48 kHz", Wave(WaveFloat, 1, 48000, 64, Encoded(toneHi, 8, true), 8)},
-        {"extensible float", Wave(WaveExtensible, 1, 48000, 32, Encoded(toneHi, 4, true), 4, ExtensibleTail(WaveFloat, 32))},
-        {"extensible 24-bit", Wave(WaveExtensible, 1, 48000, 24, Encoded(toneHi, 3, false), 3, ExtensibleTail(WavePcm, 24))},
+        {"extensible float",
+         Wave(WaveExtensible, 1, 48000, 32, Encoded(toneHi, 4, true), 4, ExtensibleTail(WaveFloat, 32))},
+        {"extensible 24-bit",
+         Wave(WaveExtensible, 1, 48000, 24, Encoded(toneHi, 3, false), 3, ExtensibleTail(WavePcm, 24))},
     };
     for (const Kind& kind : kinds) {
         CAPTURE(std::string(kind.name));
@@ -359,38 +384,46 @@ TEST_CASE("the kinds at the edges are read, or refused in the words for their fa
         {"300 channels", Wave(WavePcm, 300, 44100, 16, Bytes(600 * 4), 600), "Number of channels exceeds limit of 255"},
         {"rate 0", Wave(WavePcm, 1, 0, 16, pcm16, 2), "Unsupported WAVE sample rate: 0 Hz"},
         {"one byte of 16-bit samples", Wave(WavePcm, 1, 44100, 16, {1}, 2), "Truncated data chunk in WAVE file"},
-        {"three bytes of 16-bit stereo", Wave(WavePcm, 2, 44100, 16, {1, 2, 3}, 4), "Truncated data chunk in WAVE file"},
+        {"three bytes of 16-bit stereo", Wave(WavePcm, 2, 44100, 16, {1, 2, 3}, 4),
+         "Truncated data chunk in WAVE file"},
         {"16-bit, an odd length", Wave(WavePcm, 1, 44100, 16, Bytes(pcm16.begin(), pcm16.end() - 1), 2), "ok"},
         {"A-law stereo, one byte", Wave(WaveALaw, 2, 8000, 8, {0x55}, 2, {0, 0}), "Truncated data chunk in WAVE file"},
-        {"float, not a number and infinity", Wave(WaveFloat, 1, 44100, 32, Bytes{0, 0, 0xc0, 0x7f, 0, 0, 0x80, 0x7f}, 4), "ok"},
+        {"float, not a number and infinity",
+         Wave(WaveFloat, 1, 44100, 32, Bytes{0, 0, 0xc0, 0x7f, 0, 0, 0x80, 0x7f}, 4), "ok"},
         {"64-bit float, not a number", Wave(WaveFloat, 1, 44100, 64, Bytes{0, 0, 0, 0, 0, 0, 0xf8, 0x7f}, 8), "ok"},
         {"no data chunk", Riff({Chunk("fmt ", format16)}), "Missing data chunk in WAVE file"},
         {"no fmt chunk", Riff({Chunk("data", pcm16)}), "Missing fmt chunk in WAVE file"},
-        {"fmt after data", Riff({Chunk("data", pcm16), Chunk("fmt ", format16)}), "fmt chunk after data chunk in WAVE file"},
+        {"fmt after data", Riff({Chunk("data", pcm16), Chunk("fmt ", format16)}),
+         "fmt chunk after data chunk in WAVE file"},
         {"fmt of 12 bytes", Riff({Chunk("fmt ", Bytes(format16.begin(), format16.begin() + 12)), Chunk("data", pcm16)}),
          "Invalid WAVE fmt chunk length (too small)"},
         {"fmt of 14 bytes", Riff({Chunk("fmt ", Bytes(format16.begin(), format16.begin() + 14)), Chunk("data", pcm16)}),
          "Missing wBitsPerSample field in WAVE fmt chunk"},
-        {"two fmt chunks: the first counts", Riff({Chunk("fmt ", format16), Chunk("fmt ", zeroChannels), Chunk("data", pcm16)}), "ok"},
+        {"two fmt chunks: the first counts",
+         Riff({Chunk("fmt ", format16), Chunk("fmt ", zeroChannels), Chunk("data", pcm16)}), "ok"},
         {"A-law of 16 bits", Wave(WaveALaw, 1, 8000, 16, law, 2, {0, 0}), "Invalid companded bits per sample of 16"},
         {"A-law, blocks of 2", Wave(WaveALaw, 1, 8000, 8, law, 2, {0, 0}), "Unsupported block alignment"},
-        {"extensible, too short", Wave(WaveExtensible, 1, 44100, 16, pcm16, 2, {0, 0}), "Extensible WAVE header too small"},
+        {"extensible, too short", Wave(WaveExtensible, 1, 44100, 16, pcm16, 2, {0, 0}),
+         "Extensible WAVE header too small"},
         {"extensible MPEG layer 3", Wave(WaveExtensible, 1, 44100, 16, pcm16, 2, ExtensibleTail(0x0055, 16)),
          "Unknown WAVE format GUID: 00000055-0000-0010-800000aa00389b71"},
         {"extensible MS ADPCM", Wave(WaveExtensible, 1, 22050, 4, ms.samples, 512, ExtensibleTail(WaveMsAdpcm, 4)),
          "MS ADPCM with the extensible header is not supported"},
         {"extensible A-law", Wave(WaveExtensible, 1, 8000, 8, law, 1, ExtensibleTail(WaveALaw, 8)), "ok"},
-        {"extensible IMA ADPCM", Wave(WaveExtensible, 1, 22050, 4, ima.samples, 512, ExtensibleTail(WaveImaAdpcm, 4)), "ok"},
+        {"extensible IMA ADPCM", Wave(WaveExtensible, 1, 22050, 4, ima.samples, 512, ExtensibleTail(WaveImaAdpcm, 4)),
+         "ok"},
         {"MS ADPCM, last block cut", Changed(ms, Unchanged, 0, 512 * 3 + 100), "ok"},
         {"MS ADPCM, a block's header only", Changed(ms, Unchanged, 0, 7), "ok"},
         {"MS ADPCM, less than a block's header", Changed(ms, Unchanged, 0, 6), "Truncated MS ADPCM block"},
         {"MS ADPCM, one block", Changed(ms, Unchanged, 0, 512), "ok"},
         {"MS ADPCM of 3 bits", Changed(ms, BitsAt, 3), "Invalid MS ADPCM bits per sample of 3"},
         {"MS ADPCM, blocks of 6", Changed(ms, BlockAlignAt, 6), "Invalid MS ADPCM block size (nBlockAlign)"},
-        {"MS ADPCM without its coefficients", Wave(WaveMsAdpcm, 1, 22050, 4, ms.samples, 512), "Could not read MS ADPCM format header"},
+        {"MS ADPCM without its coefficients", Wave(WaveMsAdpcm, 1, 22050, 4, ms.samples, 512),
+         "Could not read MS ADPCM format header"},
         {"MS ADPCM, a standard coefficient changed", Changed(ms, CoefficientsAt, 255),
          "Wrong preset coefficients in MS ADPCM format header"},
-        {"MS ADPCM, a block's predictor past the pairs", Riff({Chunk("fmt ", ms.format), Chunk("data", msBadPredictor)}),
+        {"MS ADPCM, a block's predictor past the pairs",
+         Riff({Chunk("fmt ", ms.format), Chunk("data", msBadPredictor)}),
          "Invalid MS ADPCM coefficient index in block header"},
         {"IMA ADPCM, last block cut", Changed(ima, Unchanged, 0, 512 * 3 + 100), "ok"},
         {"IMA ADPCM, less than a block's header", Changed(ima, Unchanged, 0, 3), "Truncated IMA ADPCM block"},
@@ -426,12 +459,16 @@ TEST_CASE("a file cut short plays every whole frame it holds, a last block as fa
     const std::vector<Case> cases = {
         {"MS ADPCM, 100 bytes of the fourth block", Changed(ms, Unchanged, 0, 512 * 3 + 100), 3 * 1012 + 2 + 93 * 2},
         {"MS ADPCM, a block's header alone", Changed(ms, Unchanged, 0, 7), 2},
-        {"MS ADPCM of 3 channels, 30 bytes of the second block", Changed(ms3, Unchanged, 0, 512 + 30), 329 + 2 + 9 * 2 / 3},
-        {"IMA ADPCM, 100 bytes of the fourth block", Changed(ima, Unchanged, 0, 512 * 3 + 100), 3 * 1017 + 1 + 96 / 4 * 8},
+        {"MS ADPCM of 3 channels, 30 bytes of the second block", Changed(ms3, Unchanged, 0, 512 + 30),
+         329 + 2 + 9 * 2 / 3},
+        {"IMA ADPCM, 100 bytes of the fourth block", Changed(ima, Unchanged, 0, 512 * 3 + 100),
+         3 * 1017 + 1 + 96 / 4 * 8},
         {"IMA ADPCM, a block's header and 3 bytes", Changed(ima, Unchanged, 0, 7), 1},
-        {"IMA ADPCM of 3 channels, 60 bytes of the second block", Changed(ima3, Unchanged, 0, 504 + 60), 329 + 1 + 48 / 12 * 8},
+        {"IMA ADPCM of 3 channels, 60 bytes of the second block", Changed(ima3, Unchanged, 0, 504 + 60),
+         329 + 1 + 48 / 12 * 8},
         {"16-bit stereo, a frame and a half over 250", Riff({Chunk("fmt ", format16), Chunk("data", pcm16)}), 250},
-        {"a data chunk of size 0xFFFFFFFF", Riff({Chunk("fmt ", format16), Chunk("data", Bytes(1000, 0x10), 0xFFFFFFFFu)}), 250},
+        {"a data chunk of size 0xFFFFFFFF",
+         Riff({Chunk("fmt ", format16), Chunk("data", Bytes(1000, 0x10), 0xFFFFFFFFu)}), 250},
         {"a data chunk that runs past the end", Riff({Chunk("fmt ", format16), Chunk("data", pcm16, 4000)}), 250},
     };
     for (const Case& c : cases) {
@@ -493,11 +530,12 @@ TEST_CASE("a sound that cannot be read names the file")
 
 TEST_CASE("every frame comes out: the file's length times the rate ratio, at every rate the check accepts")
 {
-    const int rates[] = {1000, 1001, 7999, 8000, 11025, 11127, 12345, 16000, 22050, 32000, 44099, 44100,
-                         44101, 48000, 88200, 96000, 176400, 192000, 384000, 767999, 768000};
+    const int rates[] = {1000,  1001,  7999,  8000,  11025, 11127,  12345,  16000,  22050,  32000, 44099,
+                         44100, 44101, 48000, 88200, 96000, 176400, 192000, 384000, 767999, 768000};
     for (const int rate : rates) {
         // 20 ms, a second, and lengths that are no whole step of the ratio.
-        for (const std::size_t frames : {std::size_t(1), std::size_t(rate / 50), std::size_t(rate) + 1, std::size_t(977)}) {
+        for (const std::size_t frames :
+             {std::size_t(1), std::size_t(rate / 50), std::size_t(rate) + 1, std::size_t(977)}) {
             CAPTURE(rate);
             CAPTURE(frames);
             const std::vector<std::int16_t> out = Converted(1, rate, frames, {0.25f});
@@ -521,16 +559,17 @@ TEST_CASE("a mono file is spread, a stereo one kept, and more channels mixed dow
         int left, right;
     };
     const std::vector<Mix> mixes = {
-        {{0.5f}, 16384, 16384},                                          // mono to both
-        {{0.5f, -0.25f}, 16384, -8192},                                  // as it is
-        {{0.6f, 0.2f, 0.0f}, 11517, 3839},                               // the centre empty
-        {{0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f}, 9035, 11352},             // 5.1, the LFE (0.4) left out
+        {{0.5f}, 16384, 16384},                                           // mono to both
+        {{0.5f, -0.25f}, 16384, -8192},                                   // as it is
+        {{0.6f, 0.2f, 0.0f}, 11517, 3839},                                // the centre empty
+        {{0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f}, 9035, 11352},              // 5.1, the LFE (0.4) left out
         {{0.8f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, -0.8f}, 8398, -5939}, // 7.1: the right side's surround
     };
     for (const Mix& mix : mixes) {
         CAPTURE(mix.levels.size());
         for (const int rate : {22050, 44100}) {
-            const std::vector<std::int16_t> out = Converted(int(mix.levels.size()), rate, std::size_t(rate) / 10, mix.levels);
+            const std::vector<std::int16_t> out = Converted(int(mix.levels.size()), rate, std::size_t(rate) / 10,
+                                                            mix.levels);
             const std::size_t middle = out.size() / 4 * 2;
             CHECK(std::abs(out[middle] - mix.left) <= 1);
             CHECK(std::abs(out[middle + 1] - mix.right) <= 1);
@@ -543,9 +582,9 @@ TEST_CASE("channels are mixed to stereo by the speakers they are for, one tone a
     constexpr double A = 0.70710678; // -3 dB
     struct Layout {
         const char* name;
-        std::uint32_t mask; // 0: a plain header, which names no speakers
+        std::uint32_t mask;                           // 0: a plain header, which names no speakers
         std::vector<std::pair<double, double>> sides; // each channel's left and right, before the scale
-        double scale; // the larger side's sum, so that no full-scale file clips
+        double scale;                                 // the larger side's sum, so that no full-scale file clips
     };
     const std::vector<Layout> layouts = {
         {"stereo", 0, {{1, 0}, {0, 1}}, 1},
@@ -650,8 +689,9 @@ TEST_CASE("each sound of the table converts as sox converts it, with every frame
         std::memcpy(reference.data(), refBytes.data(), reference.size() * sizeof(float));
         const std::size_t refFrames = reference.size() / 2;
         // ADPCM blocks end in silence past the sound's own frames.
-        const double exact = double(kind.find("adpcm") != std::string::npos ? double(sound->Frames()) * rate / Rate : double(frames))
-                             * Rate / rate;
+        const double exact = double(kind.find("adpcm") != std::string::npos ? double(sound->Frames()) * rate / Rate
+                                                                            : double(frames))
+            * Rate / rate;
         CHECK(std::abs(double(sound->Frames()) - exact) <= 1.0);
         const double lengthError = std::abs(double(sound->Frames()) - double(refFrames));
         CHECK(lengthError <= 1.0);

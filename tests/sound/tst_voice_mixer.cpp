@@ -70,7 +70,7 @@ TEST_CASE("beeps on one tick never clip")
         int lamps;
     };
     const Row rows[] = {
-        {"plain tick", 1, 0},         {"lamp tick", 1, 1},      {"two lamps", 1, 2},
+        {"plain tick", 1, 0},         {"lamp tick", 1, 1},       {"two lamps", 1, 2},
         {"five lamps at once", 1, 5}, {"sixteen voices", 6, 10},
     };
     for (const Row& row : rows) {
@@ -140,8 +140,8 @@ TEST_CASE("the beat follows the output's clock")
                 upsetBy = -10ms;
             if (row.upset == "dry" && done >= upsetAt)
                 upsetBy = 8ms;
-            const Nanos now = std::chrono::duration_cast<Nanos>(std::chrono::duration<double>(
-                                  double(burstStart) / (Rate * row.deviceSpeed)))
+            const Nanos now = std::chrono::duration_cast<Nanos>(
+                                  std::chrono::duration<double>(double(burstStart) / (Rate * row.deviceSpeed)))
                 + jitter(1ms) + upsetBy;
             const Nanos tickTime = beatStart + nextTick * TickInterval;
             if (nextTick <= 10 && now >= tickTime + jitter(4ms)) {
@@ -162,7 +162,8 @@ TEST_CASE("the beat follows the output's clock")
         }
         // Heard `Lead` after its tick, plus what the bursts run ahead.
         const Nanos stallTime = stall ? 2s : 0s;
-        const double late = double(onsets[0]) - Seconds(beatStart + TickInterval + Lead - stallTime) * Rate * row.deviceSpeed;
+        const double late = double(onsets[0])
+            - Seconds(beatStart + TickInterval + Lead - stallTime) * Rate * row.deviceSpeed;
         CAPTURE(late);
         CHECK(late >= 0);
         CHECK(late <= 4 * buffer);
@@ -372,10 +373,7 @@ TEST_CASE("sounds laid a tick ahead: heard on their frame or not at all, withdra
         struct Onsets : MixObserver {
             std::int64_t bufferFrame = 0;
             std::string heard;
-            void Add(const std::string& what)
-            {
-                heard += (heard.empty() ? "" : " ") + what;
-            }
+            void Add(const std::string& what) { heard += (heard.empty() ? "" : " ") + what; }
             void Add(char kind, int frame)
             {
                 Add(std::string(1, kind) + std::to_string(std::lround(double(bufferFrame + frame) * 1000 / Rate)));
@@ -468,8 +466,14 @@ TEST_CASE("the start sound starts on the frame of its tick's beep")
         struct Starts : MixObserver {
             std::map<Nanos, std::int64_t> bufferAt;
             std::vector<std::int64_t> beeps, sounds;
-            void BeepStarted(Beep, Nanos callbackTime, int frame) override { beeps.push_back(bufferAt.at(callbackTime) + frame); }
-            void StartSoundStarted(Nanos callbackTime, int frame) override { sounds.push_back(bufferAt.at(callbackTime) + frame); }
+            void BeepStarted(Beep, Nanos callbackTime, int frame) override
+            {
+                beeps.push_back(bufferAt.at(callbackTime) + frame);
+            }
+            void StartSoundStarted(Nanos callbackTime, int frame) override
+            {
+                sounds.push_back(bufferAt.at(callbackTime) + frame);
+            }
         } starts;
         mixer.observer = &starts;
         const int buffer = 128;
@@ -480,7 +484,8 @@ TEST_CASE("the start sound starts on the frame of its tick's beep")
         std::vector<std::int16_t> heard;
         for (std::int64_t done = 0; done < Rate * 15; done += buffer) {
             const std::int64_t burstStart = done / (4 * buffer) * (4 * buffer);
-            const Nanos now = std::chrono::duration_cast<Nanos>(std::chrono::duration<double>(double(burstStart) / Rate))
+            const Nanos now = std::chrono::duration_cast<Nanos>(
+                                  std::chrono::duration<double>(double(burstStart) / Rate))
                 + Nanos((done / buffer) % 3 * 200'000);
             const BeepTime release{beatStart, releaseTick * TickInterval};
             if (!ticked && now >= beatStart + release.offset + 1ms) {
@@ -543,7 +548,10 @@ TEST_CASE("a stream that comes back places its sounds by the pace of its asks, n
     struct Starts : MixObserver {
         std::map<Nanos, std::int64_t> bufferAt;
         std::vector<std::int64_t> beeps;
-        void BeepStarted(Beep, Nanos callbackTime, int frame) override { beeps.push_back(bufferAt.at(callbackTime) + frame); }
+        void BeepStarted(Beep, Nanos callbackTime, int frame) override
+        {
+            beeps.push_back(bufferAt.at(callbackTime) + frame);
+        }
         void StartSoundStarted(Nanos, int) override {}
     };
     for (const int dueMs : {20, 60, 95}) {
@@ -616,7 +624,7 @@ TEST_CASE("an output that tells frames heard hears no sound placed before it tol
     // beep is laid as the tick before comes, heard Lead after its own.
     struct Upset {
         std::string name;
-        Nanos newStreamAt; // zero: none
+        Nanos newStreamAt;         // zero: none
         Nanos stallFrom, stallFor; // asks, answers and what is heard stand still
         int heardFrom;             // every beat from this one on is heard
     };
@@ -634,7 +642,9 @@ TEST_CASE("an output that tells frames heard hears no sound placed before it tol
         std::int64_t written = 0;
         std::vector<Nanos> heardAt;
         const auto stalled = [&](Nanos t) { return std::clamp<Nanos>(t - upset.stallFrom, 0s, upset.stallFor); };
-        const auto heardFrame = [&](Nanos t) { return std::max<std::int64_t>(0, std::int64_t(Seconds(t - begun - 3ms - stalled(t)) * Rate)); };
+        const auto heardFrame = [&](Nanos t) {
+            return std::max<std::int64_t>(0, std::int64_t(Seconds(t - begun - 3ms - stalled(t)) * Rate));
+        };
         const auto timeOf = [&](std::int64_t frame) { // of this stream, once the stall is through
             const Nanos t = begun + 3ms + Nanos(frame * 1'000'000'000 / Rate);
             return t > upset.stallFrom ? t + upset.stallFor : t;
@@ -682,7 +692,8 @@ TEST_CASE("an output that tells frames heard hears no sound placed before it tol
         }
         for (int b = upset.heardFrom; b <= 10; ++b) {
             CAPTURE(b);
-            CHECK(std::any_of(heardAt.begin(), heardAt.end(), [&](Nanos at) { return std::abs(Seconds(at - beat(b) - Lead)) < 0.001; }));
+            CHECK(std::any_of(heardAt.begin(), heardAt.end(),
+                              [&](Nanos at) { return std::abs(Seconds(at - beat(b) - Lead)) < 0.001; }));
         }
     }
 }

@@ -135,8 +135,8 @@ inline std::string Play(WindowDriver& d, const KeyRow& row)
     const Shown before = d.Read();
     d.Keys(row.chord);
     const Shown after = d.Read();
-    std::string text = std::string(d.Countdown().Running() ? "running" : "idle") + " timer " + (after.timer ? "on" : "off")
-        + " button " + after.caption;
+    std::string text = std::string(d.Countdown().Running() ? "running" : "idle") + " timer "
+        + (after.timer ? "on" : "off") + " button " + after.caption;
     if (focus.ends_with("Edit"))
         text += detail::FieldText(after, focus) != detail::FieldText(before, focus) ? " typed" : " not typed";
     text += " boxes " + detail::Join(d.TakeBoxes());
@@ -300,8 +300,8 @@ inline std::string Play(WindowDriver& d, const StartUpRow& row)
     d.Click("StartStopButton");
     const std::string timeline = TickWhileOn(d, 1).timeline;
     const Shown rest = d.Read();
-    text += "; one tick: " + timeline + " lamps " + LampsText(rest.lamps) + " counter " + rest.counter
-        + " timer " + (rest.timer ? "on" : "off") + ", boxes " + detail::Join(d.TakeBoxes());
+    text += "; one tick: " + timeline + " lamps " + LampsText(rest.lamps) + " counter " + rest.counter + " timer "
+        + (rest.timer ? "on" : "off") + ", boxes " + detail::Join(d.TakeBoxes());
     d.Close();
     return text;
 }
@@ -346,7 +346,8 @@ inline std::string Expected(const TimelineRow& row)
 inline std::string Play(WindowDriver& d, const TimelineRow& row)
 {
     d.Open(row.r);
-    for (const auto& [field, value] : {std::pair{"LightDelayEdit", row.lightDelay}, std::pair{"Time1Edit", row.time1}}) {
+    for (const auto& [field, value] :
+         {std::pair{"LightDelayEdit", row.lightDelay}, std::pair{"Time1Edit", row.time1}}) {
         detail::EnterByKeyboard(d, field);
         d.Type(std::to_string(value));
         d.Keys("Enter");

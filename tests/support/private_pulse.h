@@ -74,7 +74,7 @@ public:
         int streams = 0;
         for (const QByteArray& input : SinkInputs().split('#'))
             streams += input.contains("application.name = \"" + application + "\"")
-                       && (corked.isEmpty() || input.contains("Corked: " + corked + "\n"));
+                && (corked.isEmpty() || input.contains("Corked: " + corked + "\n"));
         return streams;
     }
 

@@ -40,7 +40,9 @@ public:
     void SetLedColour(lumarek::Colour colour) override
     {
         led = colour;
-        log.push_back(colour == lumarek::BrightYellow ? "led bright" : colour == lumarek::DimYellow ? "led dim" : "led other");
+        log.push_back(colour == lumarek::BrightYellow    ? "led bright"
+                          : colour == lumarek::DimYellow ? "led dim"
+                                                         : "led other");
     }
     void SetCounterText(const std::string& text) override
     {
@@ -71,8 +73,8 @@ public:
     void SetFieldText(lumarek::DelayField field, const std::string& text) override
     {
         fields[int(field)] = text;
-        log.push_back(std::string(field == lumarek::DelayField::LightDelay ? "LightDelayEdit" : "Time1Edit") + " := "
-                      + text);
+        log.push_back(std::string(field == lumarek::DelayField::LightDelay ? "LightDelayEdit" : "Time1Edit")
+                      + " := " + text);
     }
     void ShowFieldMessage(const std::string& text) override
     {

@@ -41,12 +41,12 @@ inline int RunQuietly(QObject* test, int argc, char** argv)
 
 // Like QTEST_MAIN, but with the program's own application object, so that
 // exceptions end in its error box as they do in the program.
-#define LUMAREK_TEST_MAIN(TestClass)                                                                 \
-    int main(int argc, char** argv)                                                                  \
-    {                                                                                                \
-        LumarekApplication app(argc, argv);                                                          \
-        app.setAttribute(Qt::AA_Use96Dpi, true);                                                     \
-        TestClass test;                                                                              \
-        QTEST_SET_MAIN_SOURCE_PATH                                                                   \
-        return lumarek::testing::RunQuietly(&test, argc, argv);                                      \
+#define LUMAREK_TEST_MAIN(TestClass)                                                                                   \
+    int main(int argc, char** argv)                                                                                    \
+    {                                                                                                                  \
+        LumarekApplication app(argc, argv);                                                                            \
+        app.setAttribute(Qt::AA_Use96Dpi, true);                                                                       \
+        TestClass test;                                                                                                \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                                     \
+        return lumarek::testing::RunQuietly(&test, argc, argv);                                                        \
     }

@@ -17,10 +17,10 @@
 namespace lumarek::testing {
 
 struct TickSeen {
-    std::string counter;              // the counter's text after the tick
-    std::array<bool, 5> lit{};        // the lamps lit after it
-    bool timer = false;               // the timer on after it
-    std::optional<TickSounds> heard;  // laid for it by the tick before (or by Start)
+    std::string counter;             // the counter's text after the tick
+    std::array<bool, 5> lit{};       // the lamps lit after it
+    bool timer = false;              // the timer on after it
+    std::optional<TickSounds> heard; // laid for it by the tick before (or by Start)
 };
 
 // For each tick that did more than blink and beep, "<counter>:" and what it

@@ -32,12 +32,12 @@ struct MainControls {
     explicit MainControls(const QWidget& w)
         : StartStopButton(FindControl<QPushButton>(w, "StartStopButton")),
           PausaButton(FindControl<QPushButton>(w, "PausaButton")), Button1(FindControl<QPushButton>(w, "Button1")),
-          LightDelayEdit(FindControl<QLineEdit>(w, "LightDelayEdit")), Time1Edit(FindControl<QLineEdit>(w, "Time1Edit")),
-          Label1(FindControl<QLabel>(w, "Label1")), Label2(FindControl<QLabel>(w, "Label2")),
-          Label3(FindControl<QLabel>(w, "Label3")), Shape1(FindControl<CircleShape>(w, "Shape1")),
-          Image1(FindControl<LampBox>(w, "Image1")), Image2(FindControl<LampBox>(w, "Image2")),
-          Image3(FindControl<LampBox>(w, "Image3")), Image4(FindControl<LampBox>(w, "Image4")),
-          Image5(FindControl<LampBox>(w, "Image5"))
+          LightDelayEdit(FindControl<QLineEdit>(w, "LightDelayEdit")),
+          Time1Edit(FindControl<QLineEdit>(w, "Time1Edit")), Label1(FindControl<QLabel>(w, "Label1")),
+          Label2(FindControl<QLabel>(w, "Label2")), Label3(FindControl<QLabel>(w, "Label3")),
+          Shape1(FindControl<CircleShape>(w, "Shape1")), Image1(FindControl<LampBox>(w, "Image1")),
+          Image2(FindControl<LampBox>(w, "Image2")), Image3(FindControl<LampBox>(w, "Image3")),
+          Image4(FindControl<LampBox>(w, "Image4")), Image5(FindControl<LampBox>(w, "Image5"))
     {
     }
     QPushButton *StartStopButton, *PausaButton, *Button1;

@@ -34,8 +34,8 @@ inline xcb_window_t Root() { return xcb_setup_roots_iterator(xcb_get_setup(Conne
 
 inline xcb_atom_t Atom(const char* name)
 {
-    xcb_intern_atom_reply_t* reply =
-        xcb_intern_atom_reply(Connection(), xcb_intern_atom(Connection(), 0, uint16_t(strlen(name)), name), nullptr);
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        Connection(), xcb_intern_atom(Connection(), 0, uint16_t(strlen(name)), name), nullptr);
     const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
     std::free(reply);
     return atom;
@@ -92,8 +92,7 @@ inline void SendToRoot(xcb_window_t window, const char* type, uint32_t d0, uint3
     message.type = Atom(type);
     message.data.data32[0] = d0;
     message.data.data32[1] = d1;
-    xcb_send_event(Connection(), 0, Root(),
-                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+    xcb_send_event(Connection(), 0, Root(), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&message));
     xcb_flush(Connection());
 }
@@ -188,7 +187,9 @@ inline bool ResizeScreen(uint16_t width, uint16_t height)
     if (growing)
         setSize();
     xcb_randr_set_crtc_config_reply_t* set = xcb_randr_set_crtc_config_reply(
-        c, xcb_randr_set_crtc_config(c, crtc, XCB_CURRENT_TIME, configured, 0, 0, id, XCB_RANDR_ROTATION_ROTATE_0, 1, &output),
+        c,
+        xcb_randr_set_crtc_config(c, crtc, XCB_CURRENT_TIME, configured, 0, 0, id, XCB_RANDR_ROTATION_ROTATE_0, 1,
+                                  &output),
         nullptr);
     const bool done = set && set->status == XCB_RANDR_SET_CONFIG_SUCCESS;
     std::free(set);

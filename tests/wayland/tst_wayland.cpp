@@ -205,10 +205,7 @@ std::vector<Toplevel> ToplevelsOf(const QString& protocol)
 class TestWayland : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        QVERIFY2(!qEnvironmentVariableIsEmpty("SWAYSOCK"), "to be run by sway-session.sh");
-    }
+    void initTestCase() { QVERIFY2(!qEnvironmentVariableIsEmpty("SWAYSOCK"), "to be run by sway-session.sh"); }
 
     // Where the session offers Xwayland beside Wayland, the program takes X;
     // without it, it opens on Wayland itself.

@@ -17,7 +17,8 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE self, DWORD reason, LPVOID)
         const DWORD length = GetModuleFileNameW(self, path, MAX_PATH);
         if (length > 0 && length < MAX_PATH) {
             lstrcatW(path, L".loaded");
-            const HANDLE mark = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+            const HANDLE mark = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                                            nullptr);
             if (mark != INVALID_HANDLE_VALUE)
                 CloseHandle(mark);
         }

@@ -55,7 +55,8 @@ TEST_CASE("a whole countdown from Enter: seen and heard on the beat")
     // What each tick was laid to sound, by the tick before it (or by Start).
     std::optional<lumarek::TickSounds> laid, forNextTick;
     std::vector<std::optional<lumarek::TickSounds>> laidFor;
-    lumarek::SoundSessionProbe(s.form.MediaPlayer()).SetLaidReport([&](const std::optional<lumarek::TickSounds>& sounds) { laid = sounds; });
+    lumarek::SoundSessionProbe(s.form.MediaPlayer())
+        .SetLaidReport([&](const std::optional<lumarek::TickSounds>& sounds) { laid = sounds; });
     TickWatcher ticks(s.form);
     ticks.onTick = [&](const TickSeen&) {
         laidFor.push_back(forNextTick);
@@ -141,8 +142,9 @@ TEST_CASE("on a monitor of 144 DPI every place and size grows by half, and back 
     const struct {
         int id, left, top, width, height;
     } rows[] = {
-        {IdOf(FormControl::StartStopButton), 72, 128, 105, 25}, {IdOf(FormControl::PausaButton), 184, 128, 105, 25}, {IdOf(FormControl::LightDelayEdit), 352, 136, 65, 21},
-        {IdOf(FormControl::Time1Edit), 424, 136, 65, 21},       {IdOf(FormControl::Button1), 40, 128, 25, 25},       {IdOf(FormControl::Image1), 8, 8, 105, 105},
+        {IdOf(FormControl::StartStopButton), 72, 128, 105, 25}, {IdOf(FormControl::PausaButton), 184, 128, 105, 25},
+        {IdOf(FormControl::LightDelayEdit), 352, 136, 65, 21},  {IdOf(FormControl::Time1Edit), 424, 136, 65, 21},
+        {IdOf(FormControl::Button1), 40, 128, 25, 25},          {IdOf(FormControl::Image1), 8, 8, 105, 105},
         {IdOf(FormControl::Image5), 424, 8, 105, 105},          {IdOf(FormControl::Shape1), 296, 136, 9, 9},
     };
     for (int dpi : {144, 96}) {
@@ -162,7 +164,8 @@ TEST_CASE("on a monitor of 144 DPI every place and size grows by half, and back 
             CHECK(place.bottom - place.top == scaled(row.height));
         }
         LOGFONTW font{};
-        GetObjectW(reinterpret_cast<HFONT>(SendMessageW(s.Item(FormControl::StartStopButton), WM_GETFONT, 0, 0)), sizeof font, &font);
+        GetObjectW(reinterpret_cast<HFONT>(SendMessageW(s.Item(FormControl::StartStopButton), WM_GETFONT, 0, 0)),
+                   sizeof font, &font);
         CHECK(font.lfHeight == -MulDiv(8, dpi, 72));
     }
 }

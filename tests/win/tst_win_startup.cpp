@@ -137,9 +137,11 @@ TEST_CASE("lumarek.exe in an empty folder: a box for each file, then the window;
     CHECK(Utf8Text(main[0]) == "Startovní lumarek");
 
     // Ticking, with the About window open over it: the close still ends it.
-    PostMessageW(main[0], WM_COMMAND, MAKEWPARAM(IdOf(FormControl::StartStopButton), BN_CLICKED), LPARAM(GetDlgItem(main[0], IdOf(FormControl::StartStopButton))));
+    PostMessageW(main[0], WM_COMMAND, MAKEWPARAM(IdOf(FormControl::StartStopButton), BN_CLICKED),
+                 LPARAM(GetDlgItem(main[0], IdOf(FormControl::StartStopButton))));
     REQUIRE(WaitFor([&] { return Utf8Text(GetDlgItem(main[0], IdOf(FormControl::Label1))) == "1"; }, seconds(3)));
-    PostMessageW(main[0], WM_COMMAND, MAKEWPARAM(IdOf(FormControl::Button1), BN_CLICKED), LPARAM(GetDlgItem(main[0], IdOf(FormControl::Button1))));
+    PostMessageW(main[0], WM_COMMAND, MAKEWPARAM(IdOf(FormControl::Button1), BN_CLICKED),
+                 LPARAM(GetDlgItem(main[0], IdOf(FormControl::Button1))));
     REQUIRE(WaitFor([&] { return !WindowsOf(id, TForm2::WindowClass).empty(); }));
     const auto asked = steady_clock::now();
     PostMessageW(main[0], WM_CLOSE, 0, 0);
@@ -192,12 +194,14 @@ TEST_CASE("lumarek.exe started in a folder with its own pictures draws those, no
     CHECK(WindowsOf(started.info.dwProcessId, L"#32770").empty());
     const HWND lamp = GetDlgItem(main, IdOf(FormControl::Image1));
     std::uint32_t centre = 0, mark = 0, corner = 0;
-    const bool drawn = WaitFor([&] {
-        centre = ScreenPixel(lamp, 52, 52);
-        mark = ScreenPixel(lamp, 3, 3);
-        corner = ScreenPixel(lamp, 0, 0);
-        return centre == 0xFF0000 && mark == 0x00FF00;
-    }, seconds(5));
+    const bool drawn = WaitFor(
+        [&] {
+            centre = ScreenPixel(lamp, 52, 52);
+            mark = ScreenPixel(lamp, 3, 3);
+            corner = ScreenPixel(lamp, 0, 0);
+            return centre == 0xFF0000 && mark == 0x00FF00;
+        },
+        seconds(5));
     CAPTURE(drawn);
     CHECK(centre == 0xFF0000);
     CHECK(mark == 0x00FF00);
@@ -236,7 +240,10 @@ TEST_CASE("lumarek.exe with its files: no box, the window at the centre with the
     DWORD thread = GetWindowThreadProcessId(main[0], nullptr);
     GUITHREADINFO gui{};
     gui.cbSize = sizeof gui;
-    REQUIRE(WaitFor([&] { return GetGUIThreadInfo(thread, &gui) && gui.hwndFocus == GetDlgItem(main[0], IdOf(FormControl::StartStopButton)); }));
+    REQUIRE(WaitFor([&] {
+        return GetGUIThreadInfo(thread, &gui)
+            && gui.hwndFocus == GetDlgItem(main[0], IdOf(FormControl::StartStopButton));
+    }));
     HWND about = nullptr;
     while ((about = FindWindowExW(nullptr, about, TForm2::WindowClass, nullptr))) {
         DWORD owner = 0;
@@ -273,8 +280,8 @@ TEST_CASE("lumarek.exe ends when another program destroys its main window" * doc
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     Process xdotool;
-    REQUIRE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                           &xdotool.info));
+    REQUIRE(
+        CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &xdotool.info));
     const auto asked = steady_clock::now();
     const bool ended = WaitForSingleObject(program.info.hProcess, 10000) == WAIT_OBJECT_0;
     MESSAGE("ended ", duration_cast<milliseconds>(steady_clock::now() - asked).count(), " ms after xdotool started");

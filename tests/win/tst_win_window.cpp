@@ -29,7 +29,7 @@ namespace {
 // Keeps each box open until two ticks have come while it was open, then
 // closes it with `close`; `ticksAtOpen` is the count when it opened.
 std::function<bool(const Box&)> CloseAfterTwoTicks(const TickWatcher& ticks, std::size_t& ticksAtOpen,
-                                                  std::function<void(HWND)> close)
+                                                   std::function<void(HWND)> close)
 {
     return [&ticks, &ticksAtOpen, close](const Box& box) {
         ticksAtOpen = ticks.ticks.size();
@@ -283,7 +283,8 @@ TEST_CASE("the About window destroyed from outside leaves the main window answer
         std::function<bool(HWND)> destroy;
     } rows[] = {
         {"DestroyWindow without WM_CLOSE", [](HWND about) { return DestroyWindow(about) != FALSE; }},
-        {"xdotool windowclose", [](HWND about) {
+        {"xdotool windowclose",
+         [](HWND about) {
              const std::wstring command = XWindowCloseCommand(about);
              return !command.empty() && StartHostProgram(command);
          }},
@@ -403,7 +404,8 @@ TEST_CASE("a long paste into the About text is cut to the limit and takes a mome
                 SendMessageW(memo, WM_PASTE, 0, 0);
                 UpdateWindow(memo); // laid out and drawn, as the user sees it
             }
-            took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+            took =
+                std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
             PostMessageW(about.Handle(), WM_CLOSE, 0, 0);
             return true;
         });

@@ -51,7 +51,9 @@ void WinDriver::Open(unsigned r)
     boxes_ = std::make_unique<BoxWatcher>();
     windows_ = std::make_unique<Windows>(r);
     SetWindowSubclass(Form().Handle(), HoldBeat, 2, 0);
-    SoundSessionProbe(Form().MediaPlayer()).SetLaidReport([this](const std::optional<TickSounds>& laid) { laid_ = laid; });
+    SoundSessionProbe(Form().MediaPlayer()).SetLaidReport([this](const std::optional<TickSounds>& laid) {
+        laid_ = laid;
+    });
     // In front, for the keys; the focus where start-up left it.
     SetForegroundWindow(Form().Handle());
     WaitFor([this] { return GetForegroundWindow() == Form().Handle(); });
@@ -204,9 +206,9 @@ std::string WinDriver::About(int ticks)
         for (int i = 0; i < ticks; ++i)
             Tick();
         const std::string text = Utf8Text(GetDlgItem(about.Handle(), TForm2::Memo1));
-        seen = "about \"" + Utf8Text(about.Handle()) + "\"" + (IsWindowEnabled(Form().Handle()) ? " not modal" : " modal")
-            + ", first line \"" + text.substr(0, text.find("\r\n")) + "\", " + std::to_string(ticks)
-            + " ticks behind it";
+        seen = "about \"" + Utf8Text(about.Handle()) + "\""
+            + (IsWindowEnabled(Form().Handle()) ? " not modal" : " modal") + ", first line \""
+            + text.substr(0, text.find("\r\n")) + "\", " + std::to_string(ticks) + " ticks behind it";
         PostMessageW(about.Handle(), WM_CLOSE, 0, 0);
         return true;
     });

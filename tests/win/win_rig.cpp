@@ -230,8 +230,11 @@ LRESULT CALLBACK TickWatcher::Procedure(HWND window, UINT message, WPARAM wParam
     const LRESULT result = DefSubclassProc(window, message, wParam, lParam);
     const auto& schedule = watcher.form_.Timer().Schedule();
     if (message == BeatTimer::TickMessage && schedule.TickCame() != cameBefore) {
-        TickSeen tick{schedule.TickDue() - schedule.BeatStart(), schedule.TickCame() - schedule.BeatStart(),
-                      Utf8Text(Control(watcher.form_, IdOf(FormControl::Label1))), {}, watcher.form_.Countdown().Running()};
+        TickSeen tick{schedule.TickDue() - schedule.BeatStart(),
+                      schedule.TickCame() - schedule.BeatStart(),
+                      Utf8Text(Control(watcher.form_, IdOf(FormControl::Label1))),
+                      {},
+                      watcher.form_.Countdown().Running()};
         for (int lamp = 1; lamp <= 5; ++lamp)
             tick.lit[lamp - 1] = LampLit(watcher.form_, lamp);
         watcher.ticks.push_back(tick);
@@ -244,7 +247,8 @@ LRESULT CALLBACK TickWatcher::Procedure(HWND window, UINT message, WPARAM wParam
 Folder::Folder(const std::vector<std::pair<std::string, fs::path>>& files) : before_(fs::current_path())
 {
     static int count = 0;
-    path = fs::temp_directory_path() / ("lumarek-test-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++count));
+    path = fs::temp_directory_path()
+        / ("lumarek-test-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++count));
     fs::remove_all(path);
     fs::create_directories(path);
     for (const auto& [name, from] : files)
@@ -262,14 +266,16 @@ Folder::~Folder()
 fs::path DataFile(const std::string& name) { return FolderFromEnvironment("LUMAREK_DATA") / name; }
 std::vector<std::pair<std::string, fs::path>> ShippedDataFiles()
 {
-    return {{"nesviti.bmp", DataFile("nesviti.bmp")}, {"sviti.bmp", DataFile("sviti.bmp")},
+    return {{"nesviti.bmp", DataFile("nesviti.bmp")},
+            {"sviti.bmp", DataFile("sviti.bmp")},
             {"start.wav", DataFile("start.wav")}};
 }
 fs::path TestFile(const std::string& name) { return FolderFromEnvironment("LUMAREK_TEST_FILES") / name; }
 
 Windows::Windows(unsigned r, BeatTimer::Clock clock)
-    : program(std::in_place, GetModuleHandleW(nullptr), [r] { return r; }, clock), form1(program->MainWindow()),
-      form2(program->AboutWindow())
+    : program(
+        std::in_place, GetModuleHandleW(nullptr), [r] { return r; }, clock),
+      form1(program->MainWindow()), form2(program->AboutWindow())
 {
     form1.Show(SW_SHOWNORMAL);
     WaitFor([&] { return IsWindowVisible(form1.Handle()) != FALSE; });

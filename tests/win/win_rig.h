@@ -100,10 +100,10 @@ public:
 private:
     std::filesystem::path before_;
 };
-std::filesystem::path DataFile(const std::string& name);   // from data/
+std::filesystem::path DataFile(const std::string& name); // from data/
 // The three data files as they are shipped, for a Folder.
 std::vector<std::pair<std::string, std::filesystem::path>> ShippedDataFiles();
-std::filesystem::path TestFile(const std::string& name);   // from the generated test files
+std::filesystem::path TestFile(const std::string& name); // from the generated test files
 
 // The program's two windows, with r fixed, Form1 shown.
 struct Windows {
@@ -116,7 +116,8 @@ struct Windows {
 
 // The windows started in a folder with the data files, as a user starts them.
 struct Started {
-    Folder folder{{{"nesviti.bmp", DataFile("nesviti.bmp")}, {"sviti.bmp", DataFile("sviti.bmp")},
+    Folder folder{{{"nesviti.bmp", DataFile("nesviti.bmp")},
+                   {"sviti.bmp", DataFile("sviti.bmp")},
                    {"start.wav", DataFile("start.wav")}}};
     BoxWatcher boxes;
     Windows windows;

@@ -63,7 +63,8 @@ void AnswerHelpOrVersion(int argc, char** argv)
     parser.addOption(help);
     const QCommandLineOption version = parser.addVersionOption();
     parser.addOption(QCommandLineOption(QString::fromLatin1(SoundDelayOption).mid(2),
-                                        QString::fromLatin1(SoundDelayHelp).arg(SoundDelayMostMs), QStringLiteral("MS")));
+                                        QString::fromLatin1(SoundDelayHelp).arg(SoundDelayMostMs),
+                                        QStringLiteral("MS")));
     parser.parse(arguments); // unknown options are Qt's business
     if (!parser.isSet(help) && !parser.isSet(version))
         return;

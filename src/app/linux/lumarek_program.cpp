@@ -3,10 +3,7 @@
 
 #include "lumarek_program.h"
 
-LumarekProgram::ProcessSetup::ProcessSetup()
-{
-    BeatTimer::RaiseThreadPriority();
-}
+LumarekProgram::ProcessSetup::ProcessSetup() { BeatTimer::RaiseThreadPriority(); }
 
 LumarekProgram::LumarekProgram(int& argc, char** argv, lumarek::Nanos soundDelay) : application_(argc, argv)
 {

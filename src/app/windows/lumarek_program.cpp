@@ -7,10 +7,7 @@
 
 #include <utility>
 
-LumarekProgram::ProcessSetup::ProcessSetup()
-{
-    BeatTimer::RaiseThreadPriority();
-}
+LumarekProgram::ProcessSetup::ProcessSetup() { BeatTimer::RaiseThreadPriority(); }
 
 LumarekProgram::LumarekProgram(HINSTANCE instance, lumarek::Nanos soundDelay)
     : LumarekProgram(instance, lumarek::ClockSeededDigits(lumarek::UtcTimeOfDayMs()))

@@ -75,7 +75,8 @@ void Feed(OutputThread::Control& control, VoiceMixer& mixer)
         // A device that takes everything at once (ALSA's null device) is fed
         // no faster than a card could play; a real card never comes near.
         const Nanos now = SteadyNow();
-        const auto ahead = written - std::int64_t(Seconds(now - start) * Rate * 1.01) - std::int64_t(Rate) * AlsaDevice::BufferMs / 1000;
+        const auto ahead = written - std::int64_t(Seconds(now - start) * Rate * 1.01)
+            - std::int64_t(Rate) * AlsaDevice::BufferMs / 1000;
         if (ahead > 0) {
             control.WaitUntil(now + Nanos(ahead * 1'000'000'000 / Rate));
             continue;

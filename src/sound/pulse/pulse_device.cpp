@@ -113,8 +113,8 @@ std::string PulseDevice::Link::Connect(Nanos deadline, bool& noServer)
         return "The sound server's connection could not be set up";
     // A server is not started for us: where none runs, the sound card is
     // opened instead.
-    if (pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0 || !WaitFor([this] { return ContextReady() || ContextEnded(); }, deadline)
-        || !ContextReady()) {
+    if (pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0
+        || !WaitFor([this] { return ContextReady() || ContextEnded(); }, deadline) || !ContextReady()) {
         if (!ContextReady() && !ContextEnded())
             return Waited();
         const int error = pa_context_errno(context);
@@ -144,8 +144,8 @@ std::string PulseDevice::Link::ConnectStream(Nanos deadline)
     if (pa_stream_connect_playback(stream, nullptr, &buffer, flags, nullptr, nullptr) < 0
         || !WaitFor([this] { return StreamReady() || StreamEnded() || ContextEnded(); }, deadline))
         return StreamEnded() || ContextEnded()
-                   ? std::string("The sound server refused the stream: ") + pa_strerror(pa_context_errno(context))
-                   : Waited();
+            ? std::string("The sound server refused the stream: ") + pa_strerror(pa_context_errno(context))
+            : Waited();
     if (!StreamReady())
         return std::string("The sound server refused the stream: ") + pa_strerror(pa_context_errno(context));
     // A sink that cannot keep so short a queue gives the stream a longer one.
@@ -209,7 +209,7 @@ void PulseDevice::Link::TimingUpdated(pa_stream* stream, int success, void* data
     // What the sink has read of the stream, less what it holds on its way
     // to the speaker, and more what it played while the answer came back.
     const double frames = double(timing->read_index) / FrameBytes
-                          + (double(timing->transport_usec) - double(timing->sink_usec)) * Rate / 1e6;
+        + (double(timing->transport_usec) - double(timing->sink_usec)) * Rate / 1e6;
     if (frames > 0)
         link.mixer.FrameHeard(SteadyNow(), std::llround(frames));
 }
@@ -254,8 +254,8 @@ void PulseDevice::Link::TakeBack()
         return;
     const std::vector<std::int16_t> silence(std::size_t(to - from) * Channels, 0);
     const std::int64_t writtenTo = framesWritten - skipFrames; // where the server's write position stands
-    if (pa_stream_write(stream, silence.data(), silence.size() * sizeof(std::int16_t), nullptr, (from - writtenTo) * std::int64_t(FrameBytes),
-                        PA_SEEK_RELATIVE)
+    if (pa_stream_write(stream, silence.data(), silence.size() * sizeof(std::int16_t), nullptr,
+                        (from - writtenTo) * std::int64_t(FrameBytes), PA_SEEK_RELATIVE)
         == 0)
         skipFrames = framesWritten - to;
 }
@@ -319,8 +319,9 @@ bool PulseDevice::Wake()
     pa_operation* uncork = link_->StreamReady() ? pa_stream_cork(link_->stream, 0, nullptr, nullptr) : nullptr;
     // A server that stopped while we rested answers nothing: the session
     // tells that as it tells an open that gets no answer.
-    const bool awake = uncork && link_->WaitFor([&] { return pa_operation_get_state(uncork) != PA_OPERATION_RUNNING; }, deadline)
-                       && pa_operation_get_state(uncork) == PA_OPERATION_DONE && link_->StreamReady();
+    const bool awake = uncork
+        && link_->WaitFor([&] { return pa_operation_get_state(uncork) != PA_OPERATION_RUNNING; }, deadline)
+        && pa_operation_get_state(uncork) == PA_OPERATION_DONE && link_->StreamReady();
     if (uncork)
         pa_operation_unref(uncork);
     pa_threaded_mainloop_unlock(link_->loop);

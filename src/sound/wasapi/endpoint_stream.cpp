@@ -22,7 +22,8 @@ namespace {
 // About one period of the system's mixer; the system may give more.
 constexpr REFERENCE_TIME BufferDuration = 10 * 10'000; // 100 ns units
 
-template <class T> void Release(T*& object)
+template <class T>
+void Release(T*& object)
 {
     if (object)
         object->Release();
@@ -39,7 +40,8 @@ std::string ResultText(long result)
     // Through the wide call: the narrow one gives the text in the system's
     // code page (1250 on a Czech Windows), which is not UTF-8.
     wchar_t* text = nullptr;
-    const DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_IGNORE_INSERTS,
+    const DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_ALLOCATE_BUFFER
+                                            | FORMAT_MESSAGE_IGNORE_INSERTS,
                                         nullptr, DWORD(result), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
     std::string message;
     if (text && length > 0) {
@@ -113,8 +115,8 @@ std::string EndpointStream::Open()
     const DWORD convert = AUDCLNT_STREAMFLAGS_AUTOCONVERTPCM | AUDCLNT_STREAMFLAGS_SRC_DEFAULT_QUALITY;
     result = InitializeAtSmallPeriod(format, AUDCLNT_STREAMFLAGS_EVENTCALLBACK | convert);
     if (FAILED(result))
-        result = client_->Initialize(AUDCLNT_SHAREMODE_SHARED, AUDCLNT_STREAMFLAGS_EVENTCALLBACK | convert, BufferDuration,
-                                     0, &format, nullptr);
+        result = client_->Initialize(AUDCLNT_SHAREMODE_SHARED, AUDCLNT_STREAMFLAGS_EVENTCALLBACK | convert,
+                                     BufferDuration, 0, &format, nullptr);
     if (FAILED(result))
         result = client_->Initialize(AUDCLNT_SHAREMODE_SHARED, AUDCLNT_STREAMFLAGS_EVENTCALLBACK, BufferDuration, 0,
                                      &format, nullptr);

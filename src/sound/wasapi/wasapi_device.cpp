@@ -38,7 +38,8 @@ constexpr DWORD CloseWaitMs = 50;
 // when it is stuck in the sound system.
 struct WasapiDevice::Feed {
     explicit Feed(VoiceMixer& m)
-        : mixer(m), wake(CreateEventW(nullptr, FALSE, FALSE, nullptr)), opened(CreateEventW(nullptr, TRUE, FALSE, nullptr))
+        : mixer(m), wake(CreateEventW(nullptr, FALSE, FALSE, nullptr)),
+          opened(CreateEventW(nullptr, TRUE, FALSE, nullptr))
     {
     }
     ~Feed()
@@ -183,7 +184,8 @@ private:
         for (std::size_t back = 2; back <= count_; ++back) {
             const Reading& older = readings_[(next_ + readings_.size() - back) % readings_.size()];
             if (newest.time - older.time >= window)
-                return double(newest.frame - older.frame) / (Seconds(newest.time - older.time) * EndpointStream::OutputRate);
+                return double(newest.frame - older.frame)
+                    / (Seconds(newest.time - older.time) * EndpointStream::OutputRate);
         }
         return 1;
     }

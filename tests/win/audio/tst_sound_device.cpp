@@ -53,7 +53,8 @@ struct Watcher : MixObserver {
     Nanos SinceLastBuffer() const { return SteadyNow() - Nanos(lastBuffer.load()); }
 };
 
-template <class Condition> bool WaitFor(Condition condition, Nanos limit)
+template <class Condition>
+bool WaitFor(Condition condition, Nanos limit)
 {
     const Nanos until = SteadyNow() + limit;
     while (!condition()) {
@@ -95,7 +96,8 @@ TEST_CASE("a countdown's sounds reach the output, and the stream goes once they 
     std::this_thread::sleep_for(500ms);
     SoundSessionProbe(sound).LayTick({0, true}, {beat, 1500ms});
     CHECK(WaitFor([&] { return watcher.beeps == 4 && watcher.startSounds == 1; }, 5s));
-    MESSAGE("beeps ", watcher.beeps.load(), " start sounds ", watcher.startSounds.load(), " buffers ", watcher.buffers.load());
+    MESSAGE("beeps ", watcher.beeps.load(), " start sounds ", watcher.startSounds.load(), " buffers ",
+            watcher.buffers.load());
     sound.SetStreamWanted(false);
     // The start sound plays on, then a few seconds of quiet, then no stream.
     CHECK(WaitFor([&] { return watcher.SinceLastBuffer() > 1s; }, 12s));
@@ -125,7 +127,9 @@ TEST_CASE("closing while the stream plays ends at once")
     CHECK(Timed([&] { sound.reset(); }) < 100ms);
 }
 
-TEST_CASE("without a sound device: said at opening and once at every countdown, never waited for, and the countdown runs silent")
+TEST_CASE(
+    "without a sound device: said at opening and once at every countdown, never waited for, and the countdown runs "
+    "silent")
 {
     if (!ExpectNoDevice())
         return;

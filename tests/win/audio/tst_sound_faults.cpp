@@ -49,7 +49,10 @@ std::string StartWav() { return Environment("LUMAREK_DATA") + "/start.wav"; }
 // The host's file system, as Wine shows it.
 std::string Windows(const std::string& unixPath) { return "Z:" + unixPath; }
 
-bool Exists(const std::string& unixPath) { return GetFileAttributesA(Windows(unixPath).c_str()) != INVALID_FILE_ATTRIBUTES; }
+bool Exists(const std::string& unixPath)
+{
+    return GetFileAttributesA(Windows(unixPath).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
 
 double SteadySeconds(Nanos at) { return double(at.count()) / 1e9; }
 
@@ -145,7 +148,8 @@ private:
         STARTUPINFOW startup{};
         startup.cb = sizeof startup;
         PROCESS_INFORMATION process{};
-        REQUIRE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process));
+        REQUIRE(
+            CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process));
         CloseHandle(process.hThread);
         CloseHandle(process.hProcess);
     }
@@ -235,7 +239,8 @@ struct Judged {
     }
     bool Heard(int tick, double withinMs) const
     {
-        return std::any_of(sounds.begin(), sounds.end(), [&](const Sound& s) { return s.tick == tick && std::abs(s.offMs) <= withinMs; });
+        return std::any_of(sounds.begin(), sounds.end(),
+                           [&](const Sound& s) { return s.tick == tick && std::abs(s.offMs) <= withinMs; });
     }
 };
 
@@ -378,8 +383,9 @@ TEST_CASE("Stop and Pauza shortly before a beat and the release")
                     afterMs = std::max(afterMs, ended - std::max(begun, 0.0));
                 startHeard = startHeard || s.lengthMs > StartSoundMs;
             }
-            MESSAGE(std::string(release ? "before the release" : "before a beat"), ", ", beforeMs, " ms: ",
-                    std::string(silenced ? "silenced" : "the release given"), "; heard after it ", afterMs, " ms; ", judged.text);
+            MESSAGE(std::string(release ? "before the release" : "before a beat"), ", ", beforeMs,
+                    " ms: ", std::string(silenced ? "silenced" : "the release given"), "; heard after it ", afterMs,
+                    " ms; ", judged.text);
             CAPTURE(judged.text);
             if (silenced) {
                 CHECK(!startHeard);
