@@ -3,6 +3,7 @@
 
 #include "output_thread.h"
 
+#include "sound_device.h"
 #include "sound_session.h"
 
 #include <thread>
@@ -62,7 +63,7 @@ std::string OutputThread::Start(Feed feed, Nanos openWait)
     if (!control_->changed_.wait_for(held, openWait, [this] { return control_->opened_; })) {
         held.unlock();
         Stop();
-        return "The sound device did not answer";
+        return SoundDevice::DidNotAnswer;
     }
     const std::string error = control_->error_;
     held.unlock();

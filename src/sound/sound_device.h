@@ -16,6 +16,9 @@ class VoiceMixer;
 // may wait for the sound server; only the session's thread makes them.
 class SoundDevice {
 public:
+    // Open's text for an output whose own thread never said it had opened.
+    static constexpr const char* DidNotAnswer = "The sound device did not answer";
+
     virtual ~SoundDevice() = default;
     // Opens a stream to the device that is the default now, whose buffers
     // `mixer` renders; the text of what failed, or empty.

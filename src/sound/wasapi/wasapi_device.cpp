@@ -280,7 +280,7 @@ std::string WasapiDevice::Open(VoiceMixer& mixer)
     }
     if (WaitForSingleObject(feed_->opened, OpenLimitMs) != WAIT_OBJECT_0) {
         Close();
-        return "The sound device did not answer";
+        return SoundDevice::DidNotAnswer;
     }
     std::string error;
     {
