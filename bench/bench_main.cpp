@@ -76,7 +76,7 @@ int main(int argc, char** argv)
     args.addOption(
         {"path", "sound: the path to the ear, for its targets: tunnel or loopback (none: a server's sink).", "kind"});
     args.addOption({"sound-delay", "sound: the program's --sound-delay, ms.", "ms", "0"});
-    args.addOption({"faults", "sound: also upset the server mid-countdown (the fault rows)."});
+    args.addOption({"faults", "sound, wine: also upset the server mid-countdown (the fault rows)."});
     args.addOption({"work", "Folder for recordings and logs.", "dir", QDir::tempPath()});
     args.addOption({"markdown", "print: as a Markdown table (bench/run.sh --report)."});
     // Qt's own options (-platform ...) are the program's business.
@@ -119,6 +119,7 @@ int main(int argc, char** argv)
                                                  : int(std::thread::hardware_concurrency());
         options.idleSeconds = std::max(1, args.value("idle").toInt());
         options.startups = std::max(1, args.value("startups").toInt());
+        options.faults = args.isSet("faults");
         options.workFolder = args.value("work");
         return bench::RunWineBenchmark(options, server, args.value("json"));
     }

@@ -2,7 +2,6 @@
 // SPDX-License-Identifier: MIT
 
 #include "fault_rows.h"
-#include "countdowns.h"
 #include "heard_figures.h"
 #include "stats.h"
 #include "yardstick.h"
@@ -15,9 +14,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <memory>
-#include <functional>
-#include <thread>
 
 using lumarek::Nanos;
 using lumarek::SteadyNow;
@@ -29,210 +25,33 @@ namespace {
 
 constexpr double Interval = 0.5;
 constexpr double OffBeatMs = 5; // a sound further off its beat is heard off it
-constexpr int UpsetBeat = 6;    // the beat a row's upset comes before, unless the release's
-
-enum class Upset { Stop, Pauza, Suspend, Freeze, Kill, Remove };
-
-struct Row {
-    QString name;
-    Upset upset;
-    int beforeMs; // before the beat
-    int forMs;    // how long the upset lasts
-    bool release; // the beat is the release; otherwise the sixth
-    int ticks;    // of the countdown, before its hold
-};
 
 // The steady clock's time of `at`, seconds.
 double Sec(Nanos at) { return lumarek::Seconds(at); }
 
-// The monitor of the heard sink recorded, tied to the steady clock by the
-// yardstick played into it at the end, and, where `before`, at the start
-// too: the recorded sink's clock strays from the steady one by some ppm,
-// which over a minute's recording would move a sound by milliseconds, and
-// the two sets of clicks tell how far it strayed.
-class Recorded {
-public:
-    Recorded(const QString& file, bool before) : recording_(file)
-    {
-        if (!recording_.WaitForData(5s))
-            return;
-        began_ = SteadyNow() - 12ms;
-        if (before)
-            first_ = PlayYardstickClicks(YardstickClicks);
-    }
-    // Plays the yardstick and reads the onsets heard, on the steady clock;
-    // with `problem` told where the recording could not be tied to it
-    // (the onsets then are only roughly there), empty where nothing was recorded.
-    std::vector<Onset> Hear(QString& problem) const
-    {
-        if (!began_) {
-            problem = "the recorder got no data";
-            return {};
-        }
-        WaitUntil([] { return false; }, 1500ms);
-        const std::vector<Nanos> last = PlayYardstickClicks(YardstickClicks);
-        // A recording with a gap grew slower meanwhile: its growth tells no rate.
-        const double rate = first_.empty() ? OutputRecording::Rate
-                                           : recording_.FramesPerSecond().value_or(OutputRecording::Rate);
-        std::vector<Onset> onsets = HeardOnSteadyClock(recording_.File(), *began_, rate);
-        // Each click's (due, heard - due), and the line through them. A
-        // frozen server's recording lost the seconds it stood still, so the
-        // last clicks are looked for as a set, up to 5 s off.
-        std::vector<std::pair<double, double>> clicks = Matched(onsets, first_, 0);
-        for (const auto& click : Matched(onsets, last, 5))
-            clicks.push_back(click);
-        if (last.empty() || clicks.size() < std::size_t(YardstickClicks) / 2) {
-            // Only roughly on the clock: enough to tell whether a sound was heard at all.
-            problem = "the yardstick was not heard";
-            return onsets;
-        }
-        const double t0 = clicks.front().first;
-        double meanT = 0, meanLate = 0;
-        for (const auto& [t, late] : clicks) {
-            meanT += t - t0;
-            meanLate += late;
-        }
-        meanT /= double(clicks.size());
-        meanLate /= double(clicks.size());
-        double covariance = 0, variance = 0;
-        for (const auto& [t, late] : clicks) {
-            covariance += (t - t0 - meanT) * (late - meanLate);
-            variance += (t - t0 - meanT) * (t - t0 - meanT);
-        }
-        const double slope = variance <= 0 ? 0 : covariance / variance;
-        const auto lateAt = [&](double t) { return meanLate + slope * (t - t0 - meanT); };
-        std::vector<Onset> heard;
-        const double firstOfLast = Sec(last.front()) - 0.25;
-        const double lastOfFirst = first_.empty() ? -1e300 : Sec(first_.back()) + 0.25;
-        for (Onset o : onsets) {
-            o.at -= lateAt(o.at);
-            if (o.at > lastOfFirst && o.at < firstOfLast)
-                heard.push_back(o);
-        }
-        return heard;
-    }
-
-private:
-    // The clicks `due` as heard: (due, heard - due), seconds, for the onset
-    // from which most of them are heard a beat apart, up to `slack` s off.
-    static std::vector<std::pair<double, double>> Matched(const std::vector<Onset>& onsets,
-                                                          const std::vector<Nanos>& due, double slack)
-    {
-        std::vector<std::pair<double, double>> best;
-        if (due.empty())
-            return best;
-        for (const Onset& candidate : onsets) {
-            const double late = candidate.at - Sec(due.front());
-            if (std::abs(late) > slack + 0.2)
-                continue;
-            std::vector<std::pair<double, double>> found;
-            for (const Nanos d : due)
-                for (const Onset& o : onsets)
-                    if (std::abs(o.at - Sec(d) - late) < 0.005) {
-                        found.emplace_back(Sec(d), o.at - Sec(d));
-                        break;
-                    }
-            if (found.size() > best.size())
-                best = found;
-        }
+// The clicks `due` as heard: (due, heard - due), seconds, for the onset
+// from which most of them are heard a beat apart, up to `slack` s off.
+std::vector<std::pair<double, double>> Matched(const std::vector<Onset>& onsets, const std::vector<Nanos>& due,
+                                               double slack)
+{
+    std::vector<std::pair<double, double>> best;
+    if (due.empty())
         return best;
+    for (const Onset& candidate : onsets) {
+        const double late = candidate.at - Sec(due.front());
+        if (std::abs(late) > slack + 0.2)
+            continue;
+        std::vector<std::pair<double, double>> found;
+        for (const Nanos d : due)
+            for (const Onset& o : onsets)
+                if (std::abs(o.at - Sec(d) - late) < 0.005) {
+                    found.emplace_back(Sec(d), o.at - Sec(d));
+                    break;
+                }
+        if (found.size() > best.size())
+            best = found;
     }
-
-    OutputRecording recording_;
-    std::optional<Nanos> began_;
-    std::vector<Nanos> first_;
-};
-
-// One row's countdown and its upset, as they went.
-struct RowRun {
-    Row row;
-    CountdownRecord countdown;
-    int release = 0;             // the release's beat: Start + release * 500 ms
-    Nanos upsetAt{}, upsetEnd{}; // the upset began; it ended (the server answered again)
-    bool releaseShown = false;   // a Stop or Pauza: the window showed the release all the same
-    std::optional<double> sinkLatencyMs;
-    bool failed = false;             // a command of the upset failed
-    std::unique_ptr<Recorded> after; // a killed server's recording, begun once it answers
-    std::vector<Onset> heard;        // of this countdown, on the steady clock
-    QString problem;
-};
-
-QPushButton* Button(TForm1& window, const char* name)
-{
-    return window.findChild<QPushButton*>(QString::fromLatin1(name));
-}
-
-void RunRow(TForm1& window, RowRun& run, const SoundServer& server, const QString& workFolder)
-{
-    std::thread upsets;
-    const Row& row = run.row;
-    const TickHook upset = [&](int, int came) {
-        if (came != 1)
-            return;
-        // The sequencer counts its ticks from 0, the first a beat after Start.
-        run.release = int(window.Countdown().ReleaseTime()) + 1;
-        const int beat = row.release ? run.release : UpsetBeat;
-        const Nanos at = window.Timer().BeatStart() + beat * lumarek::TickInterval
-            - std::chrono::milliseconds(row.beforeMs);
-        if (row.upset == Upset::Stop || row.upset == Upset::Pauza) {
-            const int wait = int(std::max<Nanos::rep>(0, (at - SteadyNow()) / 1ms));
-            QTimer::singleShot(wait, Qt::PreciseTimer, &window, [&, at] {
-                while (SteadyNow() < at) {}
-                run.upsetAt = SteadyNow();
-                Button(window, row.upset == Upset::Stop ? "StartStopButton" : "PausaButton")->click();
-                run.releaseShown = window.Countdown().ImpulseCount() > window.Countdown().ReleaseTime();
-                run.sinkLatencyMs = server.SinkLatencyMs();
-                // A paused countdown ends with a Stop.
-                if (row.upset == Upset::Pauza)
-                    QTimer::singleShot(1000, &window, [&] {
-                        if (window.Countdown().Running())
-                            Button(window, "StartStopButton")->click();
-                    });
-            });
-            return;
-        }
-        upsets = std::thread([&, at] {
-            // Found beforehand: the upset itself takes a few ms.
-            const QStringList ours = row.upset == Upset::Remove ? server.Streams("Lumarek") : QStringList();
-            std::this_thread::sleep_until(std::chrono::steady_clock::time_point(at));
-            run.upsetAt = SteadyNow();
-            const Nanos end = at + std::chrono::milliseconds(row.forMs);
-            switch (row.upset) {
-            case Upset::Suspend:
-                run.failed = !server.Suspend(true);
-                std::this_thread::sleep_until(std::chrono::steady_clock::time_point(end));
-                run.failed |= !server.Suspend(false);
-                break;
-            case Upset::Freeze:
-                server.Stop();
-                std::this_thread::sleep_until(std::chrono::steady_clock::time_point(end));
-                server.Continue();
-                break;
-            case Upset::Kill:
-                server.Kill();
-                std::this_thread::sleep_until(std::chrono::steady_clock::time_point(end));
-                run.failed = !server.Restart();
-                run.upsetEnd = SteadyNow();
-                run.after = std::make_unique<Recorded>(workFolder + "/fault-kill-after.raw", false);
-                return;
-            case Upset::Remove: run.failed = ours.size() != 1 || !server.Remove(ours.value(0)); break;
-            default: break;
-            }
-            run.upsetEnd = SteadyNow();
-        });
-    };
-    const std::vector<CountdownRecord> done = RunCountdowns(window, 1, row.ticks, 30s, Nanos(0), upset);
-    if (upsets.joinable())
-        upsets.join();
-    if (done.empty())
-        run.problem = "the countdown did not run";
-    else
-        run.countdown = done.front();
-    std::fprintf(stderr, "fault row \"%s\": %zu ticks, release at beat %d, upset %+.1f ms from its beat%s\n",
-                 qPrintable(row.name), run.countdown.ticks.size(), run.release,
-                 Sec(run.upsetAt - run.countdown.start) * 1000
-                     - ((row.release ? run.release : UpsetBeat) * Interval * 1000 - row.beforeMs),
-                 run.failed ? ", a command of it failed" : "");
+    return best;
 }
 
 // The row's own sounds out of a recording's.
@@ -278,70 +97,6 @@ double GridOf(const RowRun& run)
         if (o.at < Sec(run.upsetAt) && o.length <= 0.5)
             before.push_back(OffBeat(run, o).second);
     return before.size() >= 2 ? Summarise(before).median : 0;
-}
-
-// Runs rows one after another, those after which the recording would have a
-// gap each with a recording of its own.
-std::vector<RowRun> RunRows(TForm1& window, const std::vector<Row>& rows, const SoundServer& server,
-                            const QString& workFolder, const QString& name)
-{
-    std::vector<RowRun> runs;
-    for (const Row& row : rows)
-        runs.push_back(RowRun{row, {}, 0, {}, {}, false, {}, false, nullptr, {}, {}});
-    // Boxes come after a countdown too, a lost start sound's say.
-    BoxAnswer boxes;
-    std::unique_ptr<Recorded> shared;
-    std::vector<RowRun*> onShared;
-    const auto hearShared = [&] {
-        if (!shared)
-            return;
-        QString problem;
-        const std::vector<Onset> onsets = shared->Hear(problem);
-        for (RowRun* r : onShared) {
-            r->problem = problem;
-            Take(*r, onsets);
-        }
-        shared.reset();
-        onShared.clear();
-    };
-    for (std::size_t i = 0; i < runs.size(); ++i) {
-        RowRun& run = runs[i];
-        const bool gap = BreaksRecording(run.row.upset);
-        std::unique_ptr<Recorded> own;
-        if (gap) {
-            hearShared();
-            own = std::make_unique<Recorded>(workFolder + QString("/fault-%1-%2.raw").arg(name).arg(i), false);
-        } else {
-            if (!shared)
-                shared = std::make_unique<Recorded>(workFolder + QString("/fault-%1-%2.raw").arg(name).arg(i), true);
-            onShared.push_back(&run);
-        }
-        RunRow(window, run, server, workFolder);
-        // What the press or the upset left to be heard, before the next row.
-        WaitUntil([] { return false; }, 1200ms);
-        run.countdown.boxes = boxes.Take();
-        if (!gap)
-            continue;
-        // Killed, the server took the recorder with it.
-        const Recorded& recorded = run.after ? *run.after : *own;
-        QString problem;
-        const std::vector<Onset> onsets = recorded.Hear(problem);
-        run.problem = problem;
-        Take(run, onsets);
-        run.after.reset();
-        run.countdown.boxes << boxes.Take();
-    }
-    hearShared();
-    for (const RowRun& run : runs) {
-        QStringList line;
-        for (const Onset& o : run.heard) {
-            const auto [k, off] = OffBeat(run, o);
-            line << QString("%1:%2%3").arg(k).arg(off, 0, 'f', 2).arg(o.length > 0.5 ? "L" : "");
-        }
-        std::fprintf(stderr, "fault row \"%s\" heard (beat:ms off it): %s\n", qPrintable(run.row.name),
-                     qPrintable(line.join(' ')));
-    }
-    return runs;
 }
 
 // How long sound was heard after a Stop or Pauza, ms, and whether a start
@@ -397,9 +152,9 @@ void ReportPresses(Report& report, const std::vector<RowRun>& runs, Upset press,
                target, met);
 }
 
-std::vector<Row> PressRows(Upset press, const QString& name, const std::vector<int>& before)
+std::vector<FaultRow> PressRows(Upset press, const QString& name, const std::vector<int>& before)
 {
-    std::vector<Row> rows;
+    std::vector<FaultRow> rows;
     for (bool release : {false, true})
         for (int ms : before)
             rows.push_back({QString("%1 %2 ms before %3").arg(name).arg(ms).arg(release ? "the release" : "a beat"),
@@ -409,39 +164,201 @@ std::vector<Row> PressRows(Upset press, const QString& name, const std::vector<i
 
 } // namespace
 
-void StopRows(Report& report, TForm1& window, const SoundRunOptions& options, const SoundServer& server,
-              double outputPartMs)
+std::vector<RowRun> RunRows(const std::vector<FaultRow>& rows, const RowDriver& driver, const QString& workFolder,
+                            const QString& name)
 {
-    const std::vector<RowRun> runs = RunRows(window, PressRows(Upset::Stop, "Stop", {50, 100, 200}), server,
-                                             options.workFolder, "stop");
-    // What the sink holds it cannot take back; a null sink's is a ms or two.
-    double sinkPart = 0;
-    for (const RowRun& run : runs)
-        sinkPart = std::max(sinkPart, run.sinkLatencyMs.value_or(0));
-    const bool rig = outputPartMs > 0 || sinkPart > 10;
-    report.Note("Stop: what the sink held at the press (pactl), and the sound delay given",
-                Fixed(sinkPart, 1) + " + " + Fixed(outputPartMs, 0) + " ms");
-    ReportPresses(
-        report, runs, Upset::Stop, "heard after Stop, pressed 50, 100, 200 ms before a beat / before the release",
-        [&](const RowRun& run) { return rig ? run.sinkLatencyMs.value_or(0) + outputPartMs + 5 : 5.0; },
-        rig ? "<= the sink's own part + 5 ms each; never a start sound the window did not show"
-            : "<= 5 ms each; never a start sound the window did not show");
+    std::vector<RowRun> runs;
+    for (const FaultRow& row : rows)
+        runs.push_back(RowRun{row, {}, 0, {}, {}, false, {}, false, nullptr, {}, {}});
+    std::unique_ptr<Recorded> shared;
+    std::vector<RowRun*> onShared;
+    const auto hearShared = [&] {
+        if (!shared)
+            return;
+        QString problem;
+        const std::vector<Onset> onsets = shared->Hear(problem);
+        for (RowRun* r : onShared) {
+            r->problem = problem;
+            Take(*r, onsets);
+        }
+        shared.reset();
+        onShared.clear();
+    };
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        RowRun& run = runs[i];
+        const bool gap = BreaksRecording(run.row.upset);
+        std::unique_ptr<Recorded> own;
+        if (gap) {
+            hearShared();
+            own = std::make_unique<Recorded>(workFolder + QString("/fault-%1-%2.raw").arg(name).arg(i), false);
+        } else {
+            if (!shared)
+                shared = std::make_unique<Recorded>(workFolder + QString("/fault-%1-%2.raw").arg(name).arg(i), true);
+            onShared.push_back(&run);
+        }
+        driver.run(run);
+        std::fprintf(stderr, "fault row \"%s\": %zu ticks, release at beat %d, upset %+.1f ms from its beat%s\n",
+                     qPrintable(run.row.name), run.countdown.ticks.size(), run.release,
+                     Ms(run.upsetAt - UpsetMoment(run, run.countdown.start)),
+                     run.failed ? ", a command of it failed" : "");
+        // What the press or the upset left to be heard, before the next row;
+        // boxes come after a countdown too, a lost start sound's say.
+        run.countdown.boxes << driver.settle(1200ms);
+        if (!gap)
+            continue;
+        // Killed, the server took the recorder with it.
+        const Recorded& recorded = run.after ? *run.after : *own;
+        QString problem;
+        const std::vector<Onset> onsets = recorded.Hear(problem);
+        run.problem = problem;
+        Take(run, onsets);
+        run.after.reset();
+        run.countdown.boxes << driver.settle(Nanos(0));
+    }
+    hearShared();
+    for (const RowRun& run : runs) {
+        QStringList line;
+        for (const Onset& o : run.heard) {
+            const auto [k, off] = OffBeat(run, o);
+            line << QString("%1:%2%3").arg(k).arg(off, 0, 'f', 2).arg(o.length > 0.5 ? "L" : "");
+        }
+        std::fprintf(stderr, "fault row \"%s\" heard (beat:ms off it): %s\n", qPrintable(run.row.name),
+                     qPrintable(line.join(' ')));
+    }
+    return runs;
 }
 
-void FaultRows(Report& report, TForm1& window, const SoundRunOptions& options, const SoundServer& server)
+Recorded::Recorded(const QString& file, bool before) : recording_(file)
 {
-    std::vector<Row> rows;
+    if (!recording_.WaitForData(5s))
+        return;
+    began_ = SteadyNow() - 12ms;
+    if (before)
+        first_ = PlayYardstickClicks(YardstickClicks);
+}
+
+std::vector<Onset> Recorded::Hear(QString& problem) const
+{
+    if (!began_) {
+        problem = "the recorder got no data";
+        return {};
+    }
+    WaitUntil([] { return false; }, 1500ms);
+    const std::vector<Nanos> last = PlayYardstickClicks(YardstickClicks);
+    // A recording with a gap grew slower meanwhile: its growth tells no rate.
+    const double rate = first_.empty() ? OutputRecording::Rate
+                                       : recording_.FramesPerSecond().value_or(OutputRecording::Rate);
+    std::vector<Onset> onsets = HeardOnSteadyClock(recording_.File(), *began_, rate);
+    // Each click's (due, heard - due), and the line through them. A
+    // frozen server's recording lost the seconds it stood still, so the
+    // last clicks are looked for as a set, up to 5 s off.
+    std::vector<std::pair<double, double>> clicks = Matched(onsets, first_, 0);
+    for (const auto& click : Matched(onsets, last, 5))
+        clicks.push_back(click);
+    if (last.empty() || clicks.size() < std::size_t(YardstickClicks) / 2) {
+        // Only roughly on the clock: enough to tell whether a sound was heard at all.
+        problem = "the yardstick was not heard";
+        return onsets;
+    }
+    const double t0 = clicks.front().first;
+    double meanT = 0, meanLate = 0;
+    for (const auto& [t, late] : clicks) {
+        meanT += t - t0;
+        meanLate += late;
+    }
+    meanT /= double(clicks.size());
+    meanLate /= double(clicks.size());
+    double covariance = 0, variance = 0;
+    for (const auto& [t, late] : clicks) {
+        covariance += (t - t0 - meanT) * (late - meanLate);
+        variance += (t - t0 - meanT) * (t - t0 - meanT);
+    }
+    const double slope = variance <= 0 ? 0 : covariance / variance;
+    const auto lateAt = [&](double t) { return meanLate + slope * (t - t0 - meanT); };
+    std::vector<Onset> heard;
+    const double firstOfLast = Sec(last.front()) - 0.25;
+    const double lastOfFirst = first_.empty() ? -1e300 : Sec(first_.back()) + 0.25;
+    for (Onset o : onsets) {
+        o.at -= lateAt(o.at);
+        if (o.at > lastOfFirst && o.at < firstOfLast)
+            heard.push_back(o);
+    }
+    return heard;
+}
+
+Nanos UpsetMoment(const RowRun& run, Nanos beatStart)
+{
+    return beatStart + (run.row.release ? run.release : UpsetBeat) * lumarek::TickInterval
+        - std::chrono::milliseconds(run.row.beforeMs);
+}
+
+std::thread UpsetServer(RowRun& run, Nanos at, const SoundServer& server, const QString& workFolder)
+{
+    if (run.row.upset == Upset::Stop || run.row.upset == Upset::Pauza)
+        return {};
+    return std::thread([&run, at, &server, workFolder] {
+        const FaultRow& row = run.row;
+        // Found beforehand: the upset itself takes a few ms.
+        const QStringList ours = row.upset == Upset::Remove ? server.Streams("Lumarek") : QStringList();
+        std::this_thread::sleep_until(std::chrono::steady_clock::time_point(at));
+        run.upsetAt = SteadyNow();
+        const Nanos end = at + std::chrono::milliseconds(row.forMs);
+        switch (row.upset) {
+        case Upset::Suspend:
+            run.failed = !server.Suspend(true);
+            std::this_thread::sleep_until(std::chrono::steady_clock::time_point(end));
+            run.failed |= !server.Suspend(false);
+            break;
+        case Upset::Freeze:
+            server.Stop();
+            std::this_thread::sleep_until(std::chrono::steady_clock::time_point(end));
+            server.Continue();
+            break;
+        case Upset::Kill:
+            server.Kill();
+            std::this_thread::sleep_until(std::chrono::steady_clock::time_point(end));
+            run.failed = !server.Restart();
+            run.upsetEnd = SteadyNow();
+            run.after = std::make_unique<Recorded>(workFolder + "/fault-kill-after.raw", false);
+            return;
+        case Upset::Remove:
+            run.failed = ours.size() != 1 || !server.Remove(ours.value(0));
+            if (ours.size() != 1)
+                std::fprintf(stderr, "fault row \"%s\": the program's streams: \"%s\"\n", qPrintable(row.name),
+                             qPrintable(ours.join(' ')));
+            break;
+        default: break;
+        }
+        run.upsetEnd = SteadyNow();
+    });
+}
+
+std::vector<FaultRow> StopPlan() { return PressRows(Upset::Stop, "Stop", {50, 100, 200}); }
+
+std::vector<FaultRow> FaultPlan()
+{
+    std::vector<FaultRow> rows;
     for (int before : {10, 50, 150})
         rows.push_back(
             {QString("stream removed %1 ms before a beat").arg(before), Upset::Remove, before, 0, false, 10});
-    for (const Row& r : PressRows(Upset::Pauza, "Pauza", {50, 200}))
+    for (const FaultRow& r : PressRows(Upset::Pauza, "Pauza", {50, 200}))
         rows.push_back(r);
     rows.push_back({"sink suspended 1.3 s across the release", Upset::Suspend, 250, 1300, true, 8});
     rows.push_back({"server frozen 1 s across the release", Upset::Freeze, 250, 1000, true, 8});
     rows.push_back({"server frozen 3 s across the release", Upset::Freeze, 250, 3000, true, 8});
     rows.push_back({"server killed, started again 1 s later", Upset::Kill, 250, 1000, false, 16});
-    const std::vector<RowRun> runs = RunRows(window, rows, server, options.workFolder, "faults");
+    return rows;
+}
 
+void ReportStopRows(Report& report, const std::vector<RowRun>& runs, const FaultTargets& targets)
+{
+    ReportPresses(report, runs, Upset::Stop,
+                  "heard after Stop, pressed 50, 100, 200 ms before a beat / before the release", targets.afterPress,
+                  targets.afterPressTarget);
+}
+
+void ReportFaultRows(Report& report, const std::vector<RowRun>& runs, const FaultTargets& targets)
+{
     // Every sound heard, against its beat; where the upset broke the
     // recording (a suspended sink, a frozen or killed server), those after it.
     int judged = 0;
@@ -476,7 +393,7 @@ void FaultRows(Report& report, TForm1& window, const SoundRunOptions& options, c
         "none", judged > 0 && off.isEmpty());
 
     for (const RowRun& run : runs) {
-        const Row& row = run.row;
+        const FaultRow& row = run.row;
         const QString figure = "faults: " + row.name;
         if (row.upset == Upset::Suspend || row.upset == Upset::Freeze) {
             const QString target = "no start sound after the lamps went dark";
@@ -530,15 +447,18 @@ void FaultRows(Report& report, TForm1& window, const SoundRunOptions& options, c
             for (const CountdownRecord::Mixed& m : run.countdown.beeps)
                 if (MixedAt(m) > run.upsetEnd && !mixed)
                     mixed = int(std::lround(Sec(MixedAt(m) - run.countdown.start) / Interval));
-            const QString mixedText = mixed ? QString("mixed from beat %1").arg(*mixed) : QStringLiteral("none mixed");
+            // Where the mixer is in another process (Wine's), only the recording tells.
+            const QString mixedText = run.countdown.beeps.empty() ? QString()
+                : mixed                                           ? QString("; mixed from beat %1").arg(*mixed)
+                                                                  : QStringLiteral("; none mixed");
             const int boxes = int(run.countdown.boxes.size());
             const QString told = QString("%1 box%2").arg(boxes).arg(boxes == 1 ? "" : "es");
             if (!first) {
-                report.Add(figure, "nothing heard after it answered (" + mixedText + "); " + told, target, false);
+                report.Add(figure, "nothing heard after it answered" + mixedText + "; " + told, target, false);
                 continue;
             }
             report.Add(figure,
-                       QString("beat %1 (the first due after it answered: %2; %3) heard, %4 ms off it; %5")
+                       QString("beat %1 (the first due after it answered: %2%3) heard, %4 ms off it; %5")
                            .arg(first->first)
                            .arg(due)
                            .arg(mixedText)
@@ -546,7 +466,8 @@ void FaultRows(Report& report, TForm1& window, const SoundRunOptions& options, c
                            .arg(told),
                        target, first->first == due && std::abs(first->second) <= 1 && boxes == 1);
         } else if (row.upset == Upset::Remove) {
-            const QString target = "every beat from the next on heard, on the grid of those before +-1 ms";
+            const QString target = "every beat from the next on heard, on the grid of those before +-"
+                + Fixed(targets.removal, 0) + " ms";
             if (!run.problem.isEmpty() || run.failed) {
                 report.Missing(figure, run.failed ? QStringLiteral("the stream could not be removed") : run.problem,
                                target);
@@ -569,12 +490,99 @@ void FaultRows(Report& report, TForm1& window, const SoundRunOptions& options, c
                        (missing.isEmpty() ? QString("all %1 heard").arg(run.release - UpsetBeat)
                                           : "beats " + missing.join(", ") + " not heard")
                            + ", the worst " + Fixed(worstHere, 2) + " ms off",
-                       target, missing.isEmpty() && worstHere <= 1);
+                       target, missing.isEmpty() && worstHere <= targets.removal);
         }
     }
-    ReportPresses(
-        report, runs, Upset::Pauza, "faults: heard after Pauza, pressed 50, 200 ms before a beat / before the release",
-        [](const RowRun&) { return 5.0; }, "<= 5 ms each; never a start sound the window did not show");
+    ReportPresses(report, runs, Upset::Pauza,
+                  "faults: heard after Pauza, pressed 50, 200 ms before a beat / before the release",
+                  targets.afterPress, targets.afterPressTarget);
+}
+
+namespace {
+
+QPushButton* Button(TForm1& window, const char* name)
+{
+    return window.findChild<QPushButton*>(QString::fromLatin1(name));
+}
+
+// The Linux window in this process: a press at its moment from the window's
+// own loop, as a user's click comes.
+void RunRow(TForm1& window, RowRun& run, const SoundServer& server, const QString& workFolder)
+{
+    std::thread upsets;
+    const FaultRow& row = run.row;
+    const TickHook upset = [&](int, int came) {
+        if (came != 1)
+            return;
+        // The sequencer counts its ticks from 0, the first a beat after Start.
+        run.release = int(window.Countdown().ReleaseTime()) + 1;
+        const Nanos at = UpsetMoment(run, window.Timer().BeatStart());
+        if (row.upset != Upset::Stop && row.upset != Upset::Pauza) {
+            upsets = UpsetServer(run, at, server, workFolder);
+            return;
+        }
+        const int wait = int(std::max<Nanos::rep>(0, (at - SteadyNow()) / 1ms));
+        QTimer::singleShot(wait, Qt::PreciseTimer, &window, [&, at] {
+            while (SteadyNow() < at) {}
+            run.upsetAt = SteadyNow();
+            Button(window, row.upset == Upset::Stop ? "StartStopButton" : "PausaButton")->click();
+            run.releaseShown = window.Countdown().ImpulseCount() > window.Countdown().ReleaseTime();
+            run.sinkLatencyMs = server.SinkLatencyMs();
+            // A paused countdown ends with a Stop.
+            if (row.upset == Upset::Pauza)
+                QTimer::singleShot(1000, &window, [&] {
+                    if (window.Countdown().Running())
+                        Button(window, "StartStopButton")->click();
+                });
+        });
+    };
+    const std::vector<CountdownRecord> done = RunCountdowns(window, 1, row.ticks, 30s, Nanos(0), upset);
+    if (upsets.joinable())
+        upsets.join();
+    if (!done.empty())
+        run.countdown = done.front();
+}
+
+std::vector<RowRun> RunLinuxRows(TForm1& window, const std::vector<FaultRow>& rows, const SoundServer& server,
+                                 const QString& workFolder, const QString& name)
+{
+    BoxAnswer boxes;
+    const RowDriver driver{[&](RowRun& run) {
+                               RunRow(window, run, server, workFolder);
+                               run.countdown.boxes = boxes.Take();
+                           },
+                           [&](Nanos wait) {
+                               WaitUntil([] { return false; }, wait);
+                               return boxes.Take();
+                           }};
+    return RunRows(rows, driver, workFolder, name);
+}
+
+const QString PressTarget = "<= 5 ms each; never a start sound the window did not show";
+
+} // namespace
+
+void StopRows(Report& report, TForm1& window, const SoundRunOptions& options, const SoundServer& server,
+              double outputPartMs)
+{
+    const std::vector<RowRun> runs = RunLinuxRows(window, StopPlan(), server, options.workFolder, "stop");
+    // What the sink holds it cannot take back; a null sink's is a ms or two.
+    double sinkPart = 0;
+    for (const RowRun& run : runs)
+        sinkPart = std::max(sinkPart, run.sinkLatencyMs.value_or(0));
+    const bool rig = outputPartMs > 0 || sinkPart > 10;
+    report.Note("Stop: what the sink held at the press (pactl), and the sound delay given",
+                Fixed(sinkPart, 1) + " + " + Fixed(outputPartMs, 0) + " ms");
+    ReportStopRows(report, runs,
+                   {1, [&](const RowRun& run) { return rig ? run.sinkLatencyMs.value_or(0) + outputPartMs + 5 : 5.0; },
+                    rig ? "<= the sink's own part + 5 ms each; never a start sound the window did not show"
+                        : PressTarget});
+}
+
+void FaultRows(Report& report, TForm1& window, const SoundRunOptions& options, const SoundServer& server)
+{
+    ReportFaultRows(report, RunLinuxRows(window, FaultPlan(), server, options.workFolder, "faults"),
+                    {1, [](const RowRun&) { return 5.0; }, PressTarget});
 }
 
 } // namespace bench

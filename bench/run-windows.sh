@@ -7,13 +7,15 @@
 # and measures it as bench/run.sh measures the Linux build: start-up beside a
 # bare window, the heard beat and tick -> heard from a recording of the sink
 # against the same yardstick, a process stall, the idle and paused context
-# switches, each beside its target. These are figures of Wine on this
-# machine, not of Windows.
+# switches, each beside its target; then the fault rows, as bench/run.sh
+# runs them: the sound server upset mid-countdown, Stop and Pauza shortly
+# before a beat. These are figures of Wine on this machine, not of Windows.
 #   bench/run-windows.sh [--load N] [--ticks N] [--runs N] [--idle S] [--startups N] [--logs DIR]
-#                        [--report FILE]
+#                        [--no-faults] [--report FILE]
 # --load: busy threads a core for the loaded series (default 1); --logs keeps
-# the log, the program's events and the recording in DIR; --report writes the
-# table, the machine and the versions into FILE (as bench/run.sh does).
+# the log, the program's events and the recordings in DIR; --no-faults skips
+# the fault rows (about 3 minutes); --report writes the table, the machine
+# and the versions into FILE (as bench/run.sh does).
 # LUMAREK_WIN_BENCH names a lumarek_win_bench.exe built elsewhere.
 set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -21,7 +23,7 @@ ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 . "$ROOT/bench/report.sh"
 need_packages "${BUILD_PACKAGES[@]}" "${WINDOWS_BUILD_PACKAGES[@]}" "${WINDOWS_TEST_PACKAGES[@]}" pulseaudio-utils
 
-load=1 ticks=40 runs=2 idle=10 startups=10 logs= report=
+load=1 ticks=40 runs=2 idle=10 startups=10 logs= report= faults=(--faults)
 sizes=() # as given, for the report
 while [ $# -gt 0 ]; do
     case $1 in
@@ -32,6 +34,7 @@ while [ $# -gt 0 ]; do
     --idle) idle=$2 ;;
     --startups) startups=$2 ;;
     --logs) logs=$2; shift 2; continue ;;
+    --no-faults) faults=(); sizes+=("$1"); shift; continue ;;
     --report) report=$(realpath -m "$2"); shift 2; continue ;;
     *) echo "unknown option $1" >&2; exit 2 ;;
     esac
@@ -83,7 +86,8 @@ unset PULSE_SERVER PULSE_RUNTIME_PATH
 report_start
 echo "Lumarek on Windows under Wine (Wine's figures, not Windows'), $(nproc) cores, $(date -u '+%Y-%m-%d %H:%M UTC')"
 (cd "$ROOT/data" && "$host" wine --exe "$bench" --server "$server" --json "$work/wine.json" --work "$work" \
-    --countdowns "$runs" --ticks "$ticks" --load "$((load * $(nproc)))" --idle "$idle" --startups "$startups") \
+    --countdowns "$runs" --ticks "$ticks" --load "$((load * $(nproc)))" --idle "$idle" --startups "$startups" \
+    "${faults[@]}") \
     2>"$work/wine.log" || { echo "the run failed:"; tail -n 5 "$work/wine.log"; }
 "$host" print "wine=$work/wine.json"
 [ -z "$report" ] || report_write "$report" windows bench/run-windows.sh "${sizes[*]}" "pulseaudio wine" -- \

@@ -60,7 +60,7 @@ void SoundServer::Kill() const { Signal(SIGKILL); }
 
 bool SoundServer::Suspend(bool suspended) const
 {
-    return std::system(suspended ? "pactl suspend-sink @DEFAULT_SINK@ 1" : "pactl suspend-sink @DEFAULT_SINK@ 0") == 0;
+    return std::system(qPrintable("'" + script_ + "' suspend " + (suspended ? "1" : "0") + " 2>/dev/null")) == 0;
 }
 
 QStringList SoundServer::Streams(const QString& application) const

@@ -3,6 +3,7 @@
 
 #include "wine_run.h"
 #include "countdowns.h"
+#include "fault_rows.h"
 #include "heard_figures.h"
 #include "heard_report.h"
 #include "idle_cost.h"
@@ -155,6 +156,108 @@ struct Stall {
     Nanos stopped{}, resumed{};
 };
 
+// The fault rows under Wine: each asked of the Windows program in a file of
+// the work folder once the recording listens, run by it (its presses too),
+// the server upset from here.
+class WineRows {
+public:
+    WineRows(LineReader& reader, const ChildProcess& wine, const SoundServer& server, const WineRunOptions& options)
+        : reader_(reader), wine_(wine), server_(server), options_(options)
+    {
+    }
+    RowDriver Driver()
+    {
+        return {[this](RowRun& run) { Run(run); }, [this](Nanos wait) { return Settle(wait); }};
+    }
+    // Asks for no more rows.
+    void End() { Ask("end"); }
+
+private:
+    void Ask(const QString& row)
+    {
+        const QString file = options_.workFolder + QString("/row.%1").arg(++asked_);
+        QFile out(file + ".part");
+        if (out.open(QIODevice::WriteOnly))
+            out.write((row + '\n').toUtf8());
+        out.close();
+        QFile::rename(file + ".part", file);
+    }
+    void Run(RowRun& run)
+    {
+        const FaultRow& row = run.row;
+        const char* press = row.upset == Upset::Stop ? "stop" : row.upset == Upset::Pauza ? "pauza" : "none";
+        Ask(QString("%1 %2 %3 %4").arg(row.ticks).arg(press).arg(row.release ? 0 : UpsetBeat).arg(row.beforeMs));
+        std::thread upsets;
+        const Nanos limit = SteadyNow() + (row.ticks + 40) * lumarek::TickInterval;
+        for (bool ended = false; !ended && wine_.Running() && SteadyNow() < limit;) {
+            std::this_thread::sleep_for(2ms);
+            for (const QString& line : reader_.Next()) {
+                const QString name = line.section('\t', 0, 0), value = line.section('\t', 1);
+                CountdownRecord& c = run.countdown;
+                if (name == "countdown") {
+                    c.start = OnSteadyClock(value.toLongLong());
+                } else if (name == "release") {
+                    run.release = value.toInt();
+                } else if (name == "tick") {
+                    c.ticks.push_back(OnSteadyClock(value.toLongLong()));
+                    // From the first tick, as on Linux.
+                    if (c.ticks.size() == 1)
+                        upsets = UpsetServer(run, UpsetMoment(run, c.start), server_, options_.workFolder);
+                } else if (name == "pressed") {
+                    run.upsetAt = OnSteadyClock(value.section('\t', 0, 0).toLongLong());
+                    run.releaseShown = value.section('\t', 1) == "1";
+                    run.sinkLatencyMs = server_.SinkLatencyMs();
+                } else if (name == "box") {
+                    c.boxes << value;
+                } else if (name == "end") {
+                    c.length = OnSteadyClock(value.toLongLong()) - c.start;
+                } else if (name == "row end") {
+                    ended = true;
+                }
+            }
+        }
+        if (upsets.joinable())
+            upsets.join();
+    }
+    QStringList Settle(Nanos wait)
+    {
+        QStringList boxes;
+        const Nanos until = SteadyNow() + wait;
+        do {
+            for (const QString& line : reader_.Next())
+                if (line.section('\t', 0, 0) == "box")
+                    boxes << line.section('\t', 1);
+            std::this_thread::sleep_for(10ms);
+        } while (SteadyNow() < until);
+        return boxes;
+    }
+
+    LineReader& reader_;
+    const ChildProcess& wine_;
+    const SoundServer& server_;
+    const WineRunOptions& options_;
+    int asked_ = 0;
+};
+
+// Stop and the faults under Wine, beside Wine's targets: a new stream's
+// beats within 2 ms of the grid; after a press no more than the output's
+// buffer, `bufferMs`.
+void RunFaultRows(Report& report, WineRows& rows, const QString& workFolder, double bufferMs)
+{
+    const FaultTargets targets{2, [bufferMs](const RowRun&) { return bufferMs; },
+                               "<= the output's buffer (" + Fixed(bufferMs, 1)
+                                   + " ms) each; never a start sound the window did not show"};
+    const std::vector<RowRun> stops = RunRows(StopPlan(), rows.Driver(), workFolder, "stop");
+    double sinkPart = 0;
+    for (const RowRun& run : stops)
+        sinkPart = std::max(sinkPart, run.sinkLatencyMs.value_or(0));
+    report.Note("Stop: what the sink held at the press (pactl), and the output's buffer",
+                Fixed(sinkPart, 1) + " + " + Fixed(bufferMs, 1) + " ms");
+    ReportStopRows(report, stops, targets);
+    ReportFaultRows(report, RunRows(FaultPlan(), rows.Driver(), workFolder, "faults"), targets);
+    rows.End();
+}
+
 } // namespace
 
 int RunWineBenchmark(const WineRunOptions& options, const SoundServer& server, const QString& jsonFile)
@@ -175,10 +278,16 @@ int RunWineBenchmark(const WineRunOptions& options, const SoundServer& server, c
     const std::vector<Nanos> yardstick = PlayYardstickClicks(YardstickClicks);
 
     const QString events = options.workFolder + "/wine-events.log";
-    const ChildProcess wine({"wine", options.exe.toStdString(), "--runs", std::to_string(options.countdowns), "--ticks",
-                             std::to_string(options.ticks), "--idle", std::to_string(options.idleSeconds)},
-                            events.toStdString());
+    std::vector<std::string> command{"wine",    options.exe.toStdString(),
+                                     "--runs",  std::to_string(options.countdowns),
+                                     "--ticks", std::to_string(options.ticks),
+                                     "--idle",  std::to_string(options.idleSeconds)};
+    if (options.faults)
+        command.insert(command.end(), {"--faults", options.workFolder.toStdString()});
+    const ChildProcess wine(command, events.toStdString());
     LineReader reader(events);
+    WineRows rows(reader, wine, server, options);
+    double bufferMs = NAN; // the output's, as the program opened it
     std::map<QString, WineSeries> series;
     QString current;
     std::unique_ptr<CpuLoad> load;
@@ -186,7 +295,7 @@ int RunWineBenchmark(const WineRunOptions& options, const SoundServer& server, c
     std::optional<double> rate; // of the recording, read before it ends
     pid_t program = 0;
     bool done = false;
-    const Nanos limit = SteadyNow() + 20min;
+    const Nanos limit = SteadyNow() + (options.faults ? 30min : 20min);
     while (!done && wine.Running() && SteadyNow() < limit) {
         std::this_thread::sleep_for(2ms);
         for (const QString& line : reader.Next()) {
@@ -243,6 +352,10 @@ int RunWineBenchmark(const WineRunOptions& options, const SoundServer& server, c
                            {serverAfter.cpu - serverBefore.cpu, serverAfter.switches - serverBefore.switches});
             } else if (name == "device buffer") {
                 report.Note("device buffer, as the program opens it", value);
+                // "1323 frames = 30.0 ms, ..."
+                bufferMs = value.section(" = ", 1).section(' ', 0, 0).toDouble();
+            } else if (name == "faults begin") {
+                RunFaultRows(report, rows, options.workFolder, bufferMs);
             } else if (name == "done") {
                 done = true;
             }
@@ -250,7 +363,7 @@ int RunWineBenchmark(const WineRunOptions& options, const SoundServer& server, c
     }
     load.reset();
     if (!done)
-        report.Note("the Windows program", program ? "did not finish within 20 minutes" : "never ran");
+        report.Note("the Windows program", program ? "did not finish in time" : "never ran");
 
     if (recording)
         rate = recording->FramesPerSecond();

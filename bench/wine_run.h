@@ -16,6 +16,7 @@ struct WineRunOptions {
     int loadThreads = 0; // for the loaded series
     int idleSeconds = 10;
     int startups = 10;
+    bool faults = false; // then the fault rows (bench/fault_rows.h)
     QString workFolder;
 };
 
@@ -24,8 +25,8 @@ struct WineRunOptions {
 // countdowns (idle, loaded, the process stopped across a tick) as a
 // recording of the sink hears them against the yardstick played into the
 // same recording; the context switches of all the process's threads idle and
-// paused. Wine, its display and the private sound server are the caller's
-// (bench/run-windows.sh): this process's environment names them.
+// paused; and the fault rows, the same as the Linux benchmark's. Wine, its display and the private sound server are the
+// caller's (bench/run-windows.sh): this process's environment names them.
 int RunWineBenchmark(const WineRunOptions& options, const SoundServer& server, const QString& jsonFile);
 
 } // namespace bench

@@ -28,6 +28,8 @@
 #                               line; readies remove
 #   sound-server.sh remove N    ends stream N, as when its device goes (the
 #                               tests' and the benchmark's "stream removed")
+#   sound-server.sh suspend 1|0 the default sink suspended, as a desktop
+#                               does, or woken
 #   sound-server.sh heard       where what is heard is recorded: the server
 #                               and the source, on one line, for
 #                               parec -s SERVER -d SOURCE
@@ -185,10 +187,11 @@ remove() {
 case ${1:-} in
 streams) streams "${2:-}" ;;
 remove) remove "${2:?remove which stream?}" ;;
+suspend) pactl suspend-sink @DEFAULT_SINK@ "${2:?suspend 1 or 0?}" ;;
 start) start "${2:?start which server?}" "${3:-}" ;;
 end) end ;;
 restart) read -r kind suspend <"$state/kind"; end; start "$kind" "${suspend:-}" ;;
 pids) cat "$state/pids" ;;
 heard) cat "$state/heard" ;;
-*) echo "usage: $0 start pulseaudio|pipewire|tunnel-120|tunnel-250|loopback-250|pw-loopback-250 [--suspend-idle] | end | restart | pids | streams [APP] | remove N | heard" >&2; exit 2 ;;
+*) echo "usage: $0 start pulseaudio|pipewire|tunnel-120|tunnel-250|loopback-250|pw-loopback-250 [--suspend-idle] | end | restart | pids | streams [APP] | remove N | suspend 1|0 | heard" >&2; exit 2 ;;
 esac

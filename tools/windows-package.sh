@@ -66,7 +66,9 @@ for text in README.txt LICENSE.txt THIRD-PARTY-NOTICES.txt; do
 done
 # The licences of what is linked in, each named.
 for licence in "Permission is hereby granted" "mingw-w64-libraries/winpthreads" "GCC RUNTIME LIBRARY EXCEPTION"; do
-    cat "$unzipped/$top/LICENSE.txt" "$unzipped/$top/THIRD-PARTY-NOTICES.txt" | grep -q "$licence" ||
+    # Not through a pipe: grep -q ends at the first match, and under pipefail
+    # the writer's SIGPIPE would fail the check.
+    grep -q "$licence" "$unzipped/$top/LICENSE.txt" "$unzipped/$top/THIRD-PARTY-NOTICES.txt" ||
         { echo "the zip's licences lack \"$licence\"" >&2; exit 1; }
 done
 echo "built $zip: $members"

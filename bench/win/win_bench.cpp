@@ -10,13 +10,18 @@
 // under Wine, loads the machine, stops the process, counts its threads'
 // context switches and reads the beat from a recording of the output against
 // the same yardstick and with the same figures as the Linux benchmark.
-//   lumarek_win_bench.exe [--runs N] [--ticks N] [--idle S]
+// With --faults it then runs the fault rows one at a time as lumarek_bench
+// asks for them in DIR (bench/fault_rows.h): each row's countdown, told as
+// the others', pressing Stop or Pauza where the row says, while
+// lumarek_bench upsets the sound server from outside.
+//   lumarek_win_bench.exe [--runs N] [--ticks N] [--idle S] [--faults DIR]
 //   lumarek_win_bench.exe --startup app|bare   one start-up to first paint
 
 #include "app/windows/lumarek_program.h"
 #include "sound/wasapi/endpoint_stream.h"
 #include "sound/wasapi/wasapi_device.h"
 #include "win/beat_timer.h"
+#include "win/win_rig.h"
 
 #include <windows.h>
 #include <objbase.h>
@@ -25,6 +30,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <thread>
@@ -88,6 +94,12 @@ void Tell(const char* name, const char* value)
 void Tell(const char* name, long long value)
 {
     std::printf("%s\t%lld\n", name, value);
+    std::fflush(stdout);
+}
+
+void Tell(const char* name, long long value, long long more)
+{
+    std::printf("%s\t%lld\t%lld\n", name, value, more);
     std::fflush(stdout);
 }
 
@@ -180,31 +192,107 @@ void CALLBACK HoldWindowThread(HWND, UINT, UINT_PTR timer, DWORD)
     Sleep(400);
 }
 
+// Stop or Pauza pressed `beforeMs` before beat `beat` (0: the release).
+struct Press {
+    bool pauza = false;
+    int beat = 0;
+    int beforeMs = 0;
+};
+
 // One countdown of `ticks` ticks, its release on the last; `onTick` is told
-// how many ticks it has had as each comes. Tells its Start, each tick and
-// its end.
+// how many ticks it has had as each comes. Tells its Start, its release's
+// beat, each tick, the press and its end. Unless `afterGoneStream`, it
+// starts at once.
 template <class OnTick>
-void Countdown(TForm1& form, int ticks, OnTick onTick)
+void Countdown(TForm1& form, int ticks, OnTick onTick, std::optional<Press> press = std::nullopt,
+               bool afterGoneStream = true)
 {
     // Each countdown meets a stream that has gone, as a racer's next does.
-    RunMessages([&] { return !form.MediaPlayer().StreamOpen(); }, [](const MSG&) {}, 15s, 10ms);
+    if (afterGoneStream)
+        RunMessages([&] { return !form.MediaPlayer().StreamOpen(); }, [](const MSG&) {}, 15s, 10ms);
     form.Countdown().TakeLightDelay(0);
     form.Countdown().TakeTime1(TickNumber(ticks - 1));
     form.StartStop();
-    Tell("countdown", OnWallClock(form.Timer().Schedule().BeatStart()));
+    const Nanos start = form.Timer().Schedule().BeatStart();
+    Tell("countdown", OnWallClock(start));
+    // The sequencer counts its ticks from 0, the first a beat after Start.
+    const int release = int(form.Countdown().ReleaseTime()) + 1;
+    Tell("release", release);
+    Nanos pressAt = Nanos::max(), pressed = Nanos::max();
+    const bool pauza = press && press->pauza;
+    if (press)
+        pressAt = start + (press->beat > 0 ? press->beat : release) * TickInterval
+            - std::chrono::milliseconds(press->beforeMs);
+    const auto pressNow = [&] {
+        if (SteadyNow() + 2ms < pressAt)
+            return;
+        while (SteadyNow() < pressAt) {}
+        pressed = SteadyNow();
+        pressAt = Nanos::max();
+        if (pauza)
+            form.Paused();
+        else
+            form.StartStop();
+        Tell("pressed", OnWallClock(pressed), form.Countdown().ImpulseCount() > form.Countdown().ReleaseTime());
+    };
     int came = 0;
     Nanos last{};
-    RunMessages([&] { return !form.Countdown().Running(); },
-                [&](const MSG& message) {
-                    const Nanos tick = form.Timer().Schedule().TickCame();
-                    if (message.message != BeatTimer::TickMessage || tick == last)
-                        return;
-                    last = tick;
-                    Tell("tick", OnWallClock(tick));
-                    onTick(++came);
-                },
-                Nanos((ticks + 16) * TickInterval));
+    RunMessages(
+        [&] {
+            pressNow();
+            // A paused countdown ends with a Stop.
+            if (form.Countdown().Phase() == CountdownPhase::Paused && SteadyNow() - pressed > 1s)
+                form.StartStop();
+            return !form.Countdown().Running();
+        },
+        [&](const MSG& message) {
+            const Nanos tick = form.Timer().Schedule().TickCame();
+            if (message.message != BeatTimer::TickMessage || tick == last)
+                return;
+            last = tick;
+            Tell("tick", OnWallClock(tick));
+            onTick(++came);
+        },
+        Nanos((ticks + 16) * TickInterval), press ? Nanos(1ms) : Nanos::max());
     Tell("end", UnixNanos());
+}
+
+// A box's text on one line of the log.
+std::string OneLine(std::string text)
+{
+    std::replace(text.begin(), text.end(), '\r', ' ');
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    return text;
+}
+
+// The fault rows, each as lumarek_bench asks once it listens: the file
+// row.N of `folder` holds "TICKS PRESS BEAT BEFORE" (PRESS none, stop or
+// pauza; BEAT 0: the release), or "end". Every box is told and answered at
+// once, as a racer would.
+void FaultRows(TForm1& form, const std::string& folder)
+{
+    rig::BoxWatcher boxes;
+    boxes.onBox = [](const rig::Box& box) {
+        Tell("box", OneLine(box.text).c_str());
+        return true;
+    };
+    Tell("faults begin");
+    for (int row = 1;; ++row) {
+        const std::string asked = "Z:" + folder + "/row." + std::to_string(row);
+        RunMessages([&] { return GetFileAttributesA(asked.c_str()) != INVALID_FILE_ATTRIBUTES; }, [](const MSG&) {},
+                    10min, 10ms);
+        std::ifstream in(asked);
+        int ticks = 0;
+        std::string press;
+        Press at;
+        if (!(in >> ticks >> press >> at.beat >> at.beforeMs))
+            break;
+        at.pauza = press == "pauza";
+        Countdown(
+            form, std::clamp(ticks, 2, 246), [](int) {}, press == "none" ? std::nullopt : std::optional<Press>(at),
+            false);
+        Tell("row end");
+    }
 }
 
 } // namespace
@@ -216,6 +304,7 @@ int main(int argc, char** argv)
     const int runs = std::max(1, std::atoi(Option(argc, argv, "runs", "2").c_str()));
     const int ticks = std::clamp(std::atoi(Option(argc, argv, "ticks", "40").c_str()), 2, 246);
     const int idleSeconds = std::max(1, std::atoi(Option(argc, argv, "idle", "10").c_str()));
+    const std::string faults = Option(argc, argv, "faults", "");
 
     const auto [bufferFrames, keptFrames] = DeviceBufferFrames();
     std::printf("device buffer\t%d frames = %.1f ms, %d kept queued = %.1f ms\n", bufferFrames,
@@ -272,6 +361,8 @@ int main(int argc, char** argv)
     RunMessages([] { return false; }, [](const MSG&) {}, std::chrono::seconds(idleSeconds + 2));
     if (form.Countdown().Running())
         form.StartStop();
+    if (!faults.empty())
+        FaultRows(form, faults);
     Tell("done");
     return 0;
 }

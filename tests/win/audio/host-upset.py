@@ -43,16 +43,16 @@ def quiet(*command):
 
 
 def program_streams():
-    listed = subprocess.run(["pactl", "list", "short", "sink-inputs"], capture_output=True, text=True).stdout
-    return [line.split("\t")[0] for line in listed.splitlines() if line.strip()]
+    # Every stream: only the test's plays into its server. This also readies the removal.
+    listed = subprocess.run([SERVER, "streams"], capture_output=True, text=True).stdout
+    return listed.split()
 
 
-def act(action):
+def act(action, streams):
     if action == "remove":
-        streams = program_streams()
-        return 0 if streams and all(quiet("pacmd", "kill-sink-input", n) == 0 for n in streams) else 1
+        return 0 if streams and all(quiet(SERVER, "remove", n) == 0 for n in streams) else 1
     if action in ("suspend", "resume"):
-        return quiet("pactl", "suspend-sink", "null", "1" if action == "suspend" else "0")
+        return quiet(SERVER, "suspend", "1" if action == "suspend" else "0")
     if action in ("stop", "continue"):
         os.kill(server_pid(), signal.SIGSTOP if action == "stop" else signal.SIGCONT)
         return 0
@@ -68,14 +68,13 @@ def act(action):
 
 
 def at(when, done, action):
-    # The server's command line module answers pacmd at once after its first load.
-    if action == "remove":
-        quiet("pactl", "load-module", "module-cli-protocol-unix")
+    # Found beforehand: the removal itself takes a few ms.
+    streams = program_streams() if action == "remove" else []
     delay = when - now()
     if delay > 0:
         time.sleep(delay)
     begun = now()
-    code = act(action)
+    code = act(action, streams)
     with open(done + ".part", "w") as f:
         f.write("%.6f %.6f %d\n" % (begun, now(), code))
     os.rename(done + ".part", done)
