@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <utility>
 
 namespace lumarek {
 
@@ -176,6 +177,11 @@ void ClockFollower::FrameHeard(Nanos time, std::int64_t frame)
     }
     tellsHeard_ = true;
     awaitingHeard_ = false;
+    // A step, not a stall: the long run still tells the clock's rate.
+    if (std::exchange(ranDry_, false)) {
+        recent_.Clear();
+        placedAny_ = false;
+    }
     // The device stood still (it ran dry, or the machine slept): what is
     // heard from then on lies later than the line says. A reading taken late
     // lies below the line too, but only one or two of them at a time, and
