@@ -119,14 +119,15 @@ struct ClickStream {
         const pa_timing_info* timing = pa_stream_get_timing_info(s);
         if (!success || !timing || !timing->playing)
             return;
-        c.heardAt = SteadyNow();
-        c.heardFrame = std::llround(double(timing->read_index) / (AudioOut::Channels * sizeof(std::int16_t))
-                                    + (double(timing->transport_usec) - double(timing->sink_usec))
-                                        * AudioOut::SampleRate / 1e6);
+        const lumarek::HeardAnswer heard = lumarek::ReadAnswer(*timing, AudioOut::SampleRate,
+                                                               AudioOut::Channels * sizeof(std::int16_t));
+        c.heardAt = heard.at;
+        c.heardFrame = std::llround(heard.frame);
+        const Nanos now = SteadyNow();
         // A sink that wakes from its suspend answers wrongly at first.
         if (c.playingSince == Nanos(0))
-            c.playingSince = c.heardAt;
-        c.known = c.heardAt - c.playingSince >= std::chrono::milliseconds(300);
+            c.playingSince = now;
+        c.known = now - c.playingSince >= std::chrono::milliseconds(300);
     }
 };
 

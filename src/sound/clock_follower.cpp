@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <utility>
 
 namespace lumarek {
 
@@ -19,11 +20,19 @@ void ClockHistory::Add(Point point)
     count_ = std::min(count_ + 1, points_.size());
 }
 
+void ClockHistory::Lower(double frames)
+{
+    for (std::size_t i = 0; i < count_; ++i)
+        points_[i].frames -= frames;
+}
+
+ClockHistory::Point ClockHistory::Newest() const { return points_[(next_ + points_.size() - 1) % points_.size()]; }
+
 double ClockHistory::SpanSeconds() const
 {
     if (count_ == 0)
         return 0;
-    const Point& newest = points_[(next_ + points_.size() - 1) % points_.size()];
+    const Point newest = Newest();
     const Point& oldest = count_ < points_.size() ? points_[0] : points_[next_];
     return newest.seconds - oldest.seconds;
 }
@@ -176,6 +185,21 @@ void ClockFollower::FrameHeard(Nanos time, std::int64_t frame)
     }
     tellsHeard_ = true;
     awaitingHeard_ = false;
+    // A step, not a stall: the points before it still tell the clock's
+    // rate, and are moved down by the step from the last of them.
+    if (std::exchange(ranDry_, false) && recent_.Count() > 0) {
+        if (!fitted_)
+            Fit();
+        const ClockHistory::Point last = recent_.Newest();
+        const double below = last.frames + line_.framesPerSecond * (Seconds(time - epoch_) - last.seconds)
+            - double(frame);
+        if (below > 0) {
+            recent_.Lower(below);
+            longTerm_.Lower(below);
+            fitted_ = false;
+        }
+        placedAny_ = false;
+    }
     // The device stood still (it ran dry, or the machine slept): what is
     // heard from then on lies later than the line says. A reading taken late
     // lies below the line too, but only one or two of them at a time, and

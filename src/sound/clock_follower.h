@@ -26,8 +26,10 @@ public:
     explicit ClockHistory(std::size_t capacity) : points_(capacity), scratch_(capacity) {}
     void Add(Point point);
     void Clear() { next_ = count_ = 0; }
+    void Lower(double frames); // every point
     std::size_t Count() const { return count_; }
     double SpanSeconds() const; // from the first point to the last
+    Point Newest() const;       // of a history with points
     // Least squares once the points span `minSpan` seconds, with
     // `rateUntilThen` frames a second before; never more than MaxRateError
     // off the nominal rate.
@@ -62,6 +64,12 @@ public:
     // buffers are asked for then no longer move the line: a driver that
     // drains its buffer in bursts asks at times that say little.
     void FrameHeard(Nanos time, std::int64_t frame);
+    // The device says its output ran dry (a sound server's stream that got
+    // no data in time): it stood still for a while, and its frames are heard
+    // that much later from then on, a step that easing would take seconds
+    // to follow. The line steps down to the next frame heard, and the next
+    // sound lies on it.
+    void RanDry() { ranDry_ = true; }
     // The frame at which a sound meant for `time` starts, in or after the
     // buffer last asked for. A time already past, or more than a second
     // ahead, gets that buffer's first frame: it plays at once.
@@ -122,6 +130,7 @@ private:
     std::int64_t buffersSeen_ = 0;
     bool fitted_ = false;
     bool heard_ = false;        // the line is the device's own clock's
+    bool ranDry_ = false;       // since the last frame heard
     Nanos behindSince_{};       // heard points have lain well below the line since
     ClockHistory::Line line_{}; // where the output stands now
     double deviceRate_ = 0;     // frames per second of the clock, long term

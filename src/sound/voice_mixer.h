@@ -123,6 +123,9 @@ public:
     // this stream (counted from the first after the last Clear) is heard at
     // `time`.
     void FrameHeard(Nanos time, std::int64_t frame) { clock_.FrameHeard(time, streamStart_ + frame); }
+    // Audio thread, for the same device: its output ran dry and stood
+    // still, so that what it plays from now on is heard later than before.
+    void OutputRanDry() { clock_.RanDry(); }
     // Any thread: a new countdown, whose first sound lies on the clock's
     // line rather than eased from the last countdown's.
     void Reanchor() { reanchor_.store(true); }

@@ -7,6 +7,10 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <vector>
 
 using namespace lumarek;
@@ -192,5 +196,100 @@ TEST_CASE("a device that asks for a buffer every 62 ms has not stalled between t
         CHECK(alwaysLined == queueKnown);
         if (queueKnown)
             CHECK(std::abs(clock.FrameFor(AtMs(62.5 * Asks + 300)) - FrameAtMs(62.5 * Asks + 300)) <= 1);
+    }
+}
+
+namespace {
+
+// A line of tests/sound/pulse-ran-dry.txt: an answer, or the notice that the
+// stream ran dry.
+struct Answer {
+    double ms;
+    std::int64_t frame = 0;
+    std::int64_t written = 0;
+    bool dry = false;
+};
+
+std::vector<Answer> RecordedAnswers()
+{
+    const char* file = std::getenv("LUMAREK_RAN_DRY_ANSWERS");
+    std::ifstream in(file ? file : "");
+    std::vector<Answer> answers;
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::istringstream words(line);
+        Answer a;
+        std::string second;
+        words >> a.ms >> second;
+        a.dry = second == "dry";
+        if (!a.dry) {
+            a.frame = std::stoll(second);
+            words >> a.written;
+        }
+        answers.push_back(a);
+    }
+    return answers;
+}
+
+} // namespace
+
+// Each time the stream ran dry, its frames were heard 7-9 ms later from then
+// on; the server said so at once, and its next answer shows it. A sound is
+// placed 100 ms before its time, as the mixer places one laid ahead, on what
+// was known then; only one whose 100 ms a step fell into cannot know it.
+// The sounds are judged from the first step the line meets with its own
+// rate, two seconds of answers in: a fresh line has the nominal rate until
+// then, and eases off it.
+TEST_CASE("a sound server's stream that ran dry: the sounds after it on the frames heard then")
+{
+    const std::vector<Answer> answers = RecordedAnswers();
+    REQUIRE_MESSAGE(answers.size() > 200, "LUMAREK_RAN_DRY_ANSWERS names tests/sound/pulse-ran-dry.txt");
+    constexpr double PlaceAhead = 100;
+    constexpr double Every = 50;
+    // The frame heard at `ms`, by the first answer at or after it, and
+    // whether the stream ran dry between `sinceMs` and that answer.
+    const auto heard = [&](double ms, double sinceMs, bool& steppedMeanwhile) {
+        steppedMeanwhile = false;
+        for (const Answer& a : answers) {
+            if (a.dry && a.ms > sinceMs)
+                steppedMeanwhile = true;
+            if (!a.dry && a.ms >= ms)
+                return double(a.frame) - (a.ms - ms) * Rate / 1000;
+        }
+        return -1.0;
+    };
+    for (const bool told : {true, false}) {
+        INFO("the server's notices passed on: ", told);
+        ClockFollower clock(Rate);
+        double nextSound = 500;
+        bool judging = false;
+        double worstMs = 0;
+        int judged = 0;
+        for (const Answer& a : answers) {
+            for (; !a.dry && a.ms > nextSound - PlaceAhead; nextSound += Every) {
+                const double frame = double(clock.FrameFor(AtMs(nextSound)));
+                bool stepped = false;
+                const double truth = heard(nextSound, nextSound - PlaceAhead, stepped);
+                if (truth < 0 || stepped || !judging)
+                    continue;
+                worstMs = std::max(worstMs, std::abs(frame - truth) * 1000 / Rate);
+                ++judged;
+            }
+            if (a.dry) {
+                judging = judging || a.ms - answers.front().ms >= 2000;
+                if (told)
+                    clock.RanDry();
+                continue;
+            }
+            clock.BufferAsked(AtMs(a.ms), a.written);
+            clock.FrameHeard(AtMs(a.ms), a.frame);
+        }
+        CHECK(judged > 35);
+        // Easing over each step instead, the sounds after it lie milliseconds late.
+        if (told)
+            CHECK(worstMs < 0.1);
+        else
+            CHECK(worstMs > 5);
     }
 }

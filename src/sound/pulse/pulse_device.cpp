@@ -32,6 +32,24 @@ std::string Waited()
 
 } // namespace
 
+// What the sink has read of the stream, less what it holds on its way to the
+// speaker, is heard when the server answered (its timestamp, on the wall
+// clock): the time the answer then took to come back and be read, which a
+// loaded machine stretches by milliseconds, says nothing.
+HeardAnswer ReadAnswer(const pa_timing_info& timing, int rate, int frameBytes)
+{
+    const double frames = double(timing.read_index) / frameBytes - double(timing.sink_usec) * rate / 1e6;
+    const Nanos now = SteadyNow();
+    const Nanos answered = now
+        - (std::chrono::system_clock::now().time_since_epoch()
+           - (std::chrono::seconds(timing.timestamp.tv_sec) + std::chrono::microseconds(timing.timestamp.tv_usec)));
+    // A wall clock set meanwhile: the answer as it arrives, and what was
+    // played on its way back.
+    if (answered > now || now - answered > std::chrono::milliseconds(100))
+        return {now, frames + double(timing.transport_usec) * rate / 1e6};
+    return {answered, frames};
+}
+
 // The server's connection and the stream, and what their callbacks, on the
 // main loop's thread, leave for the session's thread. Everything here is
 // touched with the main loop's lock held.
@@ -97,6 +115,7 @@ struct PulseDevice::Link {
     void AskTiming(Nanos now);
     static void Write(pa_stream* stream, std::size_t bytes, void* link);
     static void TimingUpdated(pa_stream* stream, int success, void* link);
+    static void RanDry(pa_stream* stream, void* link);
     static void ServerInfo(pa_context*, const pa_server_info* info, void* link);
     static void ServerEvent(pa_context* context, pa_subscription_event_type_t, std::uint32_t, void* link);
 };
@@ -138,6 +157,7 @@ std::string PulseDevice::Link::ConnectStream(Nanos deadline)
     buffer.minreq = std::uint32_t(-1);
     buffer.fragsize = std::uint32_t(-1);
     pa_stream_set_write_callback(stream, Write, this);
+    pa_stream_set_underflow_callback(stream, RanDry, this);
     // The server keeps the whole delay to the speaker at the target. The
     // timing is asked for with the buffers, and so never while at rest.
     const auto flags = pa_stream_flags_t(PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_ADJUST_LATENCY);
@@ -206,13 +226,14 @@ void PulseDevice::Link::TimingUpdated(pa_stream* stream, int success, void* data
         link.lastAsk = Nanos{};
         return;
     }
-    // What the sink has read of the stream, less what it holds on its way
-    // to the speaker, and more what it played while the answer came back.
-    const double frames = double(timing->read_index) / FrameBytes
-        + (double(timing->transport_usec) - double(timing->sink_usec)) * Rate / 1e6;
-    if (frames > 0)
-        link.mixer.FrameHeard(SteadyNow(), std::llround(frames));
+    const HeardAnswer heard = ReadAnswer(*timing, Rate, int(FrameBytes));
+    if (heard.frame > 0)
+        link.mixer.FrameHeard(heard.at, std::llround(heard.frame));
 }
+
+// The stream got no data in time and stood still: its frames are heard
+// later from now on.
+void PulseDevice::Link::RanDry(pa_stream*, void* data) { static_cast<Link*>(data)->mixer.OutputRanDry(); }
 
 void PulseDevice::Link::Write(pa_stream* stream, std::size_t bytes, void* data)
 {
@@ -344,6 +365,7 @@ void PulseDevice::Close()
     pa_threaded_mainloop_lock(link_->loop);
     if (link_->stream) {
         pa_stream_set_write_callback(link_->stream, nullptr, nullptr);
+        pa_stream_set_underflow_callback(link_->stream, nullptr, nullptr);
         if (pa_stream_get_state(link_->stream) == PA_STREAM_READY)
             pa_stream_disconnect(link_->stream);
     }

@@ -7,7 +7,17 @@
 
 #include <memory>
 
+struct pa_timing_info;
+
 namespace lumarek {
+
+// What a libpulse timing answer says: the stream's frame `frame` (in frames
+// of `frameBytes`) is heard at `at`, on the steady clock.
+struct HeardAnswer {
+    Nanos at;
+    double frame;
+};
+HeardAnswer ReadAnswer(const pa_timing_info& timing, int rate, int frameBytes);
 
 // A stream named after the program to the sound server's default sink,
 // through libpulse, which PulseAudio and PipeWire's pulse server both
