@@ -754,7 +754,7 @@ private slots:
         PrivatePulse server(kind);
         QTest::qWait(2000); // a null sink just started holds its first stream for seconds more
         AudioOut audio;
-        audio.Open(StartSoundFile());
+        QVERIFY_THROWS_NO_EXCEPTION(audio.Open(StartSoundFile())); // a server that did not come up fails here
         audio.SetStreamWanted(true);
         QTRY_VERIFY_WITH_TIMEOUT(audio.StreamOpen(), 2000);
         CountdownHeard countdown;
