@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 
 #include "countdowns.h"
+#include "held_ticks.h"
 #include "process_figures.h"
 
 #include "qt/main_window.h"
@@ -114,7 +115,7 @@ std::vector<CountdownRecord> RunCountdowns(TForm1& window, int countdowns, int t
     std::vector<Nanos> ticksCame;
     const QMetaObject::Connection counting = QObject::connect(&window.Timer(), &BeatTimer::timeout, &window, [&] {
         ticksCame.push_back(window.Timer().TickCame());
-        if (holdWindow > Nanos(0) && ticksCame.size() % 5 == 2)
+        if (holdWindow > Nanos(0) && ticksCame.size() % HoldEvery == HoldAfterTick)
             QTimer::singleShot(300, &window, [holdWindow] { std::this_thread::sleep_for(holdWindow); });
         if (onTick)
             onTick(run, int(ticksCame.size()));

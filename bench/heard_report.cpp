@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 
 #include "heard_report.h"
+#include "held_ticks.h"
 #include "sound_server.h"
 #include "stats.h"
 
@@ -77,8 +78,8 @@ void ReportTicks(Report& report, const std::vector<CountdownRecord>& countdowns,
         const std::vector<double> ticks = TickErrors(c);
         for (double e : ticks)
             error.push_back(std::abs(e));
-        if (!ticks.empty())
-            drift.push_back(ticks.back());
+        if (const auto end = DriftAtEnd(ticks, kind == SeriesKind::Held))
+            drift.push_back(*end);
     }
     report.Note("countdowns " + how, QString("%1, %2 ticks in all").arg(countdowns.size()).arg(error.size()));
     const std::optional<double> limit = kind == SeriesKind::Idle ? std::optional(targets.idleTick)
@@ -94,7 +95,9 @@ void ReportTicks(Report& report, const std::vector<CountdownRecord>& countdowns,
         report.Add("tick error max, " + how, Fixed(worst, 2) + " ms", target, worst <= *limit);
     else
         report.Note("tick error max, " + how, Fixed(worst, 2) + " ms");
-    report.Note("drift at the last tick, " + how + ", each countdown", List(drift) + " ms");
+    // A hold makes its tick late by design: it says nothing of the beat's drift.
+    const QString at = kind == SeriesKind::Held ? "the last tick no hold made late" : "the last tick";
+    report.Note("drift at " + at + ", " + how + ", each countdown", List(drift) + " ms");
 }
 
 void ReportHeard(Report& report, const HeardFigures& h, std::size_t countdowns, std::optional<double> rate,

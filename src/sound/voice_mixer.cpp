@@ -183,6 +183,7 @@ void VoiceMixer::Clear()
     stallAfter_.store(Stale.count()); // until the next stream's output says
     streamStart_ = framesDone_;
     rendered_ = false;
+    stallCut_.reset();
 }
 
 float VoiceMixer::FreeBudgetAt(std::int64_t frame, std::size_t length) const
@@ -225,6 +226,7 @@ void VoiceMixer::StartRequestedVoices(Nanos now, int frames)
     if (rendered_ && now - lastRender_ > Nanos(stallAfter_.load())) {
         CutBegun();
         ReturnUnstarted();
+        stallCut_ = framesDone_ - streamStart_;
     }
     rendered_ = true;
     lastRender_ = now;

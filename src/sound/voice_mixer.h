@@ -17,6 +17,8 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace lumarek {
@@ -94,6 +96,12 @@ public:
     // A gap of this long between two buffers is a stall: what had begun is
     // cut there, so that no sound is heard in pieces around it.
     static constexpr Nanos Stale = std::chrono::milliseconds(50);
+    // Audio thread, once for each stall: where in this stream the frames
+    // mixed before it end. What the output still holds of them is the rest
+    // of a sound cut there (pipewire-pulse keeps the last few milliseconds
+    // of a queue that ran dry, and plays them when the stream goes on), and
+    // may be played as silence.
+    std::optional<std::int64_t> TakeStallCut() { return std::exchange(stallCut_, std::nullopt); }
     // Any thread: an output that keeps `queued` of sound asked for ahead (a
     // tunnel to another server keeps a quarter of a second, and asks for a
     // quarter of that at a time) has stalled only after a gap of half that:
@@ -205,6 +213,7 @@ private:
     std::atomic<bool> reanchor_{false};
     std::atomic<Nanos::rep> stallAfter_{Stale.count()};
     bool rendered_ = false; // of this stream
+    std::optional<std::int64_t> stallCut_;
     Nanos lastRender_{};
 };
 

@@ -157,16 +157,16 @@ struct CountdownHeard {
     static constexpr int Beeps = 6;
     QProcess recorder;
     QString recording;
-    // From now, with a latency of the recorder's own that asks nothing of
-    // the sink.
-    bool Record(const PrivatePulse& server)
+    // From now, by default with a latency of the recorder's own that asks
+    // nothing of the sink.
+    bool Record(const PrivatePulse& server, int latencyMs = 2000)
     {
         recording = server.RuntimeDir() + "/heard.raw";
         recorder.setStandardOutputFile(recording);
         recorder.start("parec",
                        server.HeardSource()
-                           + QStringList{"--latency-msec=2000", "--raw", "--format=s16le", "--rate=44100",
-                                         "--channels=2"});
+                           + QStringList{"--latency-msec=" + QString::number(latencyMs), "--raw", "--format=s16le",
+                                         "--rate=44100", "--channels=2"});
         return recorder.waitForStarted();
     }
     void Run(AudioOut& audio)
@@ -208,6 +208,16 @@ struct CountdownHeard {
         return offs;
     }
 };
+
+// A program the server of `kind` needs that this machine lacks, or nothing.
+QString MissingFor(const QStringList& kind)
+{
+    if (kind.value(0) == "pipewire")
+        for (const char* program : {"pipewire", "wireplumber", "pipewire-pulse", "dbus-daemon"})
+            if (QStandardPaths::findExecutable(program).isEmpty())
+                return program;
+    return {};
+}
 
 // Events at their times, in order, on the test's thread.
 void RunTimeline(std::vector<std::pair<Nanos, std::function<void()>>> events)
@@ -709,10 +719,8 @@ private slots:
         QFETCH(double, withinMs);
         QFETCH(int, soundDelayMs);
         QFETCH(int, tooSoon);
-        if (kind[0] == "pipewire")
-            for (const char* program : {"pipewire", "wireplumber", "pipewire-pulse", "dbus-daemon"})
-                if (QStandardPaths::findExecutable(program).isEmpty())
-                    QSKIP(qPrintable(QString("needs %1").arg(program)));
+        if (const QString missing = MissingFor(kind); !missing.isEmpty())
+            QSKIP(qPrintable("needs " + missing));
         PrivatePulse server(kind);
         QTest::qWait(2000); // a null sink just started holds its first stream for seconds more
         AudioOut audio;
@@ -725,6 +733,68 @@ private slots:
         QString heard;
         for (double off : countdown.OffTheGrid(heard, tooSoon))
             QVERIFY2(std::abs(off) <= withinMs, qPrintable(heard));
+    }
+
+    // The whole program stopped (SIGSTOP from another process, as a
+    // debugger or a suspended machine does) while a beep plays: the beep is
+    // cut there, and nothing of it is heard when the program goes on, where
+    // pipewire-pulse would play the last few ms of its queue that it kept
+    // through the underrun.
+    void aProgramStoppedMidBeepHearsNoRestOfItAfter_data()
+    {
+        QTest::addColumn<QStringList>("kind");
+        QTest::newRow("pulseaudio") << QStringList{"pulseaudio"};
+        QTest::newRow("pipewire") << QStringList{"pipewire"};
+    }
+    void aProgramStoppedMidBeepHearsNoRestOfItAfter()
+    {
+        QFETCH(QStringList, kind);
+        if (const QString missing = MissingFor(kind); !missing.isEmpty())
+            QSKIP(qPrintable("needs " + missing));
+        PrivatePulse server(kind);
+        QTest::qWait(2000); // a null sink just started holds its first stream for seconds more
+        AudioOut audio;
+        QVERIFY_THROWS_NO_EXCEPTION(audio.Open(StartSoundFile())); // a server that did not come up fails here
+        audio.SetStreamWanted(true);
+        QTRY_VERIFY_WITH_TIMEOUT(audio.StreamOpen(), 2000);
+        CountdownHeard countdown;
+        QVERIFY(countdown.Record(server, 10));
+        QTest::qWait(2500); // PulseAudio holds a new stream's first sound that long
+        constexpr int Ticks = 10, StoppedAt = 4;
+        constexpr auto Stopped = 600ms;
+        const Nanos start = SteadyNow();
+        audio.Give({start, start + TickInterval, 1, {}, TickNumber(Ticks)});
+        // 20 ms into the beep: its first part heard, the next in the queue.
+        const Nanos stopAt = start + StoppedAt * TickInterval + 20ms;
+        std::this_thread::sleep_until(std::chrono::steady_clock::time_point(stopAt - 100ms));
+        QVERIFY(QProcess::startDetached(
+            "sh",
+            {"-c", "sleep $1; kill -STOP $0; sleep $2; kill -CONT $0", QString::number(getpid()),
+             QString::number(Seconds(stopAt - SteadyNow()), 'f', 3), QString::number(Seconds(Stopped), 'f', 3)}));
+        std::this_thread::sleep_until(std::chrono::steady_clock::time_point(start + Ticks * TickInterval));
+        audio.TakeBack();
+        QTest::qWait(1500); // the start sound plays out
+        countdown.recorder.terminate();
+        countdown.recorder.waitForFinished();
+
+        // Every beep heard, the one cut too, where the beat's grid has it.
+        std::vector<Onset> onsets = RecordedOnsets(countdown.recording, 44100);
+        std::erase_if(onsets, [](const Onset& o) { return o.length > 0.3; }); // the start sound
+        QVERIFY(onsets.size() >= 2);
+        QString heard = "heard, ms off the first beep's grid:";
+        double worst = 0;
+        for (const Onset& onset : onsets) {
+            const double beats = (onset.at - onsets[0].at) / 0.5;
+            const double off = (beats - std::round(beats)) * 500;
+            heard += QString(" %1+%2").arg(off, 0, 'f', 2).arg(1000 * onset.length, 0, 'f', 0);
+            worst = std::max(worst, std::abs(off));
+        }
+        qInfo("%s", qPrintable(heard));
+        // A piece of the cut beep would lie the stall's length after it, far
+        // off; PulseAudio's beat after a stall eases back from 1 or 2 ms.
+        QVERIFY2(worst <= 5.0, qPrintable(heard));
+        // Those after the stall are heard as well.
+        QVERIFY2(onsets.back().at - onsets[0].at >= (Ticks - 2) * 0.5 - 0.01, qPrintable(heard));
     }
 
     void afterAnUpsetTheBeepsAreBackOnTheirGridByTheSecondBeep_data()

@@ -85,6 +85,7 @@ struct PulseDevice::Link {
     // Frames the next write skips: where a Stop wrote silence over less
     // than the whole queue, the server's write position lies behind ours.
     std::int64_t skipFrames = 0;
+    std::int64_t queueFrames = 0; // the most the server keeps queued, as granted
 
     bool ContextReady() const { return pa_context_get_state(context) == PA_CONTEXT_READY; }
     bool ContextEnded() const { return !PA_CONTEXT_IS_GOOD(pa_context_get_state(context)); }
@@ -110,6 +111,7 @@ struct PulseDevice::Link {
     std::string ConnectStream(Nanos deadline);
     void WatchDefaultSink();
     void TakeBack();
+    void WriteSilence(std::int64_t from, std::int64_t to);
 
     static constexpr Nanos TimingEvery = std::chrono::milliseconds(20);
     void AskTiming(Nanos now);
@@ -169,8 +171,10 @@ std::string PulseDevice::Link::ConnectStream(Nanos deadline)
     if (!StreamReady())
         return std::string("The sound server refused the stream: ") + pa_strerror(pa_context_errno(context));
     // A sink that cannot keep so short a queue gives the stream a longer one.
-    if (const pa_buffer_attr* granted = pa_stream_get_buffer_attr(stream))
+    if (const pa_buffer_attr* granted = pa_stream_get_buffer_attr(stream)) {
         mixer.SetOutputQueue(Nanos(std::int64_t(pa_bytes_to_usec(granted->tlength, &format)) * 1000));
+        queueFrames = std::int64_t(granted->tlength / FrameBytes);
+    }
     return {};
 }
 
@@ -250,8 +254,12 @@ void PulseDevice::Link::Write(pa_stream* stream, std::size_t bytes, void* data)
         const auto skip = std::int64_t(std::exchange(link.skipFrames, 0) * FrameBytes);
         if (pa_stream_write(stream, buffer, std::size_t(frames) * FrameBytes, nullptr, skip, PA_SEEK_RELATIVE) < 0)
             return;
+        const std::int64_t before = link.framesWritten;
         link.framesWritten += frames;
         bytes -= std::size_t(frames) * FrameBytes;
+        // What the server held through the stall was mixed before it.
+        if (link.mixer.TakeStallCut())
+            link.WriteSilence(std::max<std::int64_t>(0, before - link.queueFrames), before);
     }
 }
 
@@ -270,7 +278,13 @@ void PulseDevice::Link::TakeBack()
     if (pa_stream_get_latency(stream, &latency, &negative) == 0 && !negative)
         unheard = std::min(unheard, std::int64_t(pa_usec_to_bytes(latency, format) / FrameBytes));
     const std::int64_t from = framesWritten - unheard;
-    const std::int64_t to = std::clamp(mixer.SilencedUpTo(), from, framesWritten);
+    WriteSilence(from, std::clamp(mixer.SilencedUpTo(), from, framesWritten));
+}
+
+// Frames from `from` to `to` of this stream, written already, are written
+// again as silence; the server drops what it has played of them.
+void PulseDevice::Link::WriteSilence(std::int64_t from, std::int64_t to)
+{
     if (to <= from)
         return;
     const std::vector<std::int16_t> silence(std::size_t(to - from) * Channels, 0);
