@@ -179,6 +179,27 @@ void ClockFollower::FrameHeard(Nanos time, std::int64_t frame)
         started_ = true;
         epoch_ = time;
     }
+    // A clock read before its stream started stands at the stream's first
+    // frame whenever it is read, and that frame is heard only after the
+    // start (Wine's, read as a new stream's first buffer is written, is
+    // heard 4 to 5 ms after that reading, 10 to 15 ms under load): the line
+    // along the top would place every sound of the stream that much late.
+    // It serves until the clock moves; if it then lies ahead of the moving
+    // clock, the line starts from the move, and the next sound lies on it
+    // rather than eased from one placed by the reading.
+    if (!clockRead_) {
+        clockRead_ = true;
+        standingTime_ = time;
+        standingFrame_ = frame;
+    } else if (!clockMoved_ && frame != standingFrame_) {
+        clockMoved_ = true;
+        constexpr double StoodAhead = 0.001; // seconds; more than a reading's jitter
+        const double ahead = double(standingFrame_ - frame) + sampleRate_ * Seconds(time - standingTime_);
+        if (heard_ && ahead > StoodAhead * sampleRate_) {
+            StartAfresh(false);
+            placedAny_ = false;
+        }
+    }
     if (!heard_) {
         StartAfresh(false); // the buffers' points were the line's guess of this
         heard_ = true;

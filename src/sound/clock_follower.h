@@ -131,6 +131,10 @@ private:
     bool fitted_ = false;
     bool heard_ = false;        // the line is the device's own clock's
     bool ranDry_ = false;       // since the last frame heard
+    bool clockRead_ = false;  // the stream's first reading of the device's clock: until it moves,
+    bool clockMoved_ = false; // it may have been read before the stream started
+    Nanos standingTime_{};
+    std::int64_t standingFrame_ = 0;
     Nanos behindSince_{};       // heard points have lain well below the line since
     ClockHistory::Line line_{}; // where the output stands now
     double deviceRate_ = 0;     // frames per second of the clock, long term

@@ -64,6 +64,7 @@ std::vector<Step> Burst(std::int64_t fromFrame, int count, double ms)
 
 std::vector<Step> Sound(double ms, std::int64_t frame) { return {{What::Sound, ms, frame}}; }
 std::vector<Step> OneBuffer(double ms, std::int64_t frame) { return {{What::Buffer, ms, frame}}; }
+std::vector<Step> Heard(double ms, std::int64_t frame) { return {{What::Heard, ms, frame}}; }
 
 // The device's clock read every 10 ms from `fromMs` until `untilMs`: it plays
 // `framesPer10Ms` frames in each, and frame `atFrame` at `fromMs`.
@@ -169,6 +170,17 @@ TEST_CASE("the device's own clock turns into the frames heard at a time")
              + DeviceClock(2030, 2990, FrameAtMs(2014)) + Sound(3700, FrameAtMs(3700) - 9)},
         {"no reading for a while: the line starts afresh",
          bursts + DeviceClock(0, 1000, 0) + DeviceClock(1500, 2990, FrameAtMs(1400)) + Sound(3200, FrameAtMs(3100))},
+        // Read at 0 ms, before the stream started at 8 ms, Wine's clock
+        // stands at the stream's first frame; from 18 ms on it steps by a
+        // period every 10 ms.
+        {"a clock read before its stream started: the line from its first step",
+         bursts + Heard(0, 0) + DeviceClock(18, 2990, 441) + Sound(3200, FrameAtMs(3192))},
+        {"a sound placed by the reading before the start: the next one on the stepping clock, not eased from it",
+         OneBuffer(0, 0) + Heard(0, 0) + Sound(20, FrameAtMs(20)) + DeviceClock(18, 480, 441) + OneBuffer(490, 21504)
+             + Sound(500, FrameAtMs(492))},
+        // Read at 0 ms and 10 ms, the clock's first frames both on the line.
+        {"a clock that moves from its first reading: on its line",
+         bursts + DeviceClock(0, 2990, 0) + Sound(3200, FrameAtMs(3200))},
     };
     Run(rows);
 }
