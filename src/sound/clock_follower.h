@@ -87,6 +87,11 @@ public:
     // A new countdown: its first sound lies on the line, not eased from the
     // last countdown's.
     void Reanchor();
+    // The device's clock stood still for a while (a stream at rest plays
+    // again), however short the gap in what it told: what it told before
+    // lies ahead of what it tells from now on, and the line waits for the
+    // next frame heard.
+    void Resumed();
     // A gap between two buffers, or two readings of the device's clock,
     // longer than this is a stall; never less than 50 ms, more for a device
     // whose buffers come further apart.

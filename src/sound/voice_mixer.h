@@ -122,7 +122,15 @@ public:
     // Audio thread, for a device that tells where it plays: frame `frame` of
     // this stream (counted from the first after the last Clear) is heard at
     // `time`.
-    void FrameHeard(Nanos time, std::int64_t frame) { clock_.FrameHeard(time, streamStart_ + frame); }
+    void FrameHeard(Nanos time, std::int64_t frame)
+    {
+        TakeResumed();
+        clock_.FrameHeard(time, streamStart_ + frame);
+    }
+    // Any thread, before the output plays again after it stood still (a
+    // stream at rest woken): the frames it told as heard before say nothing
+    // of when the next are heard.
+    void Resumed() { resumed_.store(true); }
     // Any thread: a new countdown, whose first sound lies on the clock's
     // line rather than eased from the last countdown's.
     void Reanchor() { reanchor_.store(true); }
@@ -163,6 +171,11 @@ private:
         BeepTime at;
     };
     void TakeRequests();
+    void TakeResumed()
+    {
+        if (resumed_.exchange(false))
+            clock_.Resumed();
+    }
     void StartRequestedVoices(Nanos now, int frames);
     void WithdrawVoices(const Request& withdrawal);
     void ReturnUnstarted();
@@ -200,6 +213,7 @@ private:
     std::atomic<Nanos::rep> lastSound_{0};
     std::atomic<bool> sounding_{false}; // as the last buffer left it
     std::atomic<bool> reanchor_{false};
+    std::atomic<bool> resumed_{false};
     std::atomic<Nanos::rep> stallAfter_{Stale.count()};
     bool rendered_ = false; // of this stream
     Nanos lastRender_{};
