@@ -288,6 +288,18 @@ std::int64_t ClockFollower::OnLine(Nanos time) const
 
 void ClockFollower::Reanchor() { placedAny_ = false; }
 
+void ClockFollower::Resumed()
+{
+    if (!tellsHeard_)
+        return;
+    // As for a new stream's first buffer: the wait runs from the next one.
+    awaitingHeard_ = true;
+    asked_ = false;
+    recent_.Clear();
+    longTerm_.Clear();
+    placedAny_ = false;
+}
+
 Nanos ClockFollower::LateBy(Nanos time)
 {
     if (!fitted_)

@@ -95,6 +95,11 @@ public:
     // A new countdown: its first sound lies on the line, not eased from the
     // last countdown's.
     void Reanchor();
+    // The device's clock stood still for a while (a stream at rest plays
+    // again), however short the gap in what it told: what it told before
+    // lies ahead of what it tells from now on, and the line waits for the
+    // next frame heard.
+    void Resumed();
     // A gap between two buffers, or two readings of the device's clock,
     // longer than this is a stall; never less than 50 ms, more for a device
     // whose buffers come further apart.
@@ -129,8 +134,8 @@ private:
     std::size_t lastAskedCount_ = 0;
     std::int64_t buffersSeen_ = 0;
     bool fitted_ = false;
-    bool heard_ = false;        // the line is the device's own clock's
-    bool ranDry_ = false;       // since the last frame heard
+    bool heard_ = false;      // the line is the device's own clock's
+    bool ranDry_ = false;     // since the last frame heard
     bool clockRead_ = false;  // the stream's first reading of the device's clock: until it moves,
     bool clockMoved_ = false; // it may have been read before the stream started
     Nanos standingTime_{};

@@ -180,6 +180,7 @@ void VoiceMixer::Clear()
     startBegun_.store(false);
     sounding_.store(false);
     clock_.NewStream();
+    resumed_.store(false);
     stallAfter_.store(Stale.count()); // until the next stream's output says
     streamStart_ = framesDone_;
     rendered_ = false;
@@ -311,6 +312,7 @@ bool VoiceMixer::Sounding() const
 void VoiceMixer::Render(std::int16_t* out, int frames, Nanos now)
 {
     clock_.SetStallAfter(Nanos(stallAfter_.load()));
+    TakeResumed();
     clock_.BufferAsked(now, framesDone_);
     if (reanchor_.exchange(false))
         clock_.Reanchor();

@@ -130,7 +130,15 @@ public:
     // Audio thread, for a device that tells where it plays: frame `frame` of
     // this stream (counted from the first after the last Clear) is heard at
     // `time`.
-    void FrameHeard(Nanos time, std::int64_t frame) { clock_.FrameHeard(time, streamStart_ + frame); }
+    void FrameHeard(Nanos time, std::int64_t frame)
+    {
+        TakeResumed();
+        clock_.FrameHeard(time, streamStart_ + frame);
+    }
+    // Any thread, before the output plays again after it stood still (a
+    // stream at rest woken): the frames it told as heard before say nothing
+    // of when the next are heard.
+    void Resumed() { resumed_.store(true); }
     // Audio thread, for the same device: its output ran dry and stood
     // still, so that what it plays from now on is heard later than before.
     void OutputRanDry() { clock_.RanDry(); }
@@ -174,6 +182,11 @@ private:
         BeepTime at;
     };
     void TakeRequests();
+    void TakeResumed()
+    {
+        if (resumed_.exchange(false))
+            clock_.Resumed();
+    }
     void StartRequestedVoices(Nanos now, int frames);
     void WithdrawVoices(const Request& withdrawal);
     void ReturnUnstarted();
@@ -211,6 +224,7 @@ private:
     std::atomic<Nanos::rep> lastSound_{0};
     std::atomic<bool> sounding_{false}; // as the last buffer left it
     std::atomic<bool> reanchor_{false};
+    std::atomic<bool> resumed_{false};
     std::atomic<Nanos::rep> stallAfter_{Stale.count()};
     bool rendered_ = false; // of this stream
     std::optional<std::int64_t> stallCut_;

@@ -21,9 +21,10 @@ constexpr int Rate = 44100;
 constexpr std::int64_t Buffer = 256;
 
 // One step of a row: a buffer asked for at `ms` that begins with `frame`,
-// the device's clock saying that `frame` is heard at `ms`, or a sound meant
-// for `ms` that must start at `frame`.
-enum class What { Buffer, Heard, Sound };
+// the device's clock saying that `frame` is heard at `ms`, a sound meant
+// for `ms` that must start at `frame`, or the output told that it stood
+// still and plays again.
+enum class What { Buffer, Heard, Sound, Resumed };
 struct Step {
     What what;
     double ms;
@@ -65,6 +66,7 @@ std::vector<Step> Burst(std::int64_t fromFrame, int count, double ms)
 std::vector<Step> Sound(double ms, std::int64_t frame) { return {{What::Sound, ms, frame}}; }
 std::vector<Step> OneBuffer(double ms, std::int64_t frame) { return {{What::Buffer, ms, frame}}; }
 std::vector<Step> Heard(double ms, std::int64_t frame) { return {{What::Heard, ms, frame}}; }
+std::vector<Step> Resumed(double ms) { return {{What::Resumed, ms, 0}}; }
 
 // The device's clock read every 10 ms from `fromMs` until `untilMs`: it plays
 // `framesPer10Ms` frames in each, and frame `atFrame` at `fromMs`.
@@ -98,6 +100,10 @@ void Run(const Row (&rows)[N])
             }
             if (step.what == What::Heard) {
                 clock.FrameHeard(AtMs(step.ms), step.frame);
+                continue;
+            }
+            if (step.what == What::Resumed) {
+                clock.Resumed();
                 continue;
             }
             ++sound;
@@ -168,6 +174,11 @@ TEST_CASE("the device's own clock turns into the frames heard at a time")
         {"a device that stood still a little: the beat eases over",
          bursts + DeviceClock(0, 2000, 0) + Sound(3200, FrameAtMs(3200)) + DeviceClock(2010, 2020, FrameAtMs(2000), 0)
              + DeviceClock(2030, 2990, FrameAtMs(2014)) + Sound(3700, FrameAtMs(3700) - 9)},
+        // A stream at rest for 6 ms, woken at once: no gap in the readings
+        // tells of it, but every frame from then on is heard 6 ms later.
+        {"a stream woken from its rest: the line after it, not along the top of both",
+         bursts + DeviceClock(0, 2000, 0) + Resumed(2004) + DeviceClock(2010, 2990, FrameAtMs(2004))
+             + Sound(3400, FrameAtMs(3394))},
         {"no reading for a while: the line starts afresh",
          bursts + DeviceClock(0, 1000, 0) + DeviceClock(1500, 2990, FrameAtMs(1400)) + Sound(3200, FrameAtMs(3100))},
         // Read at 0 ms, before the stream started at 8 ms, Wine's clock

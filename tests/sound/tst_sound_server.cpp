@@ -155,53 +155,123 @@ long long OtherThreadsSwitches()
 // now, recorded where it is heard.
 struct CountdownHeard {
     static constexpr int Beeps = 6;
+    // The beeps from this one on are settled: their delay after their
+    // ticks is the output's fixed delay, and the first beeps are judged
+    // against it.
+    static constexpr int SettledFrom = 3;
     QProcess recorder;
+    QProcess keeper;
     QString recording;
+    std::vector<Nanos> starts; // of each countdown run
     // From now, by default with a latency of the recorder's own that asks
-    // nothing of the sink.
-    bool Record(const PrivatePulse& server, int latencyMs = 2000)
+    // nothing of the sink. A monitor gives nothing while nothing plays into
+    // its sink, and a recording with gaps in it cannot tell one countdown's
+    // delay from the next: with `keepPlaying`, silence plays into the sink
+    // throughout, as in the benchmark.
+    bool Record(const PrivatePulse& server, bool keepPlaying = false, int latencyMs = 2000)
     {
+        const QStringList heard = server.HeardSource();
+        if (keepPlaying) {
+            const QString sink = heard.value(3).chopped(int(qstrlen(".monitor")));
+            keeper.start("pacat", {"-s", heard.value(1), "-d", sink, "--latency-msec=10", "--raw", "/dev/zero"});
+            if (!keeper.waitForStarted())
+                return false;
+        }
         recording = server.RuntimeDir() + "/heard.raw";
         recorder.setStandardOutputFile(recording);
         recorder.start("parec",
-                       server.HeardSource()
+                       heard
                            + QStringList{"--latency-msec=" + QString::number(latencyMs), "--raw", "--format=s16le",
                                          "--rate=44100", "--channels=2"});
         return recorder.waitForStarted();
     }
-    void Run(AudioOut& audio)
+    // One countdown from Start to its start sound; the recording goes on.
+    void RunOne(AudioOut& audio)
     {
         const Nanos start = SteadyNow();
+        starts.push_back(start);
         audio.Give({start, start + TickInterval, 1, {}, TickNumber(Beeps + 1)});
         std::this_thread::sleep_until(std::chrono::steady_clock::time_point(start + (Beeps + 1) * TickInterval));
         audio.TakeBack();
         QTest::qWait(1500); // the start sound plays out
+    }
+    void Run(AudioOut& audio)
+    {
+        RunOne(audio);
+        EndRecording();
+    }
+    void EndRecording()
+    {
         recorder.terminate();
         recorder.waitForFinished();
+        keeper.terminate();
+        keeper.waitForFinished();
     }
-    // How far each beep was heard from the grid of the beeps after the
-    // first, in ms; a figure far off where not every beep from the
-    // `tooSoon`th on was heard, and those before are not heard at all. What
-    // was heard, and those figures, in `heard`.
-    std::vector<double> OffTheGrid(QString& heard, int tooSoon = 0) const
+    // How far each beep was heard from its tick (Start + k * 500 ms) and the
+    // fixed delay of the settled beeps of every countdown run, in ms; a
+    // figure far off where a countdown's beeps from the `tooSoon`th on were
+    // not all heard, and those before are not heard at all. The recording's
+    // own start is unknown, and lies in the fixed delay; over several
+    // countdowns the settled beeps also give the rate at which the sink's
+    // monitor runs against the steady clock (PulseAudio's null sink a few
+    // hundred ppm off it). What was heard, and those figures, in `heard`.
+    std::vector<double> OffTheirTicks(QString& heard, int tooSoon = 0) const
     {
         std::vector<Onset> onsets = RecordedOnsets(recording, 44100);
         heard = "heard (s+ms):";
         for (const Onset& onset : onsets)
             heard += QString(" %1+%2").arg(onset.at, 0, 'f', 3).arg(1000 * onset.length, 0, 'f', 0);
         std::erase_if(onsets, [](const Onset& o) { return o.length > 0.3; }); // the start sound
-        if (int(onsets.size()) != Beeps - tooSoon)
+        // Each countdown's beeps, told apart by the rest between them.
+        std::vector<std::vector<Onset>> runs;
+        for (std::size_t i = 0; i < onsets.size(); ++i) {
+            if (i == 0 || onsets[i].at - onsets[i - 1].at > 1.0)
+                runs.emplace_back();
+            runs.back().push_back(onsets[i]);
+        }
+        if (runs.size() != starts.size())
             return {0, 1e9}; // counted as far off
-        std::vector<double> at;
-        for (std::size_t k = 0; k < onsets.size(); ++k)
-            at.push_back(onsets[k].at - 0.5 * double(k));
-        std::vector<double> rest(at.begin() + 1, at.end());
-        std::nth_element(rest.begin(), rest.begin() + std::ptrdiff_t(rest.size() / 2), rest.end());
-        const double grid = rest[rest.size() / 2];
+        struct Heard {
+            double tick; // seconds on the steady clock from the first Start
+            double at;   // in the recording
+        };
+        std::vector<Heard> beeps, settled;
+        for (std::size_t c = 0; c < runs.size(); ++c) {
+            if (int(runs[c].size()) != Beeps - tooSoon)
+                return {0, 1e9};
+            for (std::size_t j = 0; j < runs[c].size(); ++j) {
+                const int tick = tooSoon + 1 + int(j);
+                beeps.push_back({Seconds(starts[c] - starts[0] + tick * TickInterval), runs[c][j].at});
+                if (tick >= SettledFrom)
+                    settled.push_back(beeps.back());
+            }
+        }
+        // recording = fixed + rate * tick, least squares over the settled.
+        double rate = 1;
+        if (runs.size() > 1) {
+            double meanT = 0, meanA = 0, covariance = 0, variance = 0;
+            for (const Heard& h : settled) {
+                meanT += h.tick / double(settled.size());
+                meanA += h.at / double(settled.size());
+            }
+            for (const Heard& h : settled) {
+                covariance += (h.tick - meanT) * (h.at - meanA);
+                variance += (h.tick - meanT) * (h.tick - meanT);
+            }
+            rate = covariance / variance;
+        }
+        std::vector<double> delays;
+        for (const Heard& h : settled)
+            delays.push_back(h.at - rate * h.tick);
+        std::nth_element(delays.begin(), delays.begin() + std::ptrdiff_t(delays.size() / 2), delays.end());
+        const double fixed = delays[delays.size() / 2];
         std::vector<double> offs;
-        heard += "; off the grid, ms:";
-        for (double a : at) {
-            offs.push_back(1000 * (a - grid));
+        heard += QString("; the monitor's rate %1 ppm off; off Start + tick + the fixed delay, ms:")
+                     .arg(1e6 * (rate - 1), 0, 'f', 0);
+        for (std::size_t i = 0; i < beeps.size(); ++i) {
+            if (i % std::size_t(Beeps - tooSoon) == 0)
+                heard += " |";
+            offs.push_back(1000 * (beeps[i].at - fixed - rate * beeps[i].tick));
             heard += QString(" %1").arg(offs.back(), 0, 'f', 2);
         }
         qInfo("%s", qPrintable(heard));
@@ -217,6 +287,18 @@ QString MissingFor(const QStringList& kind)
             if (QStandardPaths::findExecutable(program).isEmpty())
                 return program;
     return {};
+}
+
+// Waits, looking every millisecond, until the stream rests.
+bool AtRest(const AudioOut& audio)
+{
+    const Nanos until = SteadyNow() + AudioOut::IdleClose + 5s;
+    while (audio.StreamOpen())
+        if (SteadyNow() > until)
+            return false;
+        else
+            std::this_thread::sleep_for(1ms);
+    return true;
 }
 
 // Events at their times, in order, on the test's thread.
@@ -331,7 +413,7 @@ private slots:
         QVERIFY(next.Record(server));
         next.Run(audio);
         QString heard;
-        for (double off : next.OffTheGrid(heard))
+        for (double off : next.OffTheirTicks(heard))
             QVERIFY2(std::abs(off) <= 1.0, qPrintable(heard));
     }
 
@@ -693,25 +775,30 @@ private slots:
     }
 
     // After the program sat idle longer than IdleClose, Start: the first
-    // beep is heard on its tick, on the grid of the beeps after it. A fresh
-    // stream's first sound is the one an output most often holds or loses:
-    // a null sink with nothing playing holds a new stream for a second or
-    // two, a tunnel sink lost the first sounds of a new stream.
+    // beep is heard on its tick, Start + 500 ms + the output's fixed delay,
+    // as the settled beeps after it are, and so again after the next rest. A
+    // fresh stream's first sound is the one an output most often holds or
+    // loses: a null sink with nothing playing holds a new stream for a
+    // second or two, a tunnel sink lost the first sounds of a new stream,
+    // and a stream woken just as it went to rest stood still for a moment
+    // that no gap in the server's answers shows.
     void theFirstBeepAfterStartIsHeardOnItsTick_data()
     {
         QTest::addColumn<QStringList>("kind");
-        QTest::addColumn<double>("withinMs"); // of the grid of the beeps after it
+        QTest::addColumn<double>("withinMs"); // of Start + its tick + the fixed delay
         QTest::addColumn<int>("soundDelayMs");
-        QTest::addColumn<int>("tooSoon"); // the first beeps, due sooner after Start than the output's delay
-        QTest::newRow("null sink") << QStringList{"pulseaudio"} << 1.0 << 0 << 0;
-        QTest::newRow("pipewire") << QStringList{"pipewire"} << 1.0 << 0 << 0;
+        QTest::addColumn<int>("tooSoon");    // the first beeps, due sooner after Start than the output's delay
+        QTest::addColumn<int>("countdowns"); // each after an idle rest
+        QTest::newRow("null sink") << QStringList{"pulseaudio"} << 1.0 << 0 << 0 << 2;
+        QTest::newRow("pipewire") << QStringList{"pipewire"} << 1.0 << 0 << 0 << 2;
         // A tunnel's far stream moves each sound by up to a millisecond or
-        // two as it follows the near server's clock. The 250 ms one asks
-        // for a buffer every 62 ms, and delays by more than the first
+        // two as it follows the near server's clock, and its real delay
+        // steps by tens of ms from one countdown to the next. The 250 ms one
+        // asks for a buffer every 62 ms, and delays by more than the first
         // beep's 500 ms: from the second on, each is heard on its tick.
-        QTest::newRow("tunnel-120") << QStringList{"tunnel-120"} << 2.0 << 0 << 0;
-        QTest::newRow("tunnel-250") << QStringList{"tunnel-250"} << 2.0 << 0 << 1;
-        QTest::newRow("loopback-250, --sound-delay 250") << QStringList{"loopback-250"} << 2.0 << 250 << 0;
+        QTest::newRow("tunnel-120") << QStringList{"tunnel-120"} << 2.0 << 0 << 0 << 1;
+        QTest::newRow("tunnel-250") << QStringList{"tunnel-250"} << 2.0 << 0 << 1 << 1;
+        QTest::newRow("loopback-250, --sound-delay 250") << QStringList{"loopback-250"} << 2.0 << 250 << 0 << 2;
     }
     void theFirstBeepAfterStartIsHeardOnItsTick()
     {
@@ -719,6 +806,7 @@ private slots:
         QFETCH(double, withinMs);
         QFETCH(int, soundDelayMs);
         QFETCH(int, tooSoon);
+        QFETCH(int, countdowns);
         if (const QString missing = MissingFor(kind); !missing.isEmpty())
             QSKIP(qPrintable("needs " + missing));
         PrivatePulse server(kind);
@@ -726,13 +814,20 @@ private slots:
         AudioOut audio;
         audio.SetSoundDelay(std::chrono::milliseconds(soundDelayMs));
         audio.Open(StartSoundFile());
-        CountdownHeard countdown;
-        QVERIFY(countdown.Record(server));
-        QTest::qWait(int((AudioOut::IdleClose + 1s) / 1ms));
-        countdown.Run(audio);
-        QString heard;
-        for (double off : countdown.OffTheGrid(heard, tooSoon))
-            QVERIFY2(std::abs(off) <= withinMs, qPrintable(heard));
+        CountdownHeard heard;
+        QVERIFY(heard.Record(server, true));
+        for (int c = 0; c < countdowns; ++c) {
+            // The first after a rest of a second, the next as soon as the
+            // stream rests (a racer's next Start).
+            if (c == 0)
+                QTest::qWait(int((AudioOut::IdleClose + 1s) / 1ms));
+            QVERIFY(AtRest(audio));
+            heard.RunOne(audio);
+        }
+        heard.EndRecording();
+        QString seen;
+        for (double off : heard.OffTheirTicks(seen, tooSoon))
+            QVERIFY2(std::abs(off) <= withinMs, qPrintable(seen));
     }
 
     // The whole program stopped (SIGSTOP from another process, as a
@@ -758,7 +853,7 @@ private slots:
         audio.SetStreamWanted(true);
         QTRY_VERIFY_WITH_TIMEOUT(audio.StreamOpen(), 2000);
         CountdownHeard countdown;
-        QVERIFY(countdown.Record(server, 10));
+        QVERIFY(countdown.Record(server, false, 10));
         QTest::qWait(2500); // PulseAudio holds a new stream's first sound that long
         constexpr int Ticks = 10, StoppedAt = 4;
         constexpr auto Stopped = 600ms;

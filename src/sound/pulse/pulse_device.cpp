@@ -81,6 +81,8 @@ struct PulseDevice::Link {
     // this process held up) runs some per cent off for seconds.
     bool updating = false;
     Nanos lastAsk{};
+    // The answer on its way at a wake tells of the stream before it.
+    bool staleAnswer = false;
     std::int64_t framesWritten = 0; // of this stream, by the mixer's count
     // Frames the next write skips: where a Stop wrote silence over less
     // than the whole queue, the server's write position lies behind ours.
@@ -222,6 +224,10 @@ void PulseDevice::Link::TimingUpdated(pa_stream* stream, int success, void* data
 {
     auto& link = *static_cast<Link*>(data);
     link.updating = false;
+    if (std::exchange(link.staleAnswer, false)) {
+        link.lastAsk = Nanos{};
+        return;
+    }
     const pa_timing_info* timing = pa_stream_get_timing_info(stream);
     // A stream that has run dry, or has not begun, stands still: nothing of
     // it is heard. Its sounds wait for the first answer that it plays, so
@@ -351,6 +357,11 @@ bool PulseDevice::Wake()
         return false;
     const Nanos deadline = SteadyNow() + ConnectWait;
     pa_threaded_mainloop_lock(link_->loop);
+    // The stream stood still while at rest, for however short a time: the
+    // sink played on without it, so that from now on each frame is heard
+    // later than the answers before said, by that time.
+    link_->mixer.Resumed();
+    link_->staleAnswer = link_->updating;
     pa_operation* uncork = link_->StreamReady() ? pa_stream_cork(link_->stream, 0, nullptr, nullptr) : nullptr;
     // A server that stopped while we rested answers nothing: the session
     // tells that as it tells an open that gets no answer.
