@@ -182,10 +182,14 @@ private:
         BeepTime at;
     };
     void TakeRequests();
+    // A rest is no stall: nothing sounded through it, and nothing of it
+    // is left in the output to take back.
     void TakeResumed()
     {
-        if (resumed_.exchange(false))
+        if (resumed_.exchange(false)) {
             clock_.Resumed();
+            rendered_ = false;
+        }
     }
     void StartRequestedVoices(Nanos now, int frames);
     void WithdrawVoices(const Request& withdrawal);
